@@ -1,0 +1,29 @@
+#pragma once
+// The current document: where the editor's text came from and how it was read.
+
+#include <cstdint>
+#include <string_view>
+
+using TextCode = std::int32_t;
+constexpr TextCode kTextCodeCp1251 = 1251;
+constexpr TextCode kTextCodeMik = 128;
+
+// current_path holds at most this many bytes of text and its terminating zero.
+constexpr std::size_t kMaxPathBytes = 254;
+
+struct DocumentState {
+    char current_path[kMaxPathBytes + 1];
+    bool opened;
+    TextCode text_code;
+};
+
+extern DocumentState document_state;
+
+// "празен" in Windows-1251: the path of a run in which nothing was opened or saved.
+inline constexpr std::string_view kPlaceholderPath = "\xEF\xF0\xE0\xE7\xE5\xED";
+
+void reset_document_state(DocumentState& state);
+// Compares the first seven bytes: the placeholder's six letters and its terminating zero.
+bool is_placeholder_path(const char* path);
+// False, with the field untouched, when the path does not fit current_path.
+bool set_current_path(DocumentState& state, std::string_view path);

@@ -1,0 +1,33 @@
+#pragma once
+// The recent documents of this run: eleven slots filled in ring order, slot n reopened by
+// command 7000 + n.
+
+#include <cstdint>
+#include <string_view>
+
+#include "documents/document_state.h"
+
+constexpr int kRecentSlotCount = 11;
+constexpr std::uint16_t kLastDocumentCommand = 205;
+constexpr std::uint16_t kFirstRecentCommand = 7000;
+constexpr std::size_t kRecentPathBytes = 256;  // with the terminating zero
+
+struct RecentSlot {
+    char path[kRecentPathBytes];
+    TextCode text_code;
+};
+
+struct RecentList {
+    RecentSlot slots[kRecentSlotCount];
+    std::int32_t recent_next;
+};
+
+extern RecentList recent_list;
+
+// Stores the path and code in the next slot and advances the ring. Returns the slot filled,
+// or -1 with nothing changed when the path does not fit a slot.
+int fill_next_recent_slot(RecentList& list, std::string_view path, TextCode code);
+// The item slot n's item goes before: the last-document entry for slot 0, else the slot before.
+std::uint16_t recent_item_anchor(int slot);
+// The slot a command reopens, or -1 when the command is not a recent-document command.
+int recent_slot_of_command(int command);

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "documents/document_file.h"
+#include "documents/mik_conversion.h"
+#include "documents/text_mode_reading.h"
+#include "platform/cp1251.h"
+#include "tests/documents/temp_folder.h"
+
+TEST(MikConversion, RaisesOnlyTheBytesFrom80ToBF) {
+    for (int b = 0; b < 256; ++b) {
+        int expected = b >= 0x80 && b <= 0xBF ? b + 0x40 : b;
+        EXPECT_EQ(mik_to_cp1251(static_cast<unsigned char>(b)), expected) << "byte " << b;
+    }
+}
+
+TEST(MikConversion, LandsMikLettersOnTheirWindows1251Places) {
+    // MIK А..Я are 0x80..0x9F and а..я are 0xA0..0xBF.
+    std::string text = "\x80\x9F\xA0\xBF";
+    convert_mik_to_cp1251(text);
+    EXPECT_EQ(cp1251_to_utf8(text), "АЯая");
+}
+
+TEST(TextModeReading, DropsCrBeforeLfAndEndsAtCtrlZ) {
+    struct Case {
+        std::string raw;
+        std::string delivered;
+    } cases[] = {
+        {"a\r\nb", "a\nb"},
+        {"a\rb", "a\rb"},
+        {"a\r\r\nb", "a\r\nb"},
+        {"a\n\rb", "a\n\rb"},
+        {"end\r", "end\r"},
+        {"ab\x1A"
+         "cd",
+         "ab"},
+        {"\x1A"
+         "all gone",
+         ""},
+        {"a\r\x1A\n", "a\r"},
+        {std::string("a\0b\r\n", 5), std::string("a\0b\n", 4)},
+        {"", ""},
+    };
+    for (Case& c : cases) {
+        std::string bytes = c.raw;
+        apply_text_mode(bytes);
+        EXPECT_EQ(bytes, c.delivered) << testing::PrintToString(c.raw);
+    }
+}
+
+TEST(DocumentReading, ReadsEachCodeAsItsFilesWereWritten) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TextCode code;
+        DocumentReadResult result;
+        std::string text;
+    } cases[] = {
+        {"empty.txt", "", kTextCodeCp1251, DocumentReadResult::read, ""},
+        {"empty.mik", "", kTextCodeMik, DocumentReadResult::refused, ""},
+        {"crlf.txt",
+         "a\r\nb\x1A"
+         "c",
+         kTextCodeCp1251, DocumentReadResult::read,
+         "a\r\nb\x1A"
+         "c"},
+        {"crlf.mik", "\x80\r\n\xA0\x1A\x81", kTextCodeMik, DocumentReadResult::read, "\xC0\n\xE0"},
+        {"upper.mik", "\xC0\xFF\x7F", kTextCodeMik, DocumentReadResult::read, "\xC0\xFF\x7F"},
+        {"zero.txt", std::string("\xC0\xE7\0tail", 7), kTextCodeCp1251, DocumentReadResult::read,
+         "\xC0\xE7"},
+        {"zero.mik", std::string("\x80\0\x81", 3), kTextCodeMik, DocumentReadResult::read, "\xC0"},
+        {"ctrlz-first.mik",
+         "\x1A"
+         "x",
+         kTextCodeMik, DocumentReadResult::read, ""},
+        {"bytes.txt", "\x80\xBF", 0, DocumentReadResult::read, "\x80\xBF"},
+    };
+    for (Case& c : cases) {
+        DocumentRead got = read_document_file(folder.write(c.name, c.bytes), c.code);
+        EXPECT_EQ(got.result, c.result) << c.name;
+        EXPECT_EQ(got.text, c.text) << c.name;
+    }
+}
+
+TEST(DocumentReading, RefusesWhatCannotOrMayNotBeRead) {
+    TempFolder folder;
+    std::string big = folder.path("big.txt");
+    std::filesystem::resize_file(folder.write("big.txt", ""), kMaxDocumentBytes);
+    std::string just_fits = folder.path("fits.txt");
+    std::filesystem::resize_file(folder.write("fits.txt", ""), kMaxDocumentBytes - 1);
+    std::string sub = folder.path("sub");
+    ::mkdir(sub.c_str(), 0755);
+    std::string long_path = folder.root + "/" + std::string(kMaxPathBytes, 'x');
+    long_path.resize(kMaxPathBytes + 1);
+    struct Case {
+        std::string path;
+        TextCode code;
+        DocumentReadResult result;
+    } cases[] = {
+        {folder.path("missing.txt"), kTextCodeCp1251, DocumentReadResult::no_file},
+        {folder.path("missing.txt"), kTextCodeMik, DocumentReadResult::no_file},
+        {"", kTextCodeCp1251, DocumentReadResult::no_file},
+        {big, kTextCodeCp1251, DocumentReadResult::refused},
+        {big, kTextCodeMik, DocumentReadResult::refused},
+        {just_fits, kTextCodeCp1251, DocumentReadResult::read},
+        {sub, kTextCodeCp1251, DocumentReadResult::unreadable},
+        {sub, kTextCodeMik, DocumentReadResult::refused},
+        {long_path, kTextCodeCp1251, DocumentReadResult::refused},
+        {"/dev/null", kTextCodeCp1251, DocumentReadResult::unreadable},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(read_document_file(c.path, c.code).result, c.result) << c.path;
+    }
+}
+
+TEST(DocumentReading, NamesAreWindows1251AndFilesUtf8) {
+    TempFolder folder;
+    folder.write("свитък.txt", "text");
+    std::string path = folder.root + "/" + utf8_to_cp1251("свитък.txt");
+    DocumentRead got = read_document_file(path, kTextCodeCp1251);
+    EXPECT_EQ(got.result, DocumentReadResult::read);
+    EXPECT_EQ(got.text, "text");
+}

@@ -1,0 +1,149 @@
+#include "documents/replacement_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "tests/documents/temp_folder.h"
+
+namespace {
+
+bool write_in_chunks(const std::string& path, const std::string& text, std::size_t chunk) {
+    ReplacementFile file;
+    if (!begin_replacement(file, path)) {
+        return false;
+    }
+    for (std::size_t at = 0; at < text.size(); at += chunk) {
+        if (!write_replacement_chunk(file, text.data() + at, std::min(chunk, text.size() - at))) {
+            break;
+        }
+    }
+    return finish_replacement(file);
+}
+
+mode_t mode_of(const std::string& name) {
+    struct stat info {};
+    ::stat(name.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// Runs the write in a child process; as root it first becomes "nobody", for whom permission
+// bits are not waived.
+bool write_as_unprivileged(const std::string& path, const std::string& text) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(2);
+        }
+        ::_exit(write_in_chunks(path, text, 4096) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TEST(ReplacementFile, WritesEveryChunkAndLeavesNoTemporary) {
+    TempFolder folder;
+    std::string text;
+    for (int i = 0; i < 100000; ++i) {
+        text += char(i % 251);
+    }
+    struct Case {
+        const char* name;
+        const char* old_bytes;
+        std::size_t chunk;
+    } cases[] = {
+        {"new.txt", nullptr, 4096},
+        {"old.txt", "the old text, longer than nothing", 4096},
+        {"odd.txt", "x", 1000},
+        {"whole.txt", "x", text.size()},
+    };
+    for (Case& c : cases) {
+        if (c.old_bytes) {
+            folder.write(c.name, c.old_bytes);
+        }
+        EXPECT_TRUE(write_in_chunks(folder.path(c.name), text, c.chunk)) << c.name;
+        EXPECT_TRUE(read_file(folder.path(c.name)) == text) << c.name;
+    }
+    EXPECT_EQ(count_entries(folder.root), 4);
+    EXPECT_TRUE(write_in_chunks(folder.path("empty.txt"), "", 4096));
+    EXPECT_EQ(read_file(folder.path("empty.txt")), "");
+}
+
+TEST(ReplacementFile, KeepsTheOldFilesPermissionsAndFollowsLinks) {
+    TempFolder folder;
+    std::string old = folder.write("mode.txt", "old");
+    ::chmod(old.c_str(), 0640);
+    ASSERT_TRUE(write_in_chunks(old, "new", 16));
+    EXPECT_EQ(mode_of(old), 0640u);
+
+    std::string real = folder.write("real.txt", "old");
+    std::filesystem::create_symlink("real.txt", folder.path("link.txt"));
+    ASSERT_TRUE(write_in_chunks(folder.path("link.txt"), "through the link", 16));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path("link.txt")));
+    EXPECT_EQ(read_file(real), "through the link");
+
+    mode_t mask = ::umask(022);
+    ASSERT_TRUE(write_in_chunks(folder.path("fresh.txt"), "new", 16));
+    ::umask(mask);
+    EXPECT_EQ(mode_of(folder.path("fresh.txt")), 0644u);
+}
+
+TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
+    const std::string old_text =
+        "\xC0\xE7 \xF1\xFA\xEC \xF1\xF2\xE0\xF0\xE8\xFF\xF2 \xF2\xE5\xEA\xF1\xF2.\r\n";
+    const std::string new_text(200000, 'n');
+    TempFolder folder;
+
+    // A file-size limit makes a write fail half-way, as a full disk does.
+    std::string halfway = folder.write("halfway.txt", old_text);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 50000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    bool written = write_in_chunks(halfway, new_text, 4096);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(read_file(halfway) == old_text) << "halfway";
+
+    // A folder where no new file may be made, holding a file that may itself be written.
+    std::string locked = folder.path("locked");
+    std::filesystem::create_directory(locked);
+    std::string inside = locked + "/doc.txt";
+    write_file(inside, old_text);
+    ::chmod(inside.c_str(), 0666);
+    ::chmod(locked.c_str(), 0555);
+    ::chmod(folder.root.c_str(), 0755);
+    EXPECT_FALSE(write_as_unprivileged(inside, new_text));
+    EXPECT_TRUE(read_file(inside) == old_text) << "inside";
+    EXPECT_EQ(count_entries(locked), 1);
+
+    // A file its owner made read-only is not replaced behind its back.
+    std::string readonly = folder.write("readonly.txt", old_text);
+    ::chmod(readonly.c_str(), 0444);
+    ::chmod(folder.root.c_str(), 0777);
+    EXPECT_FALSE(write_as_unprivileged(readonly, new_text));
+    EXPECT_TRUE(read_file(readonly) == old_text) << "readonly";
+
+    // A folder in place of the file.
+    std::filesystem::create_directory(folder.path("dir.txt"));
+    EXPECT_FALSE(write_in_chunks(folder.path("dir.txt"), new_text, 4096));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path("dir.txt")));
+
+    // An abandoned write leaves nothing behind.
+    ReplacementFile file;
+    ASSERT_TRUE(begin_replacement(file, folder.path("halfway.txt")));
+    write_replacement_chunk(file, "x", 1);
+    abandon_replacement(file);
+    EXPECT_TRUE(read_file(halfway) == old_text) << "halfway";
+    EXPECT_EQ(count_entries(folder.root), 4);
+}
