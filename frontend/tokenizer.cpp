@@ -1,0 +1,42 @@
+#include "frontend/tokenizer.h"
+
+#include <cstring>
+
+bool tokenize(SpeechEngine& engine, const UnitIndex& units, const char* text) {
+    constexpr int most_codes = token_capacity - 1;
+    const int end = static_cast<int>(std::strlen(text));
+    int count = 0;
+    bool fits = true;
+    // The terminator at end matches no unit, so the last step only moves past it.
+    for (int pos = 0; pos <= end && fits;) {
+        int u = match_unit(engine, units, text, pos);
+        if (u < 0) {
+            pos += 1;
+            continue;
+        }
+        const UnitEntry& unit = engine.units[u];
+        if (count + unit.code_count > most_codes) {
+            fits = false;
+            break;
+        }
+        std::memcpy(engine.token_codes + count, unit.codes, unit.code_count * sizeof unit.codes[0]);
+        count += unit.code_count;
+        pos += unit.length;
+    }
+    engine.token_codes[count] = -1;
+    return fits;
+}
+
+bool copy_tokens_to_plan(SpeechEngine& engine) {
+    for (int k = 0; k < token_capacity; ++k) {
+        if (k == plan_capacity - 1 && engine.token_codes[k] >= 0) {
+            engine.plan[k] = -1;
+            return false;
+        }
+        engine.plan[k] = engine.token_codes[k];
+        if (engine.token_codes[k] < 0) {
+            return true;
+        }
+    }
+    return false;  // unreachable: tokenize always ends the list
+}

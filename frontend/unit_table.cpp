@@ -1,0 +1,162 @@
+#include "frontend/unit_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "engine/token_reader.h"
+#include "frontend/text_buffer.h"
+
+namespace {
+
+constexpr const char* end_of_table = "END";
+
+std::int16_t to_code(std::int32_t value) {
+    constexpr std::int32_t lowest = std::numeric_limits<std::int16_t>::min();
+    constexpr std::int32_t highest = std::numeric_limits<std::int16_t>::max();
+    return static_cast<std::int16_t>(std::clamp(value, lowest, highest));
+}
+
+struct UnitTableReader {
+    std::FILE* file;
+    std::array<UnitEntry, unit_capacity> rows{};
+    int count = 0;
+
+    // Reads count codes, keeping the first min(count, room) in codes; false at a cut-off.
+    bool read_codes(std::int32_t count_in_file, std::int16_t* codes, int room, int& kept) {
+        kept = 0;
+        for (std::int32_t i = 0; i < count_in_file; ++i) {
+            std::int32_t value = 0;
+            if (!read_int_token(file, value)) {
+                return false;
+            }
+            if (kept < room) {
+                codes[kept++] = to_code(value);
+            }
+        }
+        return true;
+    }
+
+    bool read_space_unit() {
+        UnitEntry& space = rows[0];
+        space.text[0] = ' ';
+        space.length = 1;
+        count = 1;
+        std::int32_t listed = 0;
+        if (!read_int_token(file, listed)) {
+            return false;
+        }
+        int kept = 0;
+        bool complete = read_codes(listed, space.codes, 1, kept);
+        space.code_count = static_cast<std::uint8_t>(kept);
+        return complete;
+    }
+
+    // Reads one record; false at "END", at the end of the file or at a broken record.
+    bool read_record() {
+        char text[64];
+        std::size_t length = read_token(file, text, sizeof text);
+        if (length == 0 || std::strcmp(text, end_of_table) == 0) {
+            return false;
+        }
+        std::int32_t listed = 0;
+        if (!read_int_token(file, listed)) {
+            return false;
+        }
+        UnitEntry row{};
+        int kept = 0;
+        if (!read_codes(listed, row.codes, unit_code_capacity, kept)) {
+            return false;
+        }
+        if (length > std::size_t(unit_text_size) || count == unit_capacity) {
+            return true;  // read, but it does not fit the table
+        }
+        std::memcpy(row.text, text, length);
+        row.length = static_cast<std::uint8_t>(length);
+        row.code_count = static_cast<std::uint8_t>(kept);
+        rows[count++] = row;
+        return true;
+    }
+};
+
+// Longest first; a row moves only past rows strictly shorter, so ties keep the earlier one.
+void order_longest_first(UnitEntry* rows, int count) {
+    for (int a = 0; a + 1 < count; ++a) {
+        int best = a;
+        for (int b = a + 1; b < count; ++b) {
+            if (rows[b].length > rows[best].length) {
+                best = b;
+            }
+        }
+        if (best != a) {
+            std::swap(rows[a], rows[best]);
+        }
+    }
+}
+
+bool unit_matches(const UnitEntry& unit, const char* text) {
+    return bytes_match(text, unit.text, std::min<std::size_t>(unit.length, unit_text_size));
+}
+
+}  // namespace
+
+bool load_unit_table(SpeechEngine& engine, const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        engine.units_count = 0;
+        return false;
+    }
+    UnitTableReader reader{file};
+    if (reader.read_space_unit()) {
+        while (reader.read_record()) {
+        }
+    }
+    std::fclose(file);
+    order_longest_first(reader.rows.data(), reader.count);
+    std::copy_n(reader.rows.begin(), reader.count, engine.units);
+    engine.units_count = reader.count;
+    return true;
+}
+
+int match_unit(const SpeechEngine& engine, const char* text, int pos) {
+    int count = std::min(engine.units_count, unit_capacity);
+    for (int u = 0; u < count; ++u) {
+        if (unit_matches(engine.units[u], text + pos)) {
+            return u;
+        }
+    }
+    return -1;
+}
+
+void build_unit_index(const SpeechEngine& engine, UnitIndex& index) {
+    int count = std::clamp(engine.units_count, 0, unit_capacity);
+    int per_byte[256] = {};
+    for (int u = 0; u < count; ++u) {
+        ++per_byte[static_cast<unsigned char>(engine.units[u].text[0])];
+    }
+    index.bucket_start[0] = 0;
+    for (int b = 0; b < 256; ++b) {
+        index.bucket_start[b + 1] = static_cast<std::int16_t>(index.bucket_start[b] + per_byte[b]);
+    }
+    int next[256];
+    std::copy_n(index.bucket_start, 256, next);
+    for (int u = 0; u < count; ++u) {
+        index.rows[next[static_cast<unsigned char>(engine.units[u].text[0])]++] =
+            static_cast<std::int16_t>(u);
+    }
+}
+
+int match_unit(const SpeechEngine& engine, const UnitIndex& index, const char* text, int pos) {
+    const char* at = text + pos;
+    unsigned char first = static_cast<unsigned char>(*at);
+    for (int i = index.bucket_start[first]; i < index.bucket_start[first + 1]; ++i) {
+        int u = index.rows[i];
+        if (unit_matches(engine.units[u], at)) {
+            return u;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The unit table: short texts of at most 7 bytes, each speaking up to 10 sound codes, ordered
+// longest text first so that the first match at a position is the longest one.
+
+#include <cstdint>
+
+#include "engine/speech_engine.h"
+
+// Reads the unit table file into the engine, replacing the previous table, and orders it.
+// The table is built aside and copied in whole. Rows that do not fit the table are left out:
+// a text longer than 7 bytes drops its row, codes after the tenth are dropped, rows after the
+// 540th are dropped; reading ends at "END", at the end of the file or at a token of the wrong
+// kind, and a row cut off there is dropped. Returns false when the file cannot be opened,
+// which leaves the table empty.
+bool load_unit_table(SpeechEngine& engine, const char* path);
+
+// The first row, in table order, whose text equals the bytes of text from pos on; -1 when
+// none does. The comparison stops at the text's terminating NUL.
+int match_unit(const SpeechEngine& engine, const char* text, int pos);
+
+// Rows by their first byte, each bucket in table order, so that a lookup in the bucket finds
+// the same row as the scan over the whole table.
+struct UnitIndex {
+    std::int16_t bucket_start[257];
+    std::int16_t rows[unit_capacity];
+};
+
+void build_unit_index(const SpeechEngine& engine, UnitIndex& index);
+int match_unit(const SpeechEngine& engine, const UnitIndex& index, const char* text, int pos);

@@ -1,0 +1,63 @@
+#include "frontend/voice_folder.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool holds_voice(const fs::path& dir) {
+    std::error_code error;
+    return fs::is_regular_file(dir / voice_config_name, error);
+}
+
+std::optional<fs::path> change_into(const fs::path& dir) {
+    std::error_code error;
+    fs::current_path(dir, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return fs::current_path(error);
+}
+
+fs::path running_program_folder() {
+    std::error_code error;
+    fs::path program = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : program.parent_path();
+}
+
+}  // namespace
+
+std::vector<fs::path> bundled_voice_folders() {
+    const fs::path build_tree_voice = KIVO_SOURCE_VOICE_DIR;
+    const fs::path installed_voice = KIVO_INSTALLED_VOICE_DIR;
+    std::error_code error;
+    const bool in_build_tree =
+        fs::equivalent(running_program_folder(), fs::path(KIVO_BUILD_BIN_DIR), error);
+    if (in_build_tree) {
+        return {build_tree_voice, installed_voice};
+    }
+    return {installed_voice, build_tree_voice};
+}
+
+std::optional<fs::path> enter_voice_folder(const fs::path& explicit_dir,
+                                           const std::vector<fs::path>& bundled) {
+    if (!explicit_dir.empty()) {
+        return change_into(explicit_dir);
+    }
+    std::error_code error;
+    fs::path here = fs::current_path(error);
+    if (!error && holds_voice(here)) {
+        return here;
+    }
+    for (const fs::path& dir : bundled) {
+        if (holds_voice(dir)) {
+            return change_into(dir);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> enter_voice_folder(const fs::path& explicit_dir) {
+    return enter_voice_folder(explicit_dir, bundled_voice_folders());
+}
