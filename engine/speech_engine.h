@@ -204,6 +204,10 @@ public:
     SoundOutput* sound_output = nullptr;   // the player; none means renders are not played
     std::int32_t buffer_work_length = 0;   // sizes the buffers were allocated with
     std::int32_t buffer_output_length = 0;
+    Flag package_ready{0};                 // the last build or read of the package succeeded
+    std::int32_t package_store_size = 0;   // samples allocated in Paket.Mnogo_Zapisi
+    std::int16_t package_slots[256] = {};  // name hash -> entry + 1 (0: empty), see index_package
+    bool wav_write_warned = false;         // output_path failure already reported
 };
 
 // The program's one engine. Tests construct engines of their own instead.
@@ -215,6 +219,7 @@ void reset_output(SpeechEngine& engine);
 void release_buffers(SpeechEngine& engine);
 
 // True while a package is consulted by fetches (built or read at load).
+// A package whose build or read failed is not consulted: fetches read the WAV files.
 inline bool package_held(const SpeechEngine& engine) {
-    return engine.Da_Zaredi != 0 || engine.load_package != 0;
+    return (engine.Da_Zaredi != 0 || engine.load_package != 0) && engine.package_ready != 0;
 }

@@ -1,0 +1,149 @@
+#include "engine/renderer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "engine/sound_table.h"
+#include "engine/timbre.h"
+#include "engine/transition.h"
+#include "platform/sound_output.h"
+
+namespace {
+
+const SoundEntry* table_row(const SpeechEngine& engine, SoundCode code) {
+    return code >= 0 && code < sound_table_size ? &engine.sound_table[code] : nullptr;
+}
+
+SoundCode plan_code(const SpeechEngine& engine, int i) {
+    return i < plan_capacity ? engine.plan[i] : -1;
+}
+
+std::int32_t truncate_count(double f) {
+    if (std::isnan(f)) {
+        return 0;
+    }
+    return std::int32_t(std::clamp(f, -2147483648.0, 2147483647.0));
+}
+
+bool write_all(int fd, const void* data, std::size_t bytes) {
+    const char* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        ssize_t done = ::write(fd, p, bytes);
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            return false;
+        }
+        p += done;
+        bytes -= std::size_t(done);
+    }
+    return true;
+}
+
+// The rendered samples that lie inside the buffer.
+std::int32_t rendered_samples(const SpeechEngine& engine) {
+    return std::clamp(engine.write_pos, 0, engine.buffer_output_length);
+}
+
+void append_tonal(SpeechEngine& engine, const SoundEntry& row) {
+    const std::int32_t count = tonal_repeat_count(engine, row);
+    for (std::int32_t k = 0; k < count; ++k) {
+        std::uint32_t added =
+            fetch_segment(engine, row.file_name, std::uint32_t(engine.write_pos),
+                          engine.samples.get(), std::uint32_t(engine.buffer_output_length));
+        if (added == 0) {
+            break;  // an empty sound, or the buffer is full: further periods add nothing
+        }
+        engine.write_pos += std::int32_t(added);
+    }
+}
+
+}  // namespace
+
+std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& row) {
+    const std::int32_t periods = engine.periods;
+    double f = periods > 0 ? double(periods) : double(row.repeat_count);
+    if (engine.speed_on) {
+        f = f * double(float(engine.speed_factor));
+    }
+    const float factor = engine.Tembre;
+    if (engine.timbre_on && timbre_factor_usable(factor)) {
+        if (factor > 1.0f) {
+            f = f / double(factor);
+        } else if (factor < 1.0f) {
+            f = f * double(1.0f / factor);
+        }
+    }
+    const std::int32_t count = truncate_count(f);
+    return count == 0 ? 1 : count;
+}
+
+void render_plan(SpeechEngine& engine) {
+    if (!engine.samples) {
+        return;
+    }
+    engine.write_pos = rendered_samples(engine);
+    for (int i = 0; i < plan_capacity && engine.plan[i] >= 0; ++i) {
+        const SoundEntry* row = table_row(engine, engine.plan[i]);
+        if (!row) {
+            continue;  // beyond the sound table: no sound
+        }
+        if (row->kind == sound_kind_n) {
+            engine.write_pos += std::int32_t(fetch_segment_raw(
+                engine, row->file_name, std::uint32_t(engine.write_pos), engine.samples.get(),
+                std::uint32_t(engine.buffer_output_length)));
+        } else if (row->kind == sound_kind_t) {
+            append_tonal(engine, *row);
+            const SoundEntry* next = table_row(engine, plan_code(engine, i + 1));
+            if (next && next->kind == sound_kind_t) {
+                insert_transition(engine, i);
+            }
+        }
+    }
+    if (engine.write_wav) {
+        write_wav_file(engine);
+    }
+    if (engine.play) {
+        play_output(engine);
+    }
+}
+
+bool write_wav_file(SpeechEngine& engine) {
+    const std::int32_t count = engine.samples ? rendered_samples(engine) : 0;
+    const std::uint32_t bytes = std::uint32_t(count) * 2;
+    set_wav_sizes(engine.wav_header, bytes);
+    int fd = ::open(engine.output_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && write_all(fd, engine.wav_header.bytes, wav_header_size) &&
+              write_all(fd, engine.samples.get(), bytes);
+    int error = errno;
+    if (fd >= 0) {
+        ok = ::close(fd) == 0 && ok;
+    }
+    // Said once, not for every utterance; a later success re-arms the warning.
+    if (!ok && !engine.wav_write_warned) {
+        std::fprintf(stderr, "kivo: cannot write the WAV file \"%s\": %s\n", engine.output_path,
+                     std::strerror(error));
+    }
+    engine.wav_write_warned = !ok;
+    return ok;
+}
+
+void play_output(SpeechEngine& engine) {
+    const std::int32_t count = engine.samples ? rendered_samples(engine) : 0;
+    if (count < 22) {
+        return;  // not even the header's room
+    }
+    const std::uint32_t bytes = std::uint32_t(count) * 2 - 44;
+    set_wav_sizes(engine.wav_header, bytes);
+    std::memcpy(engine.samples.get(), engine.wav_header.bytes, wav_header_size);
+    if (engine.sound_output) {
+        engine.sound_output->play(reinterpret_cast<const std::uint8_t*>(engine.samples.get()),
+                                  bytes + 44);
+    }
+}

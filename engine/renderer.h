@@ -1,0 +1,22 @@
+#pragma once
+// Turns the plan into samples, then writes and plays them as the settings say.
+//
+// The render stops at the end of the sample buffer: the sound that reaches it is cut there and
+// the rest of the plan adds nothing, so write_pos never passes the buffer's size.
+
+#include "engine/speech_engine.h"
+
+// Precondition: reset_output since the last render. Does nothing before allocate_buffers.
+void render_plan(SpeechEngine& engine);
+
+// The header with its sizes set, then samples[0 .. write_pos - 1]. When output_path cannot be
+// created nothing is written, a warning goes to standard error once, and false is returned.
+bool write_wav_file(SpeechEngine& engine);
+
+// Lays the header over the first 44 bytes of samples and plays the image through
+// engine.sound_output (nothing is played without one). Returns when playback has ended.
+void play_output(SpeechEngine& engine);
+
+// How many times a tonal row's period is appended: periods or the row's count, times the
+// speed factor, divided by the timbre factor; 0 becomes 1, a negative count appends nothing.
+std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& row);

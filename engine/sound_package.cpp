@@ -1,0 +1,262 @@
+#include "engine/sound_package.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/sound_table.h"
+#include "engine/token_reader.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "the package store is read and written as it lies in memory");
+
+namespace {
+
+namespace at = package_file;
+
+void trace(const SpeechEngine& engine, const char* format, auto... values) {
+    if (engine.trace) {
+        std::fprintf(engine.trace, format, values...);
+    }
+}
+
+void forget_package(SpeechEngine& engine, const char* why, const char* path) {
+    engine.package_ready = 0;
+    std::fprintf(stderr, "kivo: %s \"%s\"; sounds are read from their WAV files\n", why, path);
+}
+
+void clear_directory(SoundPackage& package) {
+    std::memset(package.repeat_counts, 0, sizeof package.repeat_counts);
+    std::memset(package.kinds, 0, sizeof package.kinds);
+    std::memset(package.names, 0, sizeof package.names);
+    std::memset(package.reserved, 0, sizeof package.reserved);
+    std::memset(package.steps, 0, sizeof package.steps);
+    std::memset(package.headers, 0, sizeof package.headers);
+    std::memset(package.starts, 0, sizeof package.starts);
+    std::memset(package.lengths, 0, sizeof package.lengths);
+}
+
+std::vector<std::uint8_t> directory_image(const SoundPackage& package) {
+    std::vector<std::uint8_t> image(at::image_size, 0);
+    std::uint8_t* p = image.data();
+    std::memcpy(p + at::repeat_counts, package.repeat_counts, package_entries);
+    std::memcpy(p + at::kinds, package.kinds, package_entries);
+    std::memcpy(p + at::names, package.names, sizeof package.names);
+    // The reserved bytes and the store address stay zero.
+    for (int i = 0; i < package_entries; ++i) {
+        write_le32(p + at::steps + 4 * i, std::bit_cast<std::uint32_t>(package.steps[i]));
+        std::memcpy(p + at::headers + wav_header_size * i, package.headers[i].bytes,
+                    wav_header_size);
+        write_le32(p + at::starts + 4 * i, package.starts[i]);
+        write_le32(p + at::lengths + 4 * i, package.lengths[i]);
+    }
+    write_le32(p + at::capacity, std::uint32_t(package.capacity));
+    write_le32(p + at::top, std::uint32_t(package.Paket_vruh));
+    write_le32(p + at::entry_count, std::uint32_t(package.entry_count));
+    return image;
+}
+
+void take_directory(SoundPackage& package, const std::uint8_t* p) {
+    std::memcpy(package.repeat_counts, p + at::repeat_counts, package_entries);
+    std::memcpy(package.kinds, p + at::kinds, package_entries);
+    std::memcpy(package.names, p + at::names, sizeof package.names);
+    std::memcpy(package.reserved, p + at::reserved, sizeof package.reserved);
+    for (int i = 0; i < package_entries; ++i) {
+        package.steps[i] = std::bit_cast<float>(read_le32(p + at::steps + 4 * i));
+        std::memcpy(package.headers[i].bytes, p + at::headers + wav_header_size * i,
+                    wav_header_size);
+        package.starts[i] = read_le32(p + at::starts + 4 * i);
+        package.lengths[i] = read_le32(p + at::lengths + 4 * i);
+    }
+    package.capacity = std::int32_t(read_le32(p + at::capacity));
+    package.Paket_vruh = std::int32_t(read_le32(p + at::top));
+    package.entry_count = std::int32_t(read_le32(p + at::entry_count));
+}
+
+// Every entry that lookups search must lie inside the store.
+bool entries_inside_store(const std::uint8_t* image, std::int32_t samples) {
+    std::int32_t entries = std::int32_t(read_le32(image + at::entry_count));
+    if (entries < 0 || entries > package_entries) {
+        return false;
+    }
+    for (int i = 0; i < entries; ++i) {
+        std::uint64_t start = read_le32(image + at::starts + 4 * i);
+        std::uint64_t length = read_le32(image + at::lengths + 4 * i);
+        if (start + length > std::uint64_t(samples)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads one sound into the store; the entry stays empty when its file cannot be read. A
+// sound that does not fit keeps its header with data size 0, so fetches read its file.
+void package_sound(SpeechEngine& engine, int i, const char* name) {
+    SoundPackage& package = engine.Paket;
+    package.starts[i] = std::uint32_t(package.Paket_vruh);
+    package.lengths[i] = 0;
+    File wav(std::fopen(name, "rb"));
+    WavHeader header;
+    if (!wav || std::fread(header.bytes, 1, wav_header_size, wav.get()) != wav_header_size) {
+        std::fprintf(stderr, "kivo: cannot read the sound \"%s\" into the package\n", name);
+        return;
+    }
+    engine.wav_header = header;
+    package.headers[i] = header;
+    std::uint32_t n = wav_data_size(header) / 2;
+    std::uint32_t free_samples = std::uint32_t(package.capacity - package.Paket_vruh);
+    if (n > free_samples) {
+        std::fprintf(stderr, "kivo: the sound \"%s\" does not fit into the package\n", name);
+        set_wav_sizes(package.headers[i], 0);
+        return;
+    }
+    std::int16_t* at_top = package.Mnogo_Zapisi.get() + package.Paket_vruh;
+    std::size_t got = std::fread(at_top, 2, n, wav.get());
+    std::fill(at_top + got, at_top + n, std::int16_t(0));
+    package.lengths[i] = n;
+    package.Paket_vruh += std::int32_t(n);
+}
+
+}  // namespace
+
+bool build_package(SpeechEngine& engine, const char* sound_list_path) {
+    SoundPackage& package = engine.Paket;
+    File list(std::fopen(sound_list_path, "r"));
+    if (!list) {
+        forget_package(engine, "no package: cannot open the sound list", sound_list_path);
+        return false;
+    }
+    package.entry_count = 0;
+    package.Paket_vruh = 0;
+    package.capacity = package_capacity;
+    trace(engine, "\nZarezhdane na paket");
+    package.Mnogo_Zapisi.reset();
+    engine.package_store_size = 0;
+    package.Mnogo_Zapisi.reset(new (std::nothrow) std::int16_t[package_capacity]());
+    if (!package.Mnogo_Zapisi) {
+        forget_package(engine, "no package: cannot allocate its store for", sound_list_path);
+        return false;
+    }
+    engine.package_store_size = package_capacity;
+    // The directory describes this sound list only, so no lookup finds a sound that a
+    // previous voice left behind.
+    clear_directory(package);
+
+    std::int32_t i = 0;
+    char name[package_name_size];
+    char kind[4];
+    while (read_int_token(list.get(), i) && i >= 0) {
+        trace(engine, "\n%d", int(i));
+        if (!read_word_token(list.get(), name, sizeof name) ||
+            !read_word_token(list.get(), kind, sizeof kind)) {
+            break;
+        }
+        bool listed = i < package_entries;
+        std::int32_t count = 0;
+        float step = 0.0f;
+        if (std::strcmp(kind, "T") == 0 &&
+            !(read_int_token(list.get(), count) && read_float_token(list.get(), step))) {
+            break;
+        }
+        if (!listed) {
+            std::fprintf(stderr, "kivo: sound %d is beyond the package's %d entries\n", int(i),
+                         package_entries);
+            continue;
+        }
+        std::memcpy(package.names[i], name, sizeof name);
+        if (std::strcmp(kind, "N") == 0) {
+            package.kinds[i] = sound_kind_n;
+        } else if (std::strcmp(kind, "T") == 0) {
+            package.kinds[i] = sound_kind_t;
+            std::int32_t periods = engine.periods;
+            package.repeat_counts[i] = std::uint8_t(periods > 0 ? periods : count);
+            package.steps[i] = step;
+        }
+        package_sound(engine, i, name);
+        trace(engine, "\nTOP = %d", int(package.Paket_vruh));
+    }
+    package.entry_count = package_entries;
+    list.reset();
+    index_package(engine);
+    engine.package_ready = 1;
+
+    if (engine.save_package && !write_package(engine, engine.package_out_path)) {
+        std::fprintf(stderr, "kivo: cannot write the package file \"%s\"\n",
+                     engine.package_out_path);
+    }
+    return true;
+}
+
+bool write_package(const SpeechEngine& engine, const char* path) {
+    const SoundPackage& package = engine.Paket;
+    File file(std::fopen(path, "wb"));
+    if (!file) {
+        return false;
+    }
+    std::int32_t samples = std::clamp(package.Paket_vruh, 0, engine.package_store_size);
+    std::vector<std::uint8_t> image = directory_image(package);
+    std::uint8_t count[4];
+    write_le32(count, std::uint32_t(samples));
+    bool ok = std::fwrite(image.data(), 1, image.size(), file.get()) == image.size() &&
+              std::fwrite(count, 1, 4, file.get()) == 4 &&
+              std::fwrite(package.Mnogo_Zapisi.get(), 2, std::size_t(samples), file.get()) ==
+                  std::size_t(samples);
+    return std::fclose(file.release()) == 0 && ok;
+}
+
+bool read_package(SpeechEngine& engine, const char* path) {
+    File file(std::fopen(path, "rb"));
+    if (!file) {
+        forget_package(engine, "cannot open the package file", path);
+        return false;
+    }
+    long file_size = -1;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        file_size = std::ftell(file.get());
+        std::rewind(file.get());
+    }
+    std::vector<std::uint8_t> image(at::image_size + 4);
+    if (file_size < 0 || std::fread(image.data(), 1, image.size(), file.get()) != image.size()) {
+        forget_package(engine, "the package file is shorter than its directory", path);
+        return false;
+    }
+    std::int32_t samples = std::int32_t(read_le32(image.data() + at::sample_count));
+    std::int64_t sample_room = (std::int64_t(file_size) - std::int64_t(at::samples)) / 2;
+    if (samples < 0 || samples > sample_room) {
+        forget_package(engine, "the package file is shorter than its sample count", path);
+        return false;
+    }
+    if (!entries_inside_store(image.data(), samples)) {
+        forget_package(engine, "the package file's entries lie outside its samples", path);
+        return false;
+    }
+    std::unique_ptr<std::int16_t[]> store(new (std::nothrow) std::int16_t[std::size_t(samples)]);
+    if (!store ||
+        std::fread(store.get(), 2, std::size_t(samples), file.get()) != std::size_t(samples)) {
+        forget_package(engine, "cannot read the samples of the package file", path);
+        return false;
+    }
+
+    SoundPackage& package = engine.Paket;
+    take_directory(package, image.data());
+    for (int i = 0; i < 75; ++i) {
+        trace(engine, "\n%.*s", package_name_size, package.names[i]);
+    }
+    package.Paket_vruh = samples;
+    trace(engine, "\nPaket_vruh = %d", int(samples));
+    package.Mnogo_Zapisi = std::move(store);
+    engine.package_store_size = samples;
+    // The store's address means nothing outside this process; 0 keeps the trace reproducible.
+    trace(engine, "\nPaket.Mnogo_Zapisi - %d", 0);
+    trace(engine, "\nProchetoh Paket");
+    index_package(engine);
+    engine.package_ready = 1;
+    return true;
+}

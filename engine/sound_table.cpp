@@ -1,0 +1,205 @@
+#include "engine/sound_table.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/timbre.h"
+#include "engine/token_reader.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "samples are copied between files and memory as they are");
+
+namespace {
+
+bool same_word(const char* a, const char* b) {
+    return std::strcmp(a, b) == 0;
+}
+
+// Reads up to bytes bytes, going on after short reads; returns how many arrived.
+std::size_t read_fully(int fd, void* buffer, std::size_t bytes) {
+    std::size_t done = 0;
+    while (done < bytes) {
+        ssize_t got = ::read(fd, static_cast<char*>(buffer) + done, bytes - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += std::size_t(got);
+    }
+    return done;
+}
+
+// POSIX calls rather than stdio: a fetch runs inside a render, which allocates nothing.
+std::uint32_t read_wav_file(SpeechEngine& engine, const char* name, std::int16_t* dst,
+                            std::uint32_t room) {
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    WavHeader header;
+    if (read_fully(fd, header.bytes, wav_header_size) != wav_header_size) {
+        ::close(fd);
+        return 0;
+    }
+    engine.wav_header = header;
+    std::uint32_t count = std::min(wav_data_size(header) / 2, room);
+    std::size_t got = count ? read_fully(fd, dst, std::size_t(count) * 2) / 2 : 0;
+    ::close(fd);
+    std::fill(dst + got, dst + count, std::int16_t(0));
+    return count;
+}
+
+// Bounded comparison: a name field read from a package file need not be terminated.
+std::size_t name_length(const char (&field)[package_name_size]) {
+    return strnlen(field, package_name_size);
+}
+
+std::uint32_t name_hash(const char* name, std::size_t length) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < length; ++i) {
+        hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
+    }
+    return hash;
+}
+
+constexpr std::uint32_t slot_count = sizeof(SpeechEngine::package_slots) / sizeof(std::int16_t);
+static_assert(slot_count > package_entries && std::has_single_bit(slot_count));
+
+int searched_entries(const SoundPackage& package) {
+    return std::clamp(package.entry_count, 0, package_entries);
+}
+
+}  // namespace
+
+bool load_sound_list(SpeechEngine& engine, const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (!file) {
+        return false;
+    }
+    std::int32_t index = 0;
+    char name[sound_file_name_size];
+    char kind[4];
+    while (read_int_token(file, index) && index >= 0) {
+        if (!read_word_token(file, name, sizeof name) ||
+            !read_word_token(file, kind, sizeof kind)) {
+            break;
+        }
+        bool listed = index < sound_table_size;
+        SoundEntry scratch;
+        SoundEntry& row = listed ? engine.sound_table[index] : scratch;
+        std::strcpy(row.file_name, name);
+        if (same_word(kind, "N")) {
+            row.kind = sound_kind_n;
+        } else if (same_word(kind, "T")) {
+            row.kind = sound_kind_t;
+            std::int32_t count = 0;
+            float step = 0.0f;
+            if (!read_int_token(file, count)) {
+                break;
+            }
+            std::int32_t periods = engine.periods;
+            row.repeat_count = std::uint8_t(periods > 0 ? periods : count);
+            if (!read_float_token(file, step)) {
+                break;
+            }
+            row.step = step;
+        }
+    }
+    std::fclose(file);
+    return true;
+}
+
+std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_t index,
+                            std::int16_t* dst, std::uint32_t dst_size) {
+    if (engine.timbre_on) {
+        std::int32_t resampled = resample_timbre(engine, name, index, dst, dst_size);
+        if (resampled > 0) {
+            return std::uint32_t(resampled);
+        }
+    }
+    return fetch_segment_raw(engine, name, index, dst, dst_size);
+}
+
+std::uint32_t fetch_segment_raw(SpeechEngine& engine, const char* name, std::uint32_t index,
+                                std::int16_t* dst, std::uint32_t dst_size) {
+    if (!dst || index >= dst_size) {
+        return 0;
+    }
+    std::uint32_t room = dst_size - index;
+    if (package_held(engine)) {
+        int i = find_packaged_sound(engine, name);
+        if (i == no_packaged_sound) {
+            return 0;
+        }
+        std::uint32_t count = copy_packaged_sound(engine, i, dst + index, room);
+        if (count != 0) {
+            return count;
+        }
+    }
+    return read_wav_file(engine, name, dst + index, room);
+}
+
+std::uint32_t copy_packaged_sound(const SpeechEngine& engine, int i, std::int16_t* dst,
+                                  std::uint32_t dst_size) {
+    const SoundPackage& package = engine.Paket;
+    std::uint64_t start = package.starts[i];
+    std::uint64_t store = std::uint64_t(std::max(engine.package_store_size, 0));
+    std::uint64_t in_store = start < store ? store - start : 0;
+    std::uint32_t copied = std::uint32_t(
+        std::min<std::uint64_t>({package.lengths[i], in_store, std::uint64_t(dst_size)}));
+    if (copied > 0) {
+        std::memcpy(dst, package.Mnogo_Zapisi.get() + start, std::size_t(copied) * 2);
+    }
+    return std::min(wav_data_size(package.headers[i]) / 2, copied);
+}
+
+int find_packaged_sound(const SpeechEngine& engine, const char* name) {
+    const SoundPackage& package = engine.Paket;
+    std::size_t length = std::strlen(name);
+    if (length > package_name_size) {
+        return no_packaged_sound;
+    }
+    std::uint32_t slot = name_hash(name, length) & (slot_count - 1);
+    for (std::uint32_t probes = 0; probes < slot_count; ++probes) {
+        int i = engine.package_slots[slot] - 1;
+        if (i < 0) {
+            return no_packaged_sound;
+        }
+        if (i < searched_entries(package) && name_length(package.names[i]) == length &&
+            std::memcmp(package.names[i], name, length) == 0) {
+            return i;
+        }
+        slot = (slot + 1) & (slot_count - 1);
+    }
+    return no_packaged_sound;
+}
+
+void index_package(SpeechEngine& engine) {
+    const SoundPackage& package = engine.Paket;
+    std::fill(std::begin(engine.package_slots), std::end(engine.package_slots), 0);
+    int entries = searched_entries(package);
+    for (int i = 0; i < entries; ++i) {
+        std::size_t length = name_length(package.names[i]);
+        std::uint32_t slot = name_hash(package.names[i], length) & (slot_count - 1);
+        // Linear probing; a name already indexed keeps its first entry.
+        while (true) {
+            int held = engine.package_slots[slot] - 1;
+            if (held < 0) {
+                engine.package_slots[slot] = std::int16_t(i + 1);
+                break;
+            }
+            if (name_length(package.names[held]) == length &&
+                std::memcmp(package.names[held], package.names[i], length) == 0) {
+                break;
+            }
+            slot = (slot + 1) & (slot_count - 1);
+        }
+    }
+}

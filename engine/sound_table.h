@@ -1,0 +1,38 @@
+#pragma once
+// The sound table read from the sound list, and the fetch of a sound's samples.
+//
+// Every fetch writes into dst[index] .. dst[dst_size - 1] at most: a sound that does not fit is
+// cut at the end of the destination, and the result is the number of samples written.
+
+#include <cstdint>
+
+#include "engine/speech_engine.h"
+
+inline constexpr int no_packaged_sound = -1;
+
+// Fills rows of sound_table from the sound list file. Records whose index is above 99 are read
+// and skipped. False when the file cannot be opened.
+bool load_sound_list(SpeechEngine& engine, const char* path);
+
+// The samples of the sound whose file name is name, resampled by Tembre when timbre is on.
+std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_t index,
+                            std::int16_t* dst, std::uint32_t dst_size);
+
+// The same without timbre: the package's copy or the WAV file's samples as recorded.
+// A missing or headerless WAV file gives no samples and leaves wav_header alone; a file that
+// holds fewer samples than its header says gives silence for the missing ones.
+std::uint32_t fetch_segment_raw(SpeechEngine& engine, const char* name, std::uint32_t index,
+                                std::int16_t* dst, std::uint32_t dst_size);
+
+// The first entry among Paket.names[0 .. entry_count - 1] equal to name, or no_packaged_sound.
+int find_packaged_sound(const SpeechEngine& engine, const char* name);
+
+// Copies entry i's samples from the store into dst (at most dst_size, never beyond the store)
+// and returns the sample count a lookup yields: the recorded data size / 2, but never more
+// than was copied.
+std::uint32_t copy_packaged_sound(const SpeechEngine& engine, int i, std::int16_t* dst,
+                                  std::uint32_t dst_size);
+
+// Rebuilds the name index that find_packaged_sound uses; the package builder and reader call
+// it, and so must anything else that changes Paket.names or Paket.entry_count.
+void index_package(SpeechEngine& engine);

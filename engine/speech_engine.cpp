@@ -1,0 +1,111 @@
+#include "engine/speech_engine.h"
+
+#include <cstring>
+#include <new>
+
+SpeechEngine speech_engine;
+
+namespace {
+
+// 16-bit mono PCM at 22,050 Hz with empty data: the header used when "wavhdr.wav" is missing.
+WavHeader canonical_wav_header() {
+    WavHeader header = {};
+    std::uint8_t* p = header.bytes;
+    std::memcpy(p + 0, "RIFF", 4);
+    write_le32(p + 4, 36);
+    std::memcpy(p + 8, "WAVE", 4);
+    std::memcpy(p + 12, "fmt ", 4);
+    write_le32(p + 16, 16);
+    p[20] = 1;  // PCM
+    p[22] = 1;  // one channel
+    write_le32(p + 24, 22050);
+    write_le32(p + 28, 22050 * 2);
+    p[32] = 2;   // block alignment
+    p[34] = 16;  // bits per sample
+    std::memcpy(p + 36, "data", 4);
+    write_le32(p + 40, 0);
+    return header;
+}
+
+// Zeroed on allocation so that a buffer never hands out stale memory.
+std::unique_ptr<std::int16_t[]> allocate_samples(std::int32_t count) {
+    return std::unique_ptr<std::int16_t[]>(new (std::nothrow) std::int16_t[std::size_t(count)]());
+}
+
+}  // namespace
+
+SpeechEngine::SpeechEngine() {
+    wav_header = canonical_wav_header();
+    load_wav_header(*this, "wavhdr.wav");
+}
+
+SpeechEngine::~SpeechEngine() {
+    release_buffers(*this);
+    Paket.Mnogo_Zapisi.reset();
+}
+
+void load_wav_header(SpeechEngine& engine, const char* path) {
+    if (engine.trace) {
+        std::fprintf(engine.trace, "\nZaredi_WAV_HDR - %s", path);
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        return;
+    }
+    // A short file replaces only the bytes it has.
+    std::uint8_t bytes[wav_header_size];
+    std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
+    std::memcpy(engine.wav_header.bytes, bytes, got);
+    std::fclose(file);
+}
+
+void allocate_buffers(SpeechEngine& engine) {
+    if (!engine.samples) {
+        // At least the 44 samples that reset_output clears and the header covers.
+        std::int32_t length = engine.output_length < 44 ? 44 : engine.output_length;
+        engine.samples = allocate_samples(length);
+        engine.buffer_output_length = engine.samples ? length : 0;
+        if (!engine.samples) {
+            std::fprintf(stderr, "kivo: cannot allocate %d output samples; nothing can be spoken\n",
+                         int(length));
+        }
+    }
+    bool work_allocated = true;
+    for (const auto& buffer : engine.work_buffers) {
+        work_allocated = work_allocated && buffer;
+    }
+    if (!work_allocated) {
+        std::int32_t length = engine.work_length < 0 ? 0 : engine.work_length;
+        bool ok = true;
+        for (auto& buffer : engine.work_buffers) {
+            buffer = allocate_samples(length);
+            ok = ok && buffer;
+        }
+        if (!ok) {
+            for (auto& buffer : engine.work_buffers) {
+                buffer.reset();
+            }
+            std::fprintf(stderr,
+                         "kivo: cannot allocate work buffers of %d samples; sounds are not "
+                         "resampled or joined\n",
+                         int(length));
+        }
+        engine.buffer_work_length = ok ? length : 0;
+    }
+}
+
+void reset_output(SpeechEngine& engine) {
+    engine.write_pos = 44;
+    if (engine.samples) {
+        std::memset(engine.samples.get(), 0, 44 * sizeof(std::int16_t));
+    }
+}
+
+void release_buffers(SpeechEngine& engine) {
+    engine.samples.reset();
+    engine.buffer_output_length = 0;
+    for (auto& buffer : engine.work_buffers) {
+        buffer.reset();
+    }
+    engine.buffer_work_length = 0;
+}

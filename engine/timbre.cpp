@@ -1,0 +1,80 @@
+#include "engine/timbre.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/sound_table.h"
+
+namespace {
+
+// The period repeats, so its neighbours beyond either end are its own samples from the other
+// end. An empty period has only silence around it.
+struct CyclicPeriod {
+    const std::int16_t* samples;
+    std::int32_t length;
+
+    std::int32_t at(std::int64_t k) const {
+        if (length == 0) {
+            return 0;
+        }
+        if (k < 0 || k >= length) {
+            k = ((k % length) + length) % length;
+        }
+        return samples[k];
+    }
+};
+
+std::uint32_t raw_period(SpeechEngine& engine, const char* name, std::int16_t* src,
+                         std::uint32_t src_size, bool& found) {
+    found = true;
+    if (!package_held(engine)) {
+        return fetch_segment_raw(engine, name, 0, src, src_size);
+    }
+    int i = find_packaged_sound(engine, name);
+    if (i == no_packaged_sound) {
+        found = false;
+        return 0;
+    }
+    return src ? copy_packaged_sound(engine, i, src, src_size) : 0;
+}
+
+}  // namespace
+
+bool timbre_factor_usable(float factor) {
+    return std::isfinite(factor) && factor > 0.0f;
+}
+
+std::int32_t resample_timbre(SpeechEngine& engine, const char* name, std::uint32_t index,
+                             std::int16_t* dst, std::uint32_t dst_size) {
+    const float factor = engine.Tembre;
+    if (!timbre_factor_usable(factor)) {
+        return 0;
+    }
+    std::int16_t* src = engine.work_buffers[work_timbre_source].get();
+    bool found = false;
+    std::uint32_t n =
+        raw_period(engine, name, src, std::uint32_t(engine.buffer_work_length), found);
+    if (!found || !dst || index >= dst_size) {
+        return 0;
+    }
+    const double length = double(n) * double(factor);
+    const std::int32_t m = length >= 2147483647.0 ? 2147483647 : std::int32_t(length);
+    const CyclicPeriod period{src, std::int32_t(n)};
+    std::int16_t* out = dst + index;
+    const std::uint32_t room = dst_size - index;
+
+    out[0] = std::int16_t((period.at(0) + period.at(1)) / 2);
+    if (m <= 1) {
+        return m;
+    }
+    // With m == 2 the loop still writes sample 1, so every returned sample is written.
+    const std::uint32_t written = std::min(std::uint32_t(m), room);
+    const double step = double(m) < double(n) ? length / double(n) : double(n) / length;
+    double p = 0.0;
+    for (std::uint32_t j = 1; j < written; ++j) {
+        std::int64_t k = std::int64_t(p);
+        out[j] = std::int16_t((period.at(k - 1) + period.at(k) + period.at(k + 1)) / 3);
+        p += step;
+    }
+    return std::int32_t(written);
+}

@@ -1,0 +1,108 @@
+#include "engine/transition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/sound_table.h"
+
+namespace {
+
+const SoundEntry* tonal_row(const SpeechEngine& engine, SoundCode code) {
+    if (code < 0 || code >= sound_table_size) {
+        return nullptr;
+    }
+    const SoundEntry& row = engine.sound_table[code];
+    return row.kind == sound_kind_t ? &row : nullptr;
+}
+
+float transition_weight_step(const SpeechEngine& engine, const SoundEntry& out,
+                             const SoundEntry& in) {
+    const float fixed = engine.transition_step;
+    if (fixed > 0.0f) {
+        return fixed;
+    }
+    const float sum = out.step + in.step;
+    double average = sum * 0.5;
+    if (engine.transition_scale_on) {
+        average = average * double(engine.transition_scale);
+    }
+    return float(average);
+}
+
+// Picks `length` samples of a period of `period_length` samples without interpolation. Reads
+// stay inside what the fetch delivered; an empty period stretches to silence.
+void stretch(const std::int16_t* period, std::uint32_t period_length, std::int16_t* out,
+             std::int32_t length, double h) {
+    if (period_length == 0) {
+        std::fill(out, out + length, std::int16_t(0));
+        return;
+    }
+    const double advance = double(float(period_length)) / h;
+    const std::uint32_t last = period_length - 1;
+    double a = 0.0;
+    for (std::int32_t t = 0; t < length; ++t) {
+        out[t] = period[std::min(std::uint32_t(a), last)];
+        a += advance;
+    }
+}
+
+std::int16_t mix(std::int16_t a, double w_out, std::int16_t b, float w_in) {
+    double value = std::trunc(double(a) * w_out + double(b) * double(w_in));
+    return std::int16_t(std::clamp(value, -32768.0, 32767.0));
+}
+
+}  // namespace
+
+void insert_transition(SpeechEngine& engine, int i) {
+    if (engine.transitions_off || i < 0 || i + 1 >= plan_capacity || engine.write_pos < 0) {
+        return;
+    }
+    const SoundEntry* out_row = tonal_row(engine, engine.plan[i]);
+    const SoundEntry* in_row = tonal_row(engine, engine.plan[i + 1]);
+    if (!out_row || !in_row) {
+        return;
+    }
+    const std::uint32_t work = std::uint32_t(engine.buffer_work_length);
+    std::int16_t* outgoing = engine.work_buffers[work_outgoing].get();
+    std::int16_t* incoming = engine.work_buffers[work_incoming].get();
+    std::int16_t* outgoing_stretched = engine.work_buffers[work_outgoing_stretched].get();
+    std::int16_t* incoming_stretched = engine.work_buffers[work_incoming_stretched].get();
+    const std::uint32_t len_out = fetch_segment(engine, out_row->file_name, 0, outgoing, work);
+    const std::uint32_t len_in = fetch_segment(engine, in_row->file_name, 0, incoming, work);
+
+    const float D = transition_weight_step(engine, *out_row, *in_row);
+    if (!(D > 0.0f) || !engine.samples) {
+        return;  // zero, negative or not a number: the sounds join without a cross-fade
+    }
+    const double steps = 0.999 / double(D);
+    const std::int32_t S = steps >= 2147483647.0 ? 2147483647 : std::int32_t(steps);
+    const double dL = S > 0 ? (double(len_out) - double(len_in)) / S : 0.0;
+    double h = double(len_out);
+    double w_out = double(0.999f);
+    float w_in = 0.001f;
+
+    // The weights end the loop after S or S + 1 periods. A step too small to change w_out
+    // would not: the period count is bounded as well, and the sample buffer's end stops it.
+    const std::int64_t output_size = engine.buffer_output_length;
+    const std::int64_t period_limit = std::min<std::int64_t>(S, output_size) + 2;
+    std::int16_t* samples = engine.samples.get();
+    for (std::int64_t period = 0; period < period_limit; ++period) {
+        const std::int32_t J = std::int32_t(std::clamp(std::trunc(h), 0.0, double(work)));
+        stretch(outgoing, len_out, outgoing_stretched, J, h);
+        stretch(incoming, len_in, incoming_stretched, J, h);
+        for (std::int32_t t = 0; t < J; ++t) {
+            if (engine.write_pos >= output_size) {
+                return;
+            }
+            samples[engine.write_pos++] =
+                mix(outgoing_stretched[t], w_out, incoming_stretched[t], w_in);
+        }
+        w_out = w_out - double(D);
+        if (!(w_out > 0.0)) {
+            break;
+        }
+        w_in = w_in + D;
+        h = h - dL;
+    }
+}

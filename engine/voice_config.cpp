@@ -1,0 +1,126 @@
+#include "engine/voice_config.h"
+
+#include <cstring>
+
+#include "engine/sound_package.h"
+#include "engine/token_reader.h"
+
+namespace {
+
+// Reads tokens in order until one is missing or of the wrong kind; from then on nothing more
+// is read from the file, so a bad token cannot be taken for a later one.
+class TokenRun {
+public:
+    explicit TokenRun(std::FILE* file) : file_(file) {}
+
+    bool ok() const { return ok_; }
+
+    void integer(std::atomic<std::int32_t>& member) {
+        std::int32_t value = 0;
+        if (integer(value)) {
+            member = value;
+        }
+    }
+
+    bool integer(std::int32_t& value) { return keep(ok_ && read_int_token(file_, value)); }
+
+    void real(std::atomic<float>& member) {
+        float value = 0.0f;
+        if (keep(ok_ && read_float_token(file_, value))) {
+            member = value;
+        }
+    }
+
+    void word(char* member, std::size_t size) {
+        char value[output_path_size];
+        if (keep(ok_ && read_word_token(file_, value, size < sizeof value ? size : sizeof value))) {
+            std::strcpy(member, value);
+        }
+    }
+
+private:
+    bool keep(bool read) {
+        if (!read && ok_) {
+            ok_ = false;
+            end_file();
+        }
+        return read;
+    }
+
+    void end_file() {
+        if (std::fseek(file_, 0, SEEK_END) != 0) {
+            while (std::fgetc(file_) != EOF) {
+            }
+        }
+    }
+
+    std::FILE* file_;
+    bool ok_ = true;
+};
+
+void trace(const SpeechEngine& engine, const char* format, auto... values) {
+    if (engine.trace) {
+        std::fprintf(engine.trace, format, values...);
+    }
+}
+
+}  // namespace
+
+bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
+    TokenRun run(file);
+    run.integer(engine.timbre_on);
+    run.real(engine.Tembre);
+    trace(engine, "\nTembre=%f\n", double(engine.Tembre));
+
+    run.integer(engine.load_package);
+    run.word(engine.package_path, path_size);
+    run.integer(engine.Da_Zaredi);
+    trace(engine, "\nDa_Zaredi = %d", int(engine.Da_Zaredi));
+
+    run.integer(engine.save_package);
+    run.word(engine.package_out_path, path_size);
+    run.integer(engine.utterance_length);
+    run.integer(engine.periods);
+    run.real(engine.transition_step);
+    run.integer(engine.transition_scale_on);
+    run.real(engine.transition_scale);
+    run.integer(engine.work_length);
+    run.integer(engine.output_length);
+    run.word(engine.sound_list_path, path_size);
+    run.word(engine.units_path, path_size);
+    run.integer(engine.letter_rule_on);
+    run.word(engine.letter_rule_path, path_size);
+    run.integer(engine.expansion_rule_on);
+    run.word(engine.expansion_path, path_size);
+    run.integer(engine.space_rule_on);
+    run.word(engine.space_rule_path, path_size);
+    run.integer(engine.pair_rule_on);
+    run.word(engine.pair_rule_path, path_size);
+    run.integer(engine.abbreviation_rule_on);
+    run.word(engine.abbreviation_path, path_size);
+    run.integer(engine.speed_on);
+    run.real(engine.speed_factor);
+    run.integer(engine.transitions_off);
+
+    trace(engine, "\nPaketirane");
+    trace(engine, "Da_zardi_pak= %d", int(engine.Da_Zaredi));
+    if (engine.load_package) {
+        read_package(engine, engine.package_path);
+    } else if (engine.Da_Zaredi) {
+        build_package(engine, engine.sound_list_path);
+    }
+    return run.ok();
+}
+
+bool read_output_settings(SpeechEngine& engine, std::FILE* file) {
+    TokenRun run(file);
+    std::int32_t ignored_number = 0;
+    char ignored_word[output_path_size];
+    run.integer(ignored_number);
+    run.word(ignored_word, sizeof ignored_word);
+    run.word(ignored_word, sizeof ignored_word);
+    run.word(engine.output_path, output_path_size);
+    run.integer(engine.write_wav);
+    run.integer(engine.play);
+    return run.ok();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The voice configuration "osnova_kivo.txt": settings, then the tables, then the output
+// settings. The voice loader opens the file and calls these around the table loaders.
+//
+// A token missing at the end of the file, or of the wrong kind, ends the reading of the file:
+// every member whose token was not read keeps its value. A word longer than its member is cut
+// to the member's size.
+
+#include <cstdio>
+
+#include "engine/speech_engine.h"
+
+// Tokens 1 to 29, the trace lines, then the package step (read or build). False when the
+// tokens ended before the 29th.
+bool read_voice_settings(SpeechEngine& engine, std::FILE* file);
+
+// Tokens 30 to 35: one integer and two words that are ignored, then output_path, write_wav and
+// play. False when the tokens ended before the 35th.
+bool read_output_settings(SpeechEngine& engine, std::FILE* file);

@@ -1,0 +1,224 @@
+#include "engine/renderer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/sound_output.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace kivo_test {
+namespace {
+
+// Records what it was asked to play (the playback itself is tested through ALSA).
+class RecordingOutput : public SoundOutput {
+public:
+    void play(const std::uint8_t* wav_image, std::size_t bytes) override {
+        images.emplace_back(wav_image, wav_image + bytes);
+    }
+    void stop() override {}
+    std::vector<std::vector<std::uint8_t>> images;
+};
+
+class Renderer : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        write_wav("t.wav", ramp(10));
+        write_wav("u.wav", ramp(6, 50));
+        write_wav("n.wav", ramp(7, -20));
+        set_row(1, "t.wav", sound_kind_t, 5);
+        set_row(2, "n.wav", sound_kind_n);
+        set_row(3, "u.wav", sound_kind_t, 2);
+        allocate();
+        reset_output(engine());
+        engine().transitions_off = 1;
+    }
+
+    std::int32_t render(const std::vector<SoundCode>& codes) {
+        reset_output(engine());
+        set_plan(codes);
+        render_plan(engine());
+        return engine().write_pos - 44;
+    }
+};
+
+TEST_F(Renderer, TonalRepeatCounts) {
+    struct Case {
+        int repeat;
+        int periods;
+        int speed_on;
+        float speed;
+        int timbre_on;
+        float tembre;
+        int expected;
+    };
+    const Case cases[] = {
+        {5, -1, 0, 1.0f, 0, 1.0f, 5},
+        {0, -1, 0, 1.0f, 0, 1.0f, 1},
+        {5, -1, 1, 0.17f, 0, 1.0f, 1},
+        {5, 2, 1, 1.5f, 0, 1.0f, 3},
+        {5, 0, 0, 1.0f, 0, 1.0f, 5},
+        {5, -1, 0, 1.0f, 1, 2.1f, 2},
+        {5, -1, 0, 1.0f, 1, 0.5f, 10},
+        {5, -1, 0, 1.0f, 1, 1.0f, 5},
+        {5, -1, 1, -2.0f, 0, 1.0f, -10},
+        {5, -1, 1, NAN, 0, 1.0f, 1},
+        {5, -1, 0, 1.0f, 1, -1.0f, 5},
+        {5, -1, 0, 1.0f, 1, 0.0f, 5},
+        {5, -1, 1, 1e30f, 0, 1.0f, 2147483647},
+    };
+    for (const Case& c : cases) {
+        SoundEntry row;
+        row.kind = sound_kind_t;
+        row.repeat_count = std::uint8_t(c.repeat);
+        engine().periods = c.periods;
+        engine().speed_on = c.speed_on;
+        engine().speed_factor = c.speed;
+        engine().timbre_on = c.timbre_on;
+        engine().Tembre = c.tembre;
+        EXPECT_EQ(tonal_repeat_count(engine(), row), c.expected)
+            << c.repeat << " " << c.periods << " " << c.speed << " " << c.tembre;
+    }
+}
+
+TEST_F(Renderer, PlainSoundsOnceTonalSoundsRepeated) {
+    EXPECT_EQ(render({2}), 7);
+    EXPECT_EQ(render({1, 2, 1}), 5 * 10 + 7 + 5 * 10);
+    const std::vector<std::int16_t> samples = rendered();
+    EXPECT_EQ(std::vector<std::int16_t>(samples.begin() + 50, samples.begin() + 57), ramp(7, -20));
+    engine().timbre_on = 1;
+    engine().Tembre = 2.0f;
+    EXPECT_EQ(render({2}), 7);  // plain sounds are never resampled
+    EXPECT_EQ(rendered(), ramp(7, -20));
+}
+
+TEST_F(Renderer, CodesOutsideTheTableOrNeverListedAddNothing) {
+    EXPECT_EQ(render({150, 2, 77, 2}), 14);
+    engine().plan[0] = 2;
+    for (int i = 1; i < plan_capacity; ++i) {
+        engine().plan[i] = 99;  // an unlisted row, and no end marker at all
+    }
+    reset_output(engine());
+    render_plan(engine());
+    EXPECT_EQ(engine().write_pos, 44 + 7);
+}
+
+TEST_F(Renderer, TransitionsJoinOnlyTwoTonalSounds) {
+    engine().transitions_off = 0;
+    engine().transition_step = 0.5f;  // S = 1: two periods of 10 then 6 samples
+    EXPECT_EQ(render({1, 3}), 50 + 16 + 12);
+    EXPECT_EQ(render({1, 2, 3}), 50 + 7 + 12);
+    EXPECT_EQ(render({3}), 12);
+    engine().transitions_off = 1;
+    EXPECT_EQ(render({1, 3}), 50 + 12);
+}
+
+TEST_F(Renderer, EmptyPlanWritesA132ByteFile) {
+    std::strcpy(engine().output_path, "out.wav");
+    engine().write_wav = 1;
+    render({});
+    std::vector<std::uint8_t> file = read_file("out.wav");
+    ASSERT_EQ(file.size(), 132u);
+    EXPECT_EQ(read_le32(file.data() + 40), 88u);
+    EXPECT_EQ(read_le32(file.data() + 4), 124u);
+    EXPECT_TRUE(std::all_of(file.begin() + 44, file.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(Renderer, WrittenAndPlayedSizes) {
+    RecordingOutput output;
+    engine().sound_output = &output;
+    std::strcpy(engine().output_path, "out.wav");
+    engine().write_wav = 1;
+    engine().play = 1;
+    render({1, 2});
+    const std::uint32_t bytes = std::uint32_t(engine().write_pos) * 2;
+    std::vector<std::uint8_t> file = read_file("out.wav");
+    ASSERT_EQ(file.size(), 44 + bytes);
+    EXPECT_EQ(read_le32(file.data() + 40), bytes);
+    EXPECT_EQ(read_le32(file.data() + 4), bytes + 36);
+    EXPECT_EQ(std::memcmp(file.data() + 44 + 88, rendered().data(), bytes - 88), 0);
+
+    ASSERT_EQ(output.images.size(), 1u);
+    const std::vector<std::uint8_t>& image = output.images[0];
+    ASSERT_EQ(image.size(), bytes);
+    EXPECT_EQ(read_le32(image.data() + 40), bytes - 44);
+    EXPECT_EQ(read_le32(image.data() + 4), bytes - 44 + 36);
+    EXPECT_EQ(std::memcmp(image.data(), "RIFF", 4), 0);
+    // The header now lies over the buffer's first 22 samples.
+    EXPECT_EQ(std::memcmp(engine().samples.get(), image.data(), 44), 0);
+    EXPECT_EQ(std::memcmp(image.data() + 88, rendered().data(), bytes - 88), 0);
+}
+
+TEST_F(Renderer, EmptyPlanPlays22SilentSamples) {
+    RecordingOutput output;
+    engine().sound_output = &output;
+    engine().play = 1;
+    render({});
+    ASSERT_EQ(output.images.size(), 1u);
+    EXPECT_EQ(output.images[0].size(), 88u);
+    EXPECT_EQ(read_le32(output.images[0].data() + 40), 44u);
+    engine().sound_output = nullptr;
+    render({});  // no player: nothing to play, nothing goes wrong
+}
+
+TEST_F(Renderer, OutputHeaderIsTheTemplateUntilASoundIsRead) {
+    write_file("wavhdr.wav", wav_bytes({}, 11025));
+    fresh_engine();
+    allocate();
+    set_row(1, "t.wav", sound_kind_t, 1);  // t.wav was written at 22,050 Hz
+    std::strcpy(engine().output_path, "out.wav");
+    engine().write_wav = 1;
+    render({});
+    EXPECT_EQ(read_le32(read_file("out.wav").data() + 24), 11025u);
+    render({1});
+    EXPECT_EQ(read_le32(read_file("out.wav").data() + 24), 22050u);
+}
+
+TEST_F(Renderer, UnwritableOutputPathWarnsOnce) {
+    std::strcpy(engine().output_path, "no-such-folder/out.wav");
+    engine().write_wav = 1;
+    testing::internal::CaptureStderr();
+    render({1});
+    render({1});
+    std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(engine().write_pos, 44 + 50);  // the render itself is unaffected
+    EXPECT_NE(warnings.find("no-such-folder/out.wav"), std::string::npos);
+    EXPECT_EQ(warnings.find("no-such-folder/out.wav"), warnings.rfind("no-such-folder/out.wav"));
+    EXPECT_FALSE(write_wav_file(engine()));
+}
+
+TEST_F(Renderer, RenderStopsAtTheEndOfTheSampleBuffer) {
+    release_buffers(engine());
+    allocate(200, 100);
+    engine().transitions_off = 0;
+    engine().transition_step = 0.01f;
+    for (std::vector<SoundCode> plan :
+         {std::vector<SoundCode>{1, 1, 1, 1},
+          {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+          {1, 3, 1, 3}}) {
+        render(plan);
+        EXPECT_EQ(engine().write_pos, 200);
+    }
+    // The same plan ends at the same sample every time.
+    render({2, 1, 3, 1});
+    std::vector<std::int16_t> first = rendered();
+    render({2, 1, 3, 1});
+    EXPECT_EQ(rendered(), first);
+    // Huge repeat counts end when the buffer is full.
+    engine().speed_on = 1;
+    engine().speed_factor = 1e30f;
+    render({1});
+    EXPECT_EQ(engine().write_pos, 200);
+}
+
+TEST_F(Renderer, NothingHappensWithoutBuffers) {
+    release_buffers(engine());
+    engine().write_wav = 1;
+    std::strcpy(engine().output_path, "out.wav");
+    set_plan({1, 2});
+    render_plan(engine());
+    EXPECT_FALSE(std::filesystem::exists("out.wav"));
+}
+
+}  // namespace
+}  // namespace kivo_test

@@ -1,0 +1,110 @@
+#include "engine/speech_engine.h"
+
+#include <cstring>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace kivo_test {
+namespace {
+
+using EngineObject = EngineTest;
+
+TEST_F(EngineObject, StartsWithItsDefaultsAndNoBuffers) {
+    const SpeechEngine& e = engine();
+    EXPECT_EQ(e.write_pos, 44);
+    EXPECT_EQ(e.periods, -1);
+    EXPECT_EQ(e.Tembre, -1.0f);
+    EXPECT_EQ(e.speed_factor, 1.0f);
+    EXPECT_EQ(e.utterance_length, 300);
+    EXPECT_EQ(e.output_length, 1000000);
+    EXPECT_EQ(e.work_length, 10000);
+    EXPECT_EQ(e.max_text_length, 10000);
+    for (const Flag* flag :
+         {&e.space_rule_on, &e.expansion_rule_on, &e.letter_rule_on, &e.pair_rule_on,
+          &e.abbreviation_rule_on, &e.write_wav, &e.play, &e.transitions_off, &e.speed_on,
+          &e.transition_scale_on, &e.Da_Zaredi, &e.save_package, &e.load_package, &e.timbre_on}) {
+        EXPECT_EQ(*flag, 0);
+    }
+    EXPECT_EQ(e.samples, nullptr);
+    EXPECT_EQ(e.Paket.Mnogo_Zapisi, nullptr);
+    EXPECT_FALSE(package_held(e));
+}
+
+TEST_F(EngineObject, MissingTemplateGivesCanonicalMonoPcmHeader) {
+    const std::vector<std::uint8_t> expected = wav_bytes({}, 22050);
+    EXPECT_EQ(std::memcmp(engine().wav_header.bytes, expected.data(), 44), 0);
+}
+
+TEST_F(EngineObject, TemplateIsReadAtConstructionAndTraced) {
+    std::vector<std::uint8_t> bytes = wav_bytes({1, 2, 3}, 8000);
+    write_file("wavhdr.wav", bytes);
+    std::FILE* out = std::tmpfile();
+    std::FILE* saved = stdout;
+    stdout = out;  // the constructor traces before anyone can point it elsewhere
+    auto fresh = std::make_unique<SpeechEngine>();
+    stdout = saved;
+    EXPECT_EQ(std::memcmp(fresh->wav_header.bytes, bytes.data(), 44), 0);
+    std::rewind(out);
+    char line[64] = {};
+    std::fread(line, 1, sizeof line - 1, out);
+    std::fclose(out);
+    EXPECT_STREQ(line, "\nZaredi_WAV_HDR - wavhdr.wav");
+}
+
+TEST_F(EngineObject, ShortTemplateReplacesOnlyItsBytes) {
+    write_file("short.wav", {'X', 'Y', 'Z'});
+    WavHeader before = engine().wav_header;
+    load_wav_header(engine(), "short.wav");
+    EXPECT_EQ(std::memcmp(engine().wav_header.bytes, "XYZ", 3), 0);
+    EXPECT_EQ(std::memcmp(engine().wav_header.bytes + 3, before.bytes + 3, 41), 0);
+    EXPECT_EQ(trace_text(), "\nZaredi_WAV_HDR - short.wav");
+}
+
+TEST_F(EngineObject, ResetBeforeAllocationOnlyMovesTheWritePosition) {
+    engine().write_pos = 500;
+    reset_output(engine());
+    EXPECT_EQ(engine().write_pos, 44);
+    EXPECT_EQ(engine().samples, nullptr);
+}
+
+TEST_F(EngineObject, ResetClearsExactlyTheFirst44Samples) {
+    allocate(100, 10);
+    std::fill_n(engine().samples.get(), 100, std::int16_t(7));
+    engine().write_pos = 90;
+    reset_output(engine());
+    EXPECT_EQ(engine().write_pos, 44);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(engine().samples[i], i < 44 ? 0 : 7) << i;
+    }
+}
+
+TEST_F(EngineObject, BuffersKeepTheSizesOfTheirAllocation) {
+    allocate(5000, 321);
+    EXPECT_EQ(engine().buffer_output_length, 5000);
+    EXPECT_EQ(engine().buffer_work_length, 321);
+    std::int16_t* samples = engine().samples.get();
+    engine().output_length = 9000000;  // as a reload would
+    engine().work_length = 99999;
+    allocate_buffers(engine());
+    EXPECT_EQ(engine().samples.get(), samples);
+    EXPECT_EQ(engine().buffer_output_length, 5000);
+    EXPECT_EQ(engine().buffer_work_length, 321);
+    for (const auto& buffer : engine().work_buffers) {
+        EXPECT_NE(buffer, nullptr);
+    }
+    release_buffers(engine());
+    EXPECT_EQ(engine().samples, nullptr);
+    EXPECT_EQ(engine().buffer_output_length, 0);
+    EXPECT_EQ(engine().buffer_work_length, 0);
+}
+
+TEST_F(EngineObject, OutputBufferAlwaysHoldsTheHeaderArea) {
+    allocate(10, -5);
+    EXPECT_EQ(engine().buffer_output_length, 44);
+    EXPECT_EQ(engine().buffer_work_length, 0);
+    reset_output(engine());
+    EXPECT_EQ(engine().samples[43], 0);
+}
+
+}  // namespace
+}  // namespace kivo_test

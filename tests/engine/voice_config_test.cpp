@@ -1,0 +1,173 @@
+#include "engine/voice_config.h"
+
+#include <string>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace kivo_test {
+namespace {
+
+// The 35 tokens, each distinct so that a token read into the wrong member shows.
+const std::vector<std::string> full_configuration = {
+    "1",          "0.9",       "0",         "pak.bin",    "0",          "1",          "out.pak",
+    "250",        "4",         "0.06",      "1",          "1.5",        "4000",       "80000",
+    "sounds.txt", "units.txt", "1",         "letter.txt", "0",          "expand.txt", "1",
+    "space.txt",  "1",         "pair.txt",  "1",          "abbr.txt",   "1",          "1.25",
+    "1",          "77",        "ignored-a", "ignored-b",  "speech.wav", "1",          "1"};
+
+std::string join(const std::vector<std::string>& tokens, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count && i < tokens.size(); ++i) {
+        text += tokens[i] + (i % 3 == 2 ? "\n" : " \t ");
+    }
+    return text;
+}
+
+class VoiceConfig : public EngineTest {
+protected:
+    // Reads a configuration text the way the voice loader does, without the table loaders.
+    std::pair<bool, bool> read(const std::string& text) {
+        write_text("osnova_kivo.txt", text);
+        std::FILE* file = std::fopen("osnova_kivo.txt", "r");
+        bool settings = read_voice_settings(engine(), file);
+        bool output = read_output_settings(engine(), file);
+        std::fclose(file);
+        return {settings, output};
+    }
+};
+
+TEST_F(VoiceConfig, EveryTokenLandsInItsMemberInOrder) {
+    EXPECT_EQ(read(join(full_configuration, 35) + " 99 extra tokens"), std::make_pair(true, true));
+    const SpeechEngine& e = engine();
+    EXPECT_EQ(e.timbre_on, 1);
+    EXPECT_EQ(e.Tembre, 0.9f);
+    EXPECT_EQ(e.load_package, 0);
+    EXPECT_STREQ(e.package_path, "pak.bin");
+    EXPECT_EQ(e.Da_Zaredi, 0);
+    EXPECT_EQ(e.save_package, 1);
+    EXPECT_STREQ(e.package_out_path, "out.pak");
+    EXPECT_EQ(e.utterance_length, 250);
+    EXPECT_EQ(e.periods, 4);
+    EXPECT_EQ(e.transition_step, 0.06f);
+    EXPECT_EQ(e.transition_scale_on, 1);
+    EXPECT_EQ(e.transition_scale, 1.5f);
+    EXPECT_EQ(e.work_length, 4000);
+    EXPECT_EQ(e.output_length, 80000);
+    EXPECT_STREQ(e.sound_list_path, "sounds.txt");
+    EXPECT_STREQ(e.units_path, "units.txt");
+    EXPECT_EQ(e.letter_rule_on, 1);
+    EXPECT_STREQ(e.letter_rule_path, "letter.txt");
+    EXPECT_EQ(e.expansion_rule_on, 0);
+    EXPECT_STREQ(e.expansion_path, "expand.txt");
+    EXPECT_EQ(e.space_rule_on, 1);
+    EXPECT_STREQ(e.space_rule_path, "space.txt");
+    EXPECT_EQ(e.pair_rule_on, 1);
+    EXPECT_STREQ(e.pair_rule_path, "pair.txt");
+    EXPECT_EQ(e.abbreviation_rule_on, 1);
+    EXPECT_STREQ(e.abbreviation_path, "abbr.txt");
+    EXPECT_EQ(e.speed_on, 1);
+    EXPECT_EQ(e.speed_factor, 1.25f);
+    EXPECT_EQ(e.transitions_off, 1);
+    EXPECT_STREQ(e.output_path, "speech.wav");
+    EXPECT_EQ(e.write_wav, 1);
+    EXPECT_EQ(e.play, 1);
+    EXPECT_FALSE(package_held(e));
+}
+
+TEST_F(VoiceConfig, TraceLinesAreExact) {
+    read(join(full_configuration, 35));
+    EXPECT_EQ(trace_text(),
+              "\nTembre=0.900000\n\nDa_Zaredi = 0\nPaketirane"
+              "Da_zardi_pak= 0");
+}
+
+TEST_F(VoiceConfig, EarlyEndKeepsTheMissingMembersAndStillTraces) {
+    EXPECT_EQ(read(join(full_configuration, 9)), std::make_pair(false, false));
+    EXPECT_EQ(engine().periods, 4);
+    EXPECT_EQ(engine().transition_step, 0.0f);
+    EXPECT_EQ(engine().work_length, 10000);
+    EXPECT_EQ(engine().output_length, 1000000);
+    EXPECT_EQ(engine().speed_factor, 1.0f);
+    EXPECT_STREQ(engine().output_path, "");
+    EXPECT_EQ(trace_text(),
+              "\nTembre=0.900000\n\nDa_Zaredi = 0\nPaketirane"
+              "Da_zardi_pak= 0");
+}
+
+TEST_F(VoiceConfig, OutputSettingsMayBeMissingAlone) {
+    EXPECT_EQ(read(join(full_configuration, 33)), std::make_pair(true, false));
+    EXPECT_STREQ(engine().output_path, "speech.wav");
+    EXPECT_EQ(engine().write_wav, 0);
+}
+
+TEST_F(VoiceConfig, WrongKindOfTokenEndsTheReadingThere) {
+    struct Case {
+        std::size_t token;  // 0-based position of the bad token
+        const char* bad;
+    };
+    for (Case c :
+         {Case{8, "four"}, Case{8, "4.5"}, Case{9, "fast"}, Case{29, "x"}, Case{33, "yes"}}) {
+        SCOPED_TRACE(c.token);
+        fresh_engine();
+        std::vector<std::string> tokens = full_configuration;
+        tokens[c.token] = c.bad;
+        auto [settings, output] = read(join(tokens, 35));
+        EXPECT_EQ(settings, c.token >= 29);
+        EXPECT_FALSE(output);
+        // Nothing after the bad token is read, not even by the output settings.
+        EXPECT_EQ(engine().work_length, c.token <= 12 ? 10000 : 4000);
+        EXPECT_EQ(engine().periods, c.token <= 8 ? -1 : 4);
+        EXPECT_STREQ(engine().output_path, c.token <= 32 ? "" : "speech.wav");
+        EXPECT_EQ(engine().play, 0);
+    }
+}
+
+TEST_F(VoiceConfig, LongWordsAreCutToTheirMembers) {
+    std::vector<std::string> tokens = full_configuration;
+    tokens[3] = std::string(150, 'p');
+    tokens[32] = std::string(300, 'o');
+    read(join(tokens, 35));
+    EXPECT_EQ(std::string(engine().package_path), std::string(99, 'p'));
+    EXPECT_EQ(std::string(engine().output_path), std::string(255, 'o'));
+    EXPECT_EQ(engine().Da_Zaredi, 0);  // the token after the long word is still the next one
+    EXPECT_EQ(engine().write_wav, 1);
+}
+
+TEST_F(VoiceConfig, IgnoredTokensMayBeAnything) {
+    std::vector<std::string> tokens = full_configuration;
+    tokens[29] = "-123456";
+    tokens[30] = "3.5";
+    tokens[31] = "!";
+    EXPECT_EQ(read(join(tokens, 35)), std::make_pair(true, true));
+    EXPECT_STREQ(engine().output_path, "speech.wav");
+}
+
+TEST_F(VoiceConfig, PackageStepFollowsTheFlags) {
+    write_wav("a.wav", ramp(10));
+    write_text("sounds.txt", "0 a.wav T 3 0.1 -1");
+    std::vector<std::string> tokens = full_configuration;
+    tokens[4] = "1";  // Da_Zaredi
+    tokens[5] = "0";  // save_package
+    read(join(tokens, 35));
+    EXPECT_TRUE(package_held(engine()));
+    EXPECT_EQ(engine().Paket.lengths[0], 10u);
+    EXPECT_FALSE(std::filesystem::exists("out.pak"));
+    EXPECT_EQ(trace_text(),
+              "\nTembre=0.900000\n\nDa_Zaredi = 1\nPaketirane"
+              "Da_zardi_pak= 1"
+              "\nZarezhdane na paket\n0\nTOP = 10");
+
+    // With load_package the file is read, not built, whatever Da_Zaredi says.
+    fresh_engine();
+    tokens[2] = "1";
+    tokens[3] = "missing.pak";
+    testing::internal::CaptureStderr();
+    read(join(tokens, 35));
+    std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(package_held(engine()));
+    EXPECT_EQ(engine().Paket.Mnogo_Zapisi, nullptr);
+    EXPECT_NE(warning.find("missing.pak"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kivo_test
