@@ -1,0 +1,21 @@
+#pragma once
+// The process-wide platform: the event loop, the screen, the beep and the desktop's "open".
+
+#include <cstdint>
+
+// Must run before any window is made; argc and argv are the process's own.
+void start_platform(int& argc, char** argv);
+// Runs the event loop until post_quit_message; returns its exit code.
+int run_message_loop();
+void post_quit_message(int exit_code);
+
+struct ScreenSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+ScreenSize screen_size();
+
+void beep();
+// Opens a file (Windows-1251 path, relative to the current directory) with the desktop's
+// handler for its type; false when none could be asked.
+bool shell_open(const char* path);

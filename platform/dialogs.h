@@ -1,0 +1,35 @@
+#pragma once
+// Modal dialogs of the platform. Texts are Windows-1251. While one is open the main window's
+// accelerators do not act.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/edit_control.h"
+
+class MainWindow;
+
+// A warning box with an exclamation icon and an OK button; owner may be nullptr.
+void show_message_box(MainWindow* owner, const char* text, const char* caption);
+
+// One file type of the open and save dialogs: the label shown and the pattern applied, which
+// need not agree.
+struct FileFilter {
+    const char* label = "";
+    const char* pattern = "";
+};
+enum class FileDialogMode : std::uint8_t { open, save_as };
+struct FileDialogChoice {
+    std::string path;               // Windows-1251
+    std::int32_t filter_index = 1;  // 1-based, the filter chosen at the end
+};
+// The common open or save dialog, proposing no name: open wants an existing file; save asks
+// before replacing one. filter_index (1-based) is preselected. Nothing when cancelled.
+std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, FileDialogMode mode,
+                                                         std::span<const FileFilter> filters,
+                                                         std::int32_t filter_index);
+
+// The font dialog; nothing when cancelled.
+std::optional<EditFont> choose_font(MainWindow* owner);

@@ -1,0 +1,98 @@
+#pragma once
+// The plain-text editor that holds the document (control 1002 of the main window).
+//
+// Every position and length is an offset in the Windows-1251 byte image of the text: one byte
+// per character, a line end as it came (CR LF two bytes, LF or a lone CR one). Text given to
+// the control and streamed out again without edits comes back byte for byte. Requests for a
+// range, a line or the selection never copy or convert the whole text.
+//
+// Typed or pasted characters that Windows-1251 lacks become '?'. A line end typed or pasted
+// takes the style of the first line end of the text last set (CR LF when it had none).
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr std::int32_t edit_control_id = 1002;
+inline constexpr std::int32_t edit_text_limit = 10'500'000;
+
+// The stream-out record: the callback receives the text in consecutive chunks, stores how many
+// bytes it took in *written and returns 0 to go on, anything else to stop.
+struct EditStream {
+    void* cookie = nullptr;
+    std::int32_t error = 0;
+    std::int32_t (*callback)(void* cookie, const char* bytes, std::int32_t count,
+                             std::int32_t* written) = nullptr;
+};
+inline constexpr std::int32_t edit_stream_chunk_size = 4096;
+
+struct EditSelection {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+};
+
+// A font for the whole editor; face is Windows-1251.
+struct EditFont {
+    char face[32] = {};
+    std::int32_t point_size = 10;
+    std::int32_t weight = 400;  // 400 normal, 700 bold
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+};
+
+class EditControl;
+
+// Every event the control receives passes through its installed procedure; the control's own
+// procedure (the one installed first) does the control's work. A procedure returns whether
+// the event was handled.
+struct EditMessage;
+using EditProcedure = bool (*)(EditControl& control, EditMessage& message);
+
+class EditControl {
+public:
+    virtual ~EditControl() = default;
+
+    // Replaces the whole text (zero-terminated bytes or none to empty it); false when the text
+    // is longer than the text limit, which leaves the control as it was.
+    virtual bool set_text(const char* text) = 0;
+    virtual std::int32_t text_length() const = 0;
+    // Copies at most size - 1 bytes of the text and a zero byte; returns the bytes copied.
+    virtual std::int32_t copy_text(char* buffer, std::int32_t size) const = 0;
+    // The selected text, as copy_text does; 0 when nothing is selected.
+    virtual std::int32_t copy_selected_text(char* buffer, std::int32_t size) const = 0;
+    // The bytes of [start, end) clamped to the text, then a zero byte, cut to fit size.
+    virtual std::int32_t text_range(std::int32_t start, std::int32_t end, char* buffer,
+                                    std::int32_t size) const = 0;
+    // Delivers the text in chunks of edit_stream_chunk_size; returns the bytes delivered.
+    virtual std::int32_t stream_out(EditStream& stream) const = 0;
+    virtual void set_text_limit(std::int32_t characters) = 0;
+
+    virtual EditSelection selection() const = 0;
+    virtual void set_selection(std::int32_t start, std::int32_t end) = 0;
+    // From now on the selection stays visible while the control has no focus.
+    virtual void keep_selection_visible() = 0;
+
+    virtual std::int32_t line_count() const = 0;
+    // The line that holds a position (positions past the end give the last line).
+    virtual std::int32_t line_from_position(std::int32_t position) const = 0;
+    // Where a line begins; -1 for a line that does not exist.
+    virtual std::int32_t line_start(std::int32_t line) const = 0;
+    virtual std::int32_t first_visible_line() const = 0;
+    virtual void scroll_by(std::int32_t characters, std::int32_t lines) = 0;
+
+    virtual void undo() = 0;
+    virtual void cut() = 0;
+    virtual void copy() = 0;
+    virtual void paste() = 0;
+
+    virtual void use_system_fixed_font() = 0;
+    virtual void set_font(const EditFont& font) = 0;
+    virtual void set_left_margin(std::int32_t pixels) = 0;
+    virtual void place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) = 0;
+    virtual void focus() = 0;
+    virtual void repaint_now() = 0;
+
+    // Installs a procedure and returns the one it replaces.
+    virtual EditProcedure set_procedure(EditProcedure procedure) = 0;
+};

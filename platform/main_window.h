@@ -1,0 +1,91 @@
+#pragma once
+// The one top-level window. The platform turns its events into calls of the window procedure
+// given at creation; the procedure does the system's work through this interface.
+//
+// Menu labels, titles and paths are Windows-1251. A menu label holds '&' before its mnemonic
+// and, where the item shows a shortcut, a tab and the shortcut's text.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EditControl;
+class StatusBar;
+
+struct WindowRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+enum class WindowMessage : std::uint8_t {
+    create,      // inside create_main_window, before it returns
+    size,        // the client area changed size or the window was minimised
+    set_focus,   // the window became active
+    close,       // close box, system menu, Alt+F4 or post_close; the window stays until destroy
+    destroy,     // inside destroy
+    command,     // a menu item or an accelerator: id is the command
+    timer,       // id is the timer
+    drop_files,  // files dropped on the window or the editor
+};
+
+enum class SizeKind : std::uint8_t { restored, minimized, maximized };
+
+struct WindowEvent {
+    WindowMessage message = WindowMessage::command;
+    std::uint16_t id = 0;
+    SizeKind size_kind = SizeKind::restored;
+    std::int32_t client_width = 0;
+    std::int32_t client_height = 0;
+    std::vector<std::string> dropped_files;  // Windows-1251 paths, in drop order
+};
+
+class MainWindow;
+using WindowProcedure = void (*)(MainWindow& window, const WindowEvent& event);
+
+class MainWindow {
+public:
+    virtual ~MainWindow() = default;
+
+    // The two children; each is created once and owned by the window.
+    virtual EditControl* create_edit_control() = 0;
+    virtual StatusBar* create_status_bar(const char* text) = 0;
+
+    // The menu bar: popups in order, items appended to the last popup.
+    virtual void append_menu_popup(const char* label) = 0;
+    virtual void append_menu_item(std::uint16_t command, const char* label) = 0;
+    virtual void append_menu_separator() = 0;
+    // Inserts a text item before the item with command before_command in whichever popup holds
+    // it; appends it to the first popup when there is no such item.
+    virtual void insert_menu_item(std::uint16_t before_command, std::uint16_t command,
+                                  const char* label) = 0;
+    // Ctrl plus key ('A'..'Z' or a digit of the main keyboard) sends command. Accelerators act
+    // only while this window is active, so never while a modal dialog is open.
+    virtual void add_accelerator(char key, std::uint16_t command) = 0;
+
+    // The large (32x32) and small (16x16) icons, as XPM images.
+    virtual void set_icons(const char* const* large_xpm, const char* const* small_xpm) = 0;
+    virtual void set_title(const char* text) = 0;
+    virtual std::string title() const = 0;
+    // The rectangle in screen coordinates, frame included.
+    virtual WindowRect window_rect() const = 0;
+    virtual void show() = 0;
+    virtual void show_maximized() = 0;
+    virtual void show_minimized() = 0;
+    // Delivers WindowMessage::close after the current event has been handled.
+    virtual void post_close() = 0;
+    // Hides the window for good and delivers WindowMessage::destroy.
+    virtual void destroy() = 0;
+
+    // Timer ticks arrive as WindowMessage::timer with the id; starting a running timer
+    // restarts it. An interval of 0 ticks as often as the event loop allows.
+    virtual void start_timer(std::uint16_t id, std::int32_t interval_ms) = 0;
+    virtual void stop_timer(std::uint16_t id) = 0;
+};
+
+// Creates the window at rect (frame included) with its caption; delivers
+// WindowMessage::create before returning. Returns nullptr when the window cannot be made.
+std::unique_ptr<MainWindow> create_main_window(WindowProcedure procedure, const WindowRect& rect,
+                                               const char* caption);

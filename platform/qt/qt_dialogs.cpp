@@ -1,0 +1,82 @@
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <cstring>
+
+#include "platform/dialogs.h"
+#include "platform/qt/qt_main_window.h"
+#include "platform/qt/qt_text.h"
+
+namespace {
+
+QWidget* widget_of(MainWindow* owner) {
+    return dynamic_cast<QtMainWindow*>(owner);
+}
+
+// Qt takes a filter's patterns from its last parentheses, so the real pattern is put there and
+// the label alone is shown.
+QString filter_entry(const FileFilter& filter) {
+    return qstring_from_cp1251(filter.label) + QStringLiteral(" (") +
+           qstring_from_cp1251(filter.pattern) + QStringLiteral(")");
+}
+
+}  // namespace
+
+void show_message_box(MainWindow* owner, const char* text, const char* caption) {
+    QMessageBox box(QMessageBox::Warning, qstring_from_cp1251(caption != nullptr ? caption : ""),
+                    qstring_from_cp1251(text != nullptr ? text : ""), QMessageBox::Ok,
+                    widget_of(owner));
+    box.exec();
+}
+
+std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, FileDialogMode mode,
+                                                         std::span<const FileFilter> filters,
+                                                         std::int32_t filter_index) {
+    QFileDialog dialog(widget_of(owner));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QStringList entries;
+    for (const FileFilter& filter : filters) {
+        entries << filter_entry(filter);
+    }
+    dialog.setNameFilters(entries);
+    if (filter_index >= 1 && filter_index <= entries.size()) {
+        dialog.selectNameFilter(entries[filter_index - 1]);
+    }
+    if (mode == FileDialogMode::open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    FileDialogChoice choice;
+    choice.path = cp1251_from_qstring(dialog.selectedFiles().first());
+    choice.filter_index =
+        static_cast<std::int32_t>(entries.indexOf(dialog.selectedNameFilter())) + 1;
+    if (choice.filter_index < 1) {
+        choice.filter_index = filter_index;
+    }
+    return choice;
+}
+
+std::optional<EditFont> choose_font(MainWindow* owner) {
+    bool chosen = false;
+    QFont font = QFontDialog::getFont(&chosen, QFont(), widget_of(owner), QString(),
+                                      QFontDialog::DontUseNativeDialog);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    EditFont result;
+    std::string face = cp1251_from_qstring(font.family());
+    std::strncpy(result.face, face.c_str(), sizeof result.face - 1);
+    result.point_size = font.pointSize() > 0 ? font.pointSize() : 10;
+    result.weight = font.weight();
+    result.italic = font.italic();
+    result.underline = font.underline();
+    result.strikeout = font.strikeOut();
+    return result;
+}

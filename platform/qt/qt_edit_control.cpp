@@ -1,0 +1,365 @@
+#include "platform/qt/qt_edit_control.h"
+
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp1251.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/text_sanitizing.h"
+
+namespace {
+
+bool own_procedure(EditControl& control, EditMessage& message) {
+    return static_cast<QtEditControl&>(control).own_event(message.event);
+}
+
+std::u16string_view units_of(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+std::int32_t copy_bytes(const std::string& bytes, std::int32_t start, std::int32_t end,
+                        char* buffer, std::int32_t size) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    std::int32_t count = std::min(end - start, size - 1);
+    std::memcpy(buffer, bytes.data() + start, static_cast<std::size_t>(count));
+    buffer[count] = '\0';
+    return count;
+}
+
+// Enter with Shift would insert a line separator inside the paragraph; the byte image knows
+// only line ends, so it inserts a plain paragraph break.
+bool is_shift_enter(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & Qt::ShiftModifier);
+}
+
+}  // namespace
+
+QtEditControl::QtEditControl(QWidget* parent) : QPlainTextEdit(parent), procedure_(own_procedure) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::NoWrap);
+    setAcceptDrops(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                on_contents_change(position, removed, added);
+            });
+}
+
+bool QtEditControl::set_text(const char* text) {
+    if (text == nullptr) {
+        text = "";
+    }
+    std::size_t length = std::strlen(text);
+    if (length > static_cast<std::size_t>(text_limit_)) {
+        return false;
+    }
+    std::u16string units = image_.set(std::string_view(text, length));
+    setting_text_ = true;
+    setPlainText(QString(reinterpret_cast<const QChar*>(units.data()),
+                         static_cast<qsizetype>(units.size())));
+    setting_text_ = false;
+    if (image_.char_count() != document()->characterCount() - 1) {
+        rebuild_image_from_widget();
+    }
+    return true;
+}
+
+std::int32_t QtEditControl::text_length() const {
+    return image_.byte_count();
+}
+
+std::int32_t QtEditControl::copy_text(char* buffer, std::int32_t size) const {
+    return copy_bytes(image_.bytes(), 0, image_.byte_count(), buffer, size);
+}
+
+std::int32_t QtEditControl::copy_selected_text(char* buffer, std::int32_t size) const {
+    EditSelection chosen = selection();
+    return copy_bytes(image_.bytes(), chosen.start, chosen.end, buffer, size);
+}
+
+std::int32_t QtEditControl::text_range(std::int32_t start, std::int32_t end, char* buffer,
+                                       std::int32_t size) const {
+    if (end < 0) {
+        end = image_.byte_count();
+    }
+    start = clamp_position(start);
+    end = std::max(start, clamp_position(end));
+    return copy_bytes(image_.bytes(), start, end, buffer, size);
+}
+
+std::int32_t QtEditControl::stream_out(EditStream& stream) const {
+    std::int32_t delivered = 0;
+    const std::string& bytes = image_.bytes();
+    while (stream.callback != nullptr && delivered < image_.byte_count()) {
+        std::int32_t count = std::min(edit_stream_chunk_size, image_.byte_count() - delivered);
+        std::int32_t written = 0;
+        std::int32_t result =
+            stream.callback(stream.cookie, bytes.data() + delivered, count, &written);
+        if (result != 0) {
+            stream.error = result;
+            break;
+        }
+        delivered += count;
+    }
+    return delivered;
+}
+
+void QtEditControl::set_text_limit(std::int32_t characters) {
+    text_limit_ = std::max<std::int32_t>(0, characters);
+}
+
+EditSelection QtEditControl::selection() const {
+    QTextCursor cursor = textCursor();
+    return {image_.byte_from_char(cursor.selectionStart()),
+            image_.byte_from_char(cursor.selectionEnd())};
+}
+
+void QtEditControl::set_selection(std::int32_t start, std::int32_t end) {
+    QTextCursor cursor = textCursor();
+    if (start < 0) {
+        cursor.clearSelection();
+    } else {
+        if (end < 0) {
+            end = image_.byte_count();
+        }
+        cursor.setPosition(image_.char_from_byte(clamp_position(start)));
+        cursor.setPosition(image_.char_from_byte(clamp_position(end)), QTextCursor::KeepAnchor);
+    }
+    setTextCursor(cursor);
+}
+
+void QtEditControl::keep_selection_visible() {
+    QPalette colours = palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    }
+    setPalette(colours);
+}
+
+std::int32_t QtEditControl::line_count() const {
+    return document()->blockCount();
+}
+
+std::int32_t QtEditControl::line_from_position(std::int32_t position) const {
+    QTextBlock block = document()->findBlock(image_.char_from_byte(clamp_position(position)));
+    if (!block.isValid()) {
+        block = document()->lastBlock();
+    }
+    return block.blockNumber();
+}
+
+std::int32_t QtEditControl::line_start(std::int32_t line) const {
+    if (line < 0 || line >= document()->blockCount()) {
+        return -1;
+    }
+    return image_.byte_from_char(document()->findBlockByNumber(line).position());
+}
+
+std::int32_t QtEditControl::first_visible_line() const {
+    return firstVisibleBlock().blockNumber();
+}
+
+void QtEditControl::scroll_by(std::int32_t characters, std::int32_t lines) {
+    QScrollBar* across = horizontalScrollBar();
+    across->setValue(across->value() + characters * fontMetrics().horizontalAdvance(u'x'));
+    QScrollBar* down = verticalScrollBar();
+    down->setValue(down->value() + lines);
+}
+
+void QtEditControl::undo() {
+    QPlainTextEdit::undo();
+}
+void QtEditControl::cut() {
+    QPlainTextEdit::cut();
+}
+void QtEditControl::copy() {
+    QPlainTextEdit::copy();
+}
+void QtEditControl::paste() {
+    QPlainTextEdit::paste();
+}
+
+void QtEditControl::use_system_fixed_font() {
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+void QtEditControl::set_font(const EditFont& font) {
+    std::string face(font.face, strnlen(font.face, sizeof font.face));
+    QFont chosen(QString::fromStdString(cp1251_to_utf8(face)), std::max(1, font.point_size));
+    chosen.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+    chosen.setItalic(font.italic);
+    chosen.setUnderline(font.underline);
+    chosen.setStrikeOut(font.strikeout);
+    setFont(chosen);
+}
+
+void QtEditControl::set_left_margin(std::int32_t pixels) {
+    setViewportMargins(pixels, 0, 0, 0);
+}
+
+void QtEditControl::place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    setGeometry(x, y, std::max(0, width), std::max(0, height));
+    update();
+}
+
+void QtEditControl::focus() {
+    setFocus(Qt::OtherFocusReason);
+}
+
+void QtEditControl::repaint_now() {
+    viewport()->repaint();
+}
+
+EditProcedure QtEditControl::set_procedure(EditProcedure procedure) {
+    EditProcedure replaced = procedure_;
+    procedure_ = procedure != nullptr ? procedure : own_procedure;
+    return replaced;
+}
+
+void QtEditControl::reserve_key(QKeyCombination key) {
+    reserved_keys_.push_back(key);
+}
+
+bool QtEditControl::event(QEvent* event) {
+    EditMessage message{event};
+    return procedure_(*this, message);
+}
+
+bool QtEditControl::own_event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto key = static_cast<QKeyEvent*>(event)->keyCombination();
+        if (std::find(reserved_keys_.begin(), reserved_keys_.end(), key) != reserved_keys_.end()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void QtEditControl::keyPressEvent(QKeyEvent* event) {
+    bool inserts = !event->text().isEmpty() && event->text().front().isPrint();
+    bool breaks = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((inserts || breaks) && room_left() < 2 && !textCursor().hasSelection()) {
+        event->accept();
+        return;
+    }
+    QString text = keep_cp1251_characters(event->text());
+    if (is_shift_enter(event) || text != event->text()) {
+        auto modifiers = event->modifiers();
+        if (is_shift_enter(event)) {
+            modifiers &= ~Qt::ShiftModifier;
+        }
+        QKeyEvent kept(event->type(), event->key(), modifiers, text, event->isAutoRepeat(),
+                       static_cast<quint16>(event->count()));
+        QPlainTextEdit::keyPressEvent(&kept);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void QtEditControl::inputMethodEvent(QInputMethodEvent* event) {
+    QInputMethodEvent kept(event->preeditString(), event->attributes());
+    kept.setCommitString(keep_cp1251_characters(event->commitString()), event->replacementStart(),
+                         event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&kept);
+}
+
+bool QtEditControl::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasText() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void QtEditControl::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasText()) {
+        return;
+    }
+    QString text = keep_cp1251_characters(source->text());
+    QTextCursor cursor = textCursor();
+    std::int32_t room = room_left() + (image_.byte_from_char(cursor.selectionEnd()) -
+                                       image_.byte_from_char(cursor.selectionStart()));
+    // A line end may take two bytes; cut conservatively so the limit always holds.
+    qsizetype fits = 0;
+    for (std::int32_t bytes = 0; fits < text.size(); ++fits) {
+        bytes += (text[fits] == u'\n' || text[fits] == u'\r') ? 2 : 1;
+        if (bytes > room) {
+            break;
+        }
+    }
+    cursor.insertText(text.left(fits));
+    setTextCursor(cursor);
+}
+
+void QtEditControl::dragEnterEvent(QDragEnterEvent* event) {
+    if (!local_files_of(event->mimeData()).empty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(event);
+}
+
+void QtEditControl::dragMoveEvent(QDragMoveEvent* event) {
+    if (!local_files_of(event->mimeData()).empty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(event);
+}
+
+void QtEditControl::dropEvent(QDropEvent* event) {
+    std::vector<std::string> files = local_files_of(event->mimeData());
+    if (!files.empty()) {
+        event->acceptProposedAction();
+        if (on_files_dropped) {
+            on_files_dropped(std::move(files));
+        }
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
+}
+
+void QtEditControl::on_contents_change(int position, int removed, int added) {
+    if (setting_text_) {
+        return;
+    }
+    // The document counts a final paragraph end that the text does not hold; changes may
+    // report it, so both counts are cut to the texts before and after.
+    std::int32_t chars_before = image_.char_count();
+    std::int32_t chars_after = document()->characterCount() - 1;
+    removed = std::clamp(removed, 0, std::max(0, chars_before - position));
+    added = std::clamp(added, 0, std::max(0, chars_after - position));
+    if (position < 0 || position > chars_before || chars_before - removed + added != chars_after) {
+        rebuild_image_from_widget();
+        return;
+    }
+    QTextCursor span(document());
+    span.setPosition(position);
+    span.setPosition(position + added, QTextCursor::KeepAnchor);
+    image_.replace(position, removed, units_of(span.selectedText()));
+}
+
+void QtEditControl::rebuild_image_from_widget() {
+    QString text = document()->toRawText();
+    if (text.endsWith(QChar::ParagraphSeparator)) {
+        text.chop(1);
+    }
+    image_.set({});
+    image_.replace(0, 0, units_of(text));
+}
+
+std::int32_t QtEditControl::room_left() const {
+    return text_limit_ - image_.byte_count();
+}
+
+std::int32_t QtEditControl::clamp_position(std::int32_t position) const {
+    return std::clamp(position, 0, image_.byte_count());
+}

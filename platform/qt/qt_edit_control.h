@@ -1,0 +1,84 @@
+#pragma once
+// EditControl over QPlainTextEdit without wrapping, with the byte image kept beside the widget.
+
+#include <QEvent>
+#include <QKeyCombination>
+#include <QPlainTextEdit>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/edit_control.h"
+#include "platform/qt/edit_text_image.h"
+
+struct EditMessage {
+    QEvent* event = nullptr;
+};
+
+class QtEditControl final : public QPlainTextEdit, public EditControl {
+public:
+    explicit QtEditControl(QWidget* parent);
+
+    bool set_text(const char* text) override;
+    std::int32_t text_length() const override;
+    std::int32_t copy_text(char* buffer, std::int32_t size) const override;
+    std::int32_t copy_selected_text(char* buffer, std::int32_t size) const override;
+    std::int32_t text_range(std::int32_t start, std::int32_t end, char* buffer,
+                            std::int32_t size) const override;
+    std::int32_t stream_out(EditStream& stream) const override;
+    void set_text_limit(std::int32_t characters) override;
+
+    EditSelection selection() const override;
+    void set_selection(std::int32_t start, std::int32_t end) override;
+    void keep_selection_visible() override;
+
+    std::int32_t line_count() const override;
+    std::int32_t line_from_position(std::int32_t position) const override;
+    std::int32_t line_start(std::int32_t line) const override;
+    std::int32_t first_visible_line() const override;
+    void scroll_by(std::int32_t characters, std::int32_t lines) override;
+
+    void undo() override;
+    void cut() override;
+    void copy() override;
+    void paste() override;
+
+    void use_system_fixed_font() override;
+    void set_font(const EditFont& font) override;
+    void set_left_margin(std::int32_t pixels) override;
+    void place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
+    void focus() override;
+    void repaint_now() override;
+
+    EditProcedure set_procedure(EditProcedure procedure) override;
+
+    // Ctrl plus these keys belong to the main window's accelerators, not to the editor.
+    void reserve_key(QKeyCombination key);
+    // Called with the local files dropped on the editor.
+    std::function<void(std::vector<std::string>)> on_files_dropped;
+
+    // The widget's own handling of an event, for the control's first procedure.
+    bool own_event(QEvent* event);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void on_contents_change(int position, int removed, int added);
+    void rebuild_image_from_widget();
+    std::int32_t room_left() const;
+    std::int32_t clamp_position(std::int32_t position) const;
+
+    EditTextImage image_;
+    std::int32_t text_limit_ = edit_text_limit;
+    bool setting_text_ = false;
+    EditProcedure procedure_;
+    std::vector<QKeyCombination> reserved_keys_;
+};

@@ -1,0 +1,281 @@
+#include "platform/qt/qt_main_window.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPixmap>
+#include <QShortcut>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include "platform/qt/qt_edit_control.h"
+#include "platform/qt/qt_status_bar.h"
+#include "platform/qt/qt_text.h"
+
+namespace {
+
+QString from_cp1251(const char* text) {
+    return qstring_from_cp1251(text != nullptr ? text : "");
+}
+
+constexpr const char* command_property = "kivo_command";
+
+// The client area: the children are placed by the window procedure on every size change.
+class ClientArea final : public QWidget {
+public:
+    explicit ClientArea(QtMainWindow* owner) : QWidget(owner), owner_(owner) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        owner_->deliver_client_size();
+    }
+
+private:
+    QtMainWindow* owner_;
+};
+
+WindowEvent event_of(WindowMessage message, std::uint16_t id = 0) {
+    WindowEvent event;
+    event.message = message;
+    event.id = id;
+    return event;
+}
+
+}  // namespace
+
+QtMainWindow::QtMainWindow(WindowProcedure procedure, const WindowRect& rect, const char* caption)
+    : procedure_(procedure), requested_rect_(rect), client_(new ClientArea(this)) {
+    setCentralWidget(client_);
+    setAcceptDrops(true);
+    set_title(caption);
+    move(rect.left, rect.top);
+    resize(std::max(1, rect.right - rect.left), std::max(1, rect.bottom - rect.top));
+}
+
+QtMainWindow::~QtMainWindow() {
+    procedure_ = nullptr;
+}
+
+EditControl* QtMainWindow::create_edit_control() {
+    if (edit_ == nullptr) {
+        edit_ = new QtEditControl(client_);
+        for (QKeyCombination key : accelerator_keys_) {
+            edit_->reserve_key(key);
+        }
+        edit_->on_files_dropped = [this](std::vector<std::string> files) {
+            WindowEvent event = event_of(WindowMessage::drop_files);
+            event.dropped_files = std::move(files);
+            deliver(event);
+        };
+    }
+    return edit_;
+}
+
+StatusBar* QtMainWindow::create_status_bar(const char* text) {
+    if (status_ == nullptr) {
+        status_ = new QtStatusBar(client_, text);
+    }
+    return status_;
+}
+
+void QtMainWindow::append_menu_popup(const char* label) {
+    menuBar()->addMenu(from_cp1251(label));
+}
+
+QAction* QtMainWindow::make_action(std::uint16_t command, const char* label) {
+    auto* action = new QAction(from_cp1251(label), this);
+    action->setProperty(command_property, command);
+    connect(action, &QAction::triggered, this,
+            [this, command] { deliver(event_of(WindowMessage::command, command)); });
+    return action;
+}
+
+void QtMainWindow::append_menu_item(std::uint16_t command, const char* label) {
+    QList<QAction*> popups = menuBar()->actions();
+    if (!popups.isEmpty()) {
+        popups.last()->menu()->addAction(make_action(command, label));
+    }
+}
+
+void QtMainWindow::append_menu_separator() {
+    QList<QAction*> popups = menuBar()->actions();
+    if (!popups.isEmpty()) {
+        popups.last()->menu()->addSeparator();
+    }
+}
+
+void QtMainWindow::insert_menu_item(std::uint16_t before_command, std::uint16_t command,
+                                    const char* label) {
+    QList<QAction*> popups = menuBar()->actions();
+    if (popups.isEmpty()) {
+        return;
+    }
+    for (QAction* popup : popups) {
+        for (QAction* item : popup->menu()->actions()) {
+            QVariant id = item->property(command_property);
+            if (id.isValid() && id.toUInt() == before_command) {
+                popup->menu()->insertAction(item, make_action(command, label));
+                return;
+            }
+        }
+    }
+    popups.first()->menu()->addAction(make_action(command, label));
+}
+
+void QtMainWindow::add_accelerator(char key, std::uint16_t command) {
+    QKeyCombination combination(Qt::ControlModifier, static_cast<Qt::Key>(key));
+    auto* shortcut = new QShortcut(QKeySequence(combination), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(true);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, command] { deliver(event_of(WindowMessage::command, command)); });
+    accelerator_keys_.push_back(combination);
+    if (edit_ != nullptr) {
+        edit_->reserve_key(combination);
+    }
+}
+
+void QtMainWindow::set_icons(const char* const* large_xpm, const char* const* small_xpm) {
+    QIcon icon;
+    icon.addPixmap(QPixmap(large_xpm));
+    icon.addPixmap(QPixmap(small_xpm));
+    setWindowIcon(icon);
+}
+
+void QtMainWindow::set_title(const char* text) {
+    setWindowTitle(from_cp1251(text));
+}
+
+std::string QtMainWindow::title() const {
+    return cp1251_from_qstring(windowTitle());
+}
+
+WindowRect QtMainWindow::window_rect() const {
+    QRect frame = frameGeometry();
+    return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+}
+
+void QtMainWindow::show() {
+    QMainWindow::show();
+    // The frame is known only once the window is shown; the stored rectangle includes it.
+    QSize frame_extra = frameGeometry().size() - size();
+    if (!frame_extra.isNull()) {
+        resize(std::max(1, requested_rect_.right - requested_rect_.left - frame_extra.width()),
+               std::max(1, requested_rect_.bottom - requested_rect_.top - frame_extra.height()));
+        move(requested_rect_.left, requested_rect_.top);
+    }
+}
+
+void QtMainWindow::show_maximized() {
+    showMaximized();
+}
+
+void QtMainWindow::show_minimized() {
+    showMinimized();
+}
+
+void QtMainWindow::post_close() {
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void QtMainWindow::destroy() {
+    if (destroyed_) {
+        return;
+    }
+    destroyed_ = true;
+    for (auto [id, qt_id] : timers_) {
+        killTimer(qt_id);
+    }
+    timers_.clear();
+    hide();
+    deliver(event_of(WindowMessage::destroy));
+}
+
+void QtMainWindow::start_timer(std::uint16_t id, std::int32_t interval_ms) {
+    stop_timer(id);
+    int qt_id = startTimer(std::max(0, interval_ms), Qt::PreciseTimer);
+    if (qt_id != 0) {
+        timers_[id] = qt_id;
+    }
+}
+
+void QtMainWindow::stop_timer(std::uint16_t id) {
+    auto running = timers_.find(id);
+    if (running != timers_.end()) {
+        killTimer(running->second);
+        timers_.erase(running);
+    }
+}
+
+void QtMainWindow::deliver(const WindowEvent& event) {
+    if (procedure_ != nullptr) {
+        procedure_(*this, event);
+    }
+}
+
+void QtMainWindow::deliver_client_size() {
+    WindowEvent event = event_of(WindowMessage::size);
+    event.size_kind = size_kind();
+    event.client_width = client_->width();
+    event.client_height = client_->height();
+    deliver(event);
+}
+
+SizeKind QtMainWindow::size_kind() const {
+    if (isMinimized()) {
+        return SizeKind::minimized;
+    }
+    return isMaximized() ? SizeKind::maximized : SizeKind::restored;
+}
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+    if (destroyed_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    deliver(event_of(WindowMessage::close));
+}
+
+void QtMainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        deliver_client_size();
+    } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        deliver(event_of(WindowMessage::set_focus));
+    }
+}
+
+void QtMainWindow::timerEvent(QTimerEvent* event) {
+    for (auto [id, qt_id] : timers_) {
+        if (qt_id == event->timerId()) {
+            deliver(event_of(WindowMessage::timer, id));
+            return;
+        }
+    }
+    QMainWindow::timerEvent(event);
+}
+
+void QtMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!local_files_of(event->mimeData()).empty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void QtMainWindow::dropEvent(QDropEvent* event) {
+    WindowEvent dropped = event_of(WindowMessage::drop_files);
+    dropped.dropped_files = local_files_of(event->mimeData());
+    if (!dropped.dropped_files.empty()) {
+        event->acceptProposedAction();
+        deliver(dropped);
+    }
+}
+
+std::unique_ptr<MainWindow> create_main_window(WindowProcedure procedure, const WindowRect& rect,
+                                               const char* caption) {
+    auto window = std::make_unique<QtMainWindow>(procedure, rect, caption);
+    window->deliver(event_of(WindowMessage::create));
+    return window;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// MainWindow over QMainWindow. Its events reach the window procedure; the menu bar and the
+// shortcuts are built by the procedure's caller through the interface.
+
+#include <QMainWindow>
+#include <QMenu>
+#include <map>
+
+#include "platform/main_window.h"
+
+class QtEditControl;
+class QtStatusBar;
+
+class QtMainWindow final : public QMainWindow, public MainWindow {
+public:
+    QtMainWindow(WindowProcedure procedure, const WindowRect& rect, const char* caption);
+    ~QtMainWindow() override;
+
+    EditControl* create_edit_control() override;
+    StatusBar* create_status_bar(const char* text) override;
+
+    void append_menu_popup(const char* label) override;
+    void append_menu_item(std::uint16_t command, const char* label) override;
+    void append_menu_separator() override;
+    void insert_menu_item(std::uint16_t before_command, std::uint16_t command,
+                          const char* label) override;
+    void add_accelerator(char key, std::uint16_t command) override;
+
+    void set_icons(const char* const* large_xpm, const char* const* small_xpm) override;
+    void set_title(const char* text) override;
+    std::string title() const override;
+    WindowRect window_rect() const override;
+    void show() override;
+    void show_maximized() override;
+    void show_minimized() override;
+    void post_close() override;
+    void destroy() override;
+
+    void start_timer(std::uint16_t id, std::int32_t interval_ms) override;
+    void stop_timer(std::uint16_t id) override;
+
+    // Delivers an event to the window procedure.
+    void deliver(const WindowEvent& event);
+    void deliver_client_size();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QAction* make_action(std::uint16_t command, const char* label);
+    SizeKind size_kind() const;
+
+    WindowProcedure procedure_;
+    WindowRect requested_rect_;
+    QWidget* client_;
+    QtEditControl* edit_ = nullptr;
+    QtStatusBar* status_ = nullptr;
+    std::vector<QKeyCombination> accelerator_keys_;
+    std::map<std::uint16_t, int> timers_;  // our ID -> Qt's
+    bool destroyed_ = false;
+};

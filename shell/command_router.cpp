@@ -1,0 +1,92 @@
+#include "shell/command_router.h"
+
+#include "platform/edit_control.h"
+#include "platform/gui_globals.h"
+#include "platform/main_window.h"
+#include "shell/editor_voice.h"
+
+namespace {
+
+bool is_recent_document(std::uint16_t id) {
+    return id >= 7000 && id <= 7010;
+}
+bool is_voice_setting(std::uint16_t id) {
+    return id >= 9086 && id <= 9129;
+}
+
+}  // namespace
+
+void route_command(std::uint16_t id) {
+    if (is_recent_document(id)) {
+        return;  // documents: reopen a recent document
+    }
+    if (is_voice_setting(id)) {
+        return;  // speaking: voice settings
+    }
+    switch (id) {
+        case 205:
+            break;  // documents: reopen the last document
+        case 9000:
+            main_window->show_maximized();
+            break;
+        case 9010:
+            main_window->show_minimized();
+            break;
+        case 9065:
+            break;  // documents: reload
+        case 9066:
+            break;  // information: statistics
+        case 9068:
+            break;  // information: font
+        case 9069:
+            break;  // information: version
+        case 9070:
+            edit_control->undo();
+            break;
+        case 9071:
+            break;  // documents: new
+        case 9072:
+            break;  // documents: save as
+        case 9073:
+            main_window->post_close();
+            break;
+        case 9074:
+            break;  // documents: open
+        case 9075:
+            break;  // documents: open MIK
+        case 9076:
+            edit_control->cut();
+            break;
+        case 9077:
+            edit_control->paste();
+            break;
+        case 9078:
+            edit_control->copy();
+            break;
+        case 9079:
+            break;  // search: dialog
+        case 9080:
+            break;  // search: again
+        case 9081:
+            reload_voice();
+            break;
+        case 9082:
+            break;  // speaking: speak
+        case 9083:
+            break;  // speaking: stop
+        case 9084:
+            break;  // speaking: forward
+        case 9085:
+            break;  // speaking: back
+        case 9130:
+            break;  // information: long help
+        case 9131:
+            break;  // information: author
+        case 9132:
+            break;  // information: speech synthesis document
+        case 9172:
+            break;  // documents: save
+        default:
+            break;
+    }
+}

@@ -1,0 +1,88 @@
+#include "shell/memory_file.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string home_folder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        return home;
+    }
+    const passwd* user = getpwuid(getuid());
+    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : ".";
+}
+
+bool rect_fits_screen(const WindowRect& rect, ScreenSize screen) {
+    std::int64_t width_limit = 2 * static_cast<std::int64_t>(screen.width);
+    std::int64_t height_limit = 2 * static_cast<std::int64_t>(screen.height);
+    return rect.left <= width_limit && rect.right <= width_limit && rect.top <= height_limit &&
+           rect.bottom <= height_limit;
+}
+
+}  // namespace
+
+std::string memory_file_path() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder =
+        config != nullptr && config[0] == '/' ? std::string(config) : home_folder() + "/.config";
+    return folder + "/kivo/pamet.slv";
+}
+
+MemoryFileContents read_memory_file(const std::string& path, ScreenSize screen) {
+    MemoryFileContents memory;
+    File file(std::fopen(path.c_str(), "r"));
+    if (!file) {
+        return memory;
+    }
+    memory.text_code = 0;
+
+    WindowRect rect;
+    int scanned =
+        std::fscanf(file.get(), "%d %d %d %d \n", &rect.left, &rect.top, &rect.right, &rect.bottom);
+    if (scanned == 4 && rect_fits_screen(rect, screen)) {
+        memory.rect = rect;
+    }
+
+    int stored = 0;
+    while (stored < memory_path_limit) {
+        int c = std::fgetc(file.get());
+        if (c == EOF || c == '#') {
+            break;
+        }
+        memory.last_document_path[stored++] = static_cast<char>(c);
+    }
+    memory.last_document_path[stored] = '\0';
+
+    int code = 0;
+    if (std::fscanf(file.get(), "%d", &code) == 1) {
+        memory.text_code = code;
+    }
+    return memory;
+}
+
+bool write_memory_file(const std::string& path, const WindowRect& rect, const char* current_path,
+                       std::int32_t text_code) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    File file(std::fopen(path.c_str(), "w"));
+    if (!file) {
+        return false;
+    }
+    std::fprintf(file.get(), "%d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
+    std::fprintf(file.get(), "\n%s%c", current_path != nullptr ? current_path : "", '#');
+    std::fprintf(file.get(), "\n%d", text_code);
+    bool written = std::ferror(file.get()) == 0;
+    return std::fclose(file.release()) == 0 && written;
+}

@@ -1,0 +1,45 @@
+#include "shell/menu_bar.h"
+
+#include <cstring>
+
+#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
+#include "platform/main_window.h"
+#include "resources/accelerators_9999.h"
+#include "resources/menu_201.h"
+
+namespace {
+
+constexpr std::uint16_t last_document_command = 205;
+constexpr std::uint16_t exit_command = 9073;
+
+bool is_placeholder(const char* path) {
+    return std::strcmp(path, "празен"_cp1251) == 0;
+}
+
+}  // namespace
+
+void build_menu_bar(MainWindow& window) {
+    for (const MenuPopup& popup : menu_201) {
+        window.append_menu_popup(utf8_to_cp1251(popup.label).c_str());
+        for (const MenuItem& item : popup.items) {
+            if (item.command == menu_separator) {
+                window.append_menu_separator();
+            } else {
+                window.append_menu_item(item.command, utf8_to_cp1251(item.text).c_str());
+            }
+        }
+    }
+}
+
+void build_accelerators(MainWindow& window) {
+    for (const Accelerator& accelerator : accelerators_9999) {
+        window.add_accelerator(accelerator.key, accelerator.command);
+    }
+}
+
+void insert_last_document_entry(MainWindow& window, const char* path) {
+    if (!is_placeholder(path)) {
+        window.insert_menu_item(exit_command, last_document_command, path);
+    }
+}

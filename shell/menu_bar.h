@@ -1,0 +1,9 @@
+#pragma once
+// The main window's menu bar and accelerators, built from menu 201 and accelerator table 9999.
+
+class MainWindow;
+
+void build_menu_bar(MainWindow& window);
+void build_accelerators(MainWindow& window);
+// The last document of the memory file, above "И&зход", unless it is the placeholder.
+void insert_last_document_entry(MainWindow& window, const char* path);

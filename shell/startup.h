@@ -1,0 +1,15 @@
+#pragma once
+// The editor's start-up: memory file, main window, menu, accelerators, the last-document entry,
+// then the event loop.
+
+#include <memory>
+#include <string>
+
+class MainWindow;
+
+// Everything before the event loop; the window is shown. Nothing when it cannot be made (the
+// failure has been reported).
+std::unique_ptr<MainWindow> open_editor_window(const std::string& memory_file);
+
+// Opens the window and runs the event loop; returns the loop's exit code, 0 after a failure.
+int run_editor(const std::string& memory_file);
