@@ -1,9 +1,11 @@
 #include "shell/command_router.h"
 
+#include "engine/speech_engine.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "shell/editor_voice.h"
+#include "shell/voice_settings.h"
 
 namespace {
 
@@ -21,7 +23,8 @@ void route_command(std::uint16_t id) {
         return;  // documents: reopen a recent document
     }
     if (is_voice_setting(id)) {
-        return;  // speaking: voice settings
+        apply_voice_settings_command(speech_engine, id);
+        return;
     }
     switch (id) {
         case 205:

@@ -14,6 +14,7 @@
 
 #include "engine/renderer.h"
 #include "engine/speech_engine.h"
+#include "resources/menu_201.h"
 #include "tests/frontend/speaking_fixture.h"
 
 namespace {
@@ -148,6 +149,24 @@ TEST(VoiceSettings, EachCommandStoresExactlyItsValuesInMenuOrder) {
         EXPECT_EQ(stored.ints, wanted.ints);
         EXPECT_EQ(stored.floats, wanted.floats);  // bit-exact floats
     }
+}
+
+TEST(VoiceSettings, TheTableIsTheMenusThreePopups) {
+    std::vector<std::string> in_menu;
+    for (const MenuPopup& popup : menu_201) {
+        for (const MenuItem& item : popup.items) {
+            if (find_voice_settings_command(item.command) != nullptr) {
+                in_menu.push_back(std::string(popup.label) + " " + std::to_string(item.command) +
+                                  " " + item.text);
+            }
+        }
+    }
+    std::vector<std::string> in_table;
+    for (const VoiceSettingsCommand& command : voice_settings_commands()) {
+        in_table.push_back(std::string(command.popup) + " " + std::to_string(command.id) + " " +
+                           command.label);
+    }
+    EXPECT_EQ(in_menu, in_table);
 }
 
 TEST(VoiceSettings, OtherIdsStoreNothing) {
