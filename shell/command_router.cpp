@@ -1,5 +1,8 @@
 #include "shell/command_router.h"
 
+#include "documents/document_opening.h"
+#include "documents/document_saving.h"
+#include "documents/recent_documents.h"
 #include "engine/speech_engine.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
@@ -20,7 +23,8 @@ bool is_voice_setting(std::uint16_t id) {
 
 void route_command(std::uint16_t id) {
     if (is_recent_document(id)) {
-        return;  // documents: reopen a recent document
+        open_recent_document(id);
+        return;
     }
     if (is_voice_setting(id)) {
         apply_voice_settings_command(speech_engine, id);
@@ -28,7 +32,8 @@ void route_command(std::uint16_t id) {
     }
     switch (id) {
         case 205:
-            break;  // documents: reopen the last document
+            open_last_document();
+            break;
         case 9000:
             main_window->show_maximized();
             break;
@@ -36,7 +41,8 @@ void route_command(std::uint16_t id) {
             main_window->show_minimized();
             break;
         case 9065:
-            break;  // documents: reload
+            reload_document();
+            break;
         case 9066:
             break;  // information: statistics
         case 9068:
@@ -47,16 +53,20 @@ void route_command(std::uint16_t id) {
             edit_control->undo();
             break;
         case 9071:
-            break;  // documents: new
+            new_document();
+            break;
         case 9072:
-            break;  // documents: save as
+            save_as_document();
+            break;
         case 9073:
             main_window->post_close();
             break;
         case 9074:
-            break;  // documents: open
+            open_document_command(kTextCodeCp1251);
+            break;
         case 9075:
-            break;  // documents: open MIK
+            open_document_command(kTextCodeMik);
+            break;
         case 9076:
             edit_control->cut();
             break;
@@ -88,7 +98,8 @@ void route_command(std::uint16_t id) {
         case 9132:
             break;  // information: speech synthesis document
         case 9172:
-            break;  // documents: save
+            save_document();
+            break;
         default:
             break;
     }

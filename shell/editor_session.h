@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cp1251_literal.h"
+#include "documents/document_state.h"
 
 struct EditorSession {
     std::string memory_file;
-    std::int32_t code = 1251;
-    const char* current_path() const { return "празен"_cp1251; }
-    std::int32_t text_code() const { return code; }
+    const char* current_path() const { return document_state.current_path; }
+    std::int32_t text_code() const { return document_state.text_code; }
 };
 
 inline EditorSession editor_session;

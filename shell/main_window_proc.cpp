@@ -1,5 +1,6 @@
 #include "shell/main_window_proc.h"
 
+#include "documents/document_opening.h"
 #include "platform/application.h"
 #include "platform/cp1251_literal.h"
 #include "platform/gui_globals.h"
@@ -73,6 +74,7 @@ void main_window_proc(MainWindow& window, const WindowEvent& event) {
         case WindowMessage::timer:
             break;  // typed messages: information dialogs
         case WindowMessage::drop_files:
-            break;  // documents: open the last dropped file
+            open_dropped_files(event.dropped_files);
+            break;
     }
 }

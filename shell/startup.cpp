@@ -17,7 +17,7 @@ std::unique_ptr<MainWindow> open_editor_window(const std::string& memory_file) {
     editor_session.memory_file = memory_file;
     MemoryFileContents memory = read_memory_file(memory_file, screen_size());
     std::memcpy(last_document_path, memory.last_document_path, sizeof last_document_path);
-    editor_session.code = memory.text_code;
+    document_state.text_code = memory.text_code;
 
     std::unique_ptr<MainWindow> window =
         create_main_window(main_window_proc, memory.rect, base_caption);

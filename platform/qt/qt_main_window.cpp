@@ -124,6 +124,19 @@ void QtMainWindow::insert_menu_item(std::uint16_t before_command, std::uint16_t 
     popups.first()->menu()->addAction(make_action(command, label));
 }
 
+bool QtMainWindow::set_menu_item_label(std::uint16_t command, const char* label) {
+    for (QAction* popup : menuBar()->actions()) {
+        for (QAction* item : popup->menu()->actions()) {
+            QVariant id = item->property(command_property);
+            if (id.isValid() && id.toUInt() == command) {
+                item->setText(from_cp1251(label));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void QtMainWindow::add_accelerator(char key, std::uint16_t command) {
     QKeyCombination combination(Qt::ControlModifier, static_cast<Qt::Key>(key));
     auto* shortcut = new QShortcut(QKeySequence(combination), this);
