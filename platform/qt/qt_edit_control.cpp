@@ -349,9 +349,6 @@ void QtEditControl::on_contents_change(int position, int removed, int added) {
 
 void QtEditControl::rebuild_image_from_widget() {
     QString text = document()->toRawText();
-    if (text.endsWith(QChar::ParagraphSeparator)) {
-        text.chop(1);
-    }
     image_.set({});
     image_.replace(0, 0, units_of(text));
 }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
@@ -241,6 +242,20 @@ SizeKind QtMainWindow::size_kind() const {
         return SizeKind::minimized;
     }
     return isMaximized() ? SizeKind::maximized : SizeKind::restored;
+}
+
+bool QtMainWindow::event(QEvent* event) {
+    // Qt would let a keypad digit stand in for the main keyboard's; the accelerators want the
+    // main keyboard's digits only, so taking the key here keeps it from any shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers().testFlag(Qt::KeypadModifier) && key->key() >= Qt::Key_0 &&
+            key->key() <= Qt::Key_9) {
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {
