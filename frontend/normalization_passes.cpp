@@ -1,6 +1,8 @@
 #include "frontend/normalization_passes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "frontend/text_buffer.h"
 
@@ -25,35 +27,62 @@ LetterSet letters_of(const char (&list)[N]) {
     return LetterSet(list, N);
 }
 
-int position_in(const char* list, std::size_t size, char letter) {
-    for (std::size_t i = 0; i < size && list[i] != '\0'; ++i) {
-        if (list[i] == letter) {
-            return static_cast<int>(i);
+// For each byte, the index of its first occurrence in a NUL-terminated list, or -1.
+class LetterPositions {
+public:
+    LetterPositions(const char* list, std::size_t size) {
+        std::fill(std::begin(position_), std::end(position_), -1);
+        const std::size_t length = strnlen(list, size);
+        for (std::size_t i = length; i-- > 0;) {
+            position_[static_cast<unsigned char>(list[i])] = static_cast<int>(i);
         }
     }
-    return -1;
-}
+    int operator[](char letter) const { return position_[static_cast<unsigned char>(letter)]; }
 
-const AbbreviationEntry* abbreviation_at(const SpeechEngine& engine, const char* at) {
-    for (int a = 0; a < engine.abbreviation_count && a < abbreviation_capacity; ++a) {
-        const AbbreviationEntry& row = engine.abbreviation_table[a];
-        if (row.text_length > 0 && bytes_match(at, row.text, row.text_length)) {
-            return &row;
+private:
+    int position_[256];
+};
+
+class AbbreviationFinder {
+public:
+    explicit AbbreviationFinder(const SpeechEngine& engine)
+        : engine_(engine), count_(std::min(engine.abbreviation_count, abbreviation_capacity)) {
+        for (int a = 0; a < count_; ++a) {
+            begins_[static_cast<unsigned char>(engine.abbreviation_table[a].text[0])] = true;
         }
+        begins_[0] = false;
     }
-    return nullptr;
-}
+
+    // The first row, in file order, whose text stands at at.
+    const AbbreviationEntry* at(const char* at) const {
+        if (!begins_[static_cast<unsigned char>(at[0])]) {
+            return nullptr;
+        }
+        for (int a = 0; a < count_; ++a) {
+            const AbbreviationEntry& row = engine_.abbreviation_table[a];
+            if (row.text_length > 0 && bytes_match(at, row.text, row.text_length)) {
+                return &row;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    const SpeechEngine& engine_;
+    int count_;
+    bool begins_[256] = {};
+};
 
 }  // namespace
 
-bool expand_abbreviations(const SpeechEngine& engine, const UnitIndex& units, char* text,
-                          int capacity) {
+bool expand_abbreviations(const SpeechEngine& engine, char* text, int capacity) {
+    const AbbreviationFinder abbreviations(engine);
     TextBuilder out(capacity);
     out.append(' ');
     int pos = 0;
     while (text[pos] != '\0') {
-        int unit = match_unit(engine, units, text, pos);
-        if (const AbbreviationEntry* row = abbreviation_at(engine, text + pos)) {
+        int unit = match_unit(engine, text, pos);
+        if (const AbbreviationEntry* row = abbreviations.at(text + pos)) {
             out.append(row->expansion, row->expansion_length);
             pos += row->text_length;
         } else if (unit >= 0) {
@@ -71,10 +100,11 @@ bool expand_abbreviations(const SpeechEngine& engine, const UnitIndex& units, ch
 void substitute_pairs(const SpeechEngine& engine, char* text) {
     const LetterSet followers = letters_of(engine.follower_letters);
     const LetterSet to_letters = letters_of(engine.pair_to_letters);
+    const LetterPositions from_letters(engine.pair_from_letters, pair_letters_size);
     const int partners = static_cast<int>(strnlen(engine.pair_to_letters, pair_letters_size));
     // Going left to right, text[k + 1] still holds its byte from before the pass.
     for (std::size_t k = 0; text[k] != '\0' && text[k + 1] != '\0'; ++k) {
-        int j = position_in(engine.pair_from_letters, pair_letters_size, text[k]);
+        int j = from_letters[text[k]];
         char next = text[k + 1];
         // A from-letter without a partner stays as it is.
         if (j >= 0 && j < partners && (followers.contains(next) || to_letters.contains(next))) {

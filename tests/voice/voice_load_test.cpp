@@ -57,7 +57,6 @@ protected:
         load_rule_tables(*engine_, [](const char* path) { ADD_FAILURE() << "unopened " << path; });
         output_read_ = read_output_settings(*engine_, config);
         std::fclose(config);
-        build_unit_index(*engine_, index_);
     }
     void TearDown() override { fs::current_path(previous_dir_); }
 
@@ -71,7 +70,7 @@ protected:
         fold_to_lower_case(text.data(), w.size());
         const int capacity = engine().max_text_length;
         if (engine().abbreviation_rule_on) {
-            expand_abbreviations(engine(), index_, text.data(), capacity);
+            expand_abbreviations(engine(), text.data(), capacity);
         }
         if (engine().pair_rule_on)
             substitute_pairs(engine(), text.data());
@@ -85,7 +84,7 @@ protected:
     }
 
     std::vector<int> codes_of(const std::string& utf8) {
-        EXPECT_TRUE(tokenize(engine(), index_, normalized(utf8).c_str()));
+        EXPECT_TRUE(tokenize(engine(), normalized(utf8).c_str()));
         std::vector<int> codes;
         for (int i = 0; engine().token_codes[i] >= 0; ++i)
             codes.push_back(engine().token_codes[i]);
@@ -116,7 +115,7 @@ protected:
         const std::string text = normalized(utf8);
         std::string skipped;
         for (int pos = 0; pos < int(text.size());) {
-            const int u = match_unit(engine(), index_, text.c_str(), pos);
+            const int u = match_unit(engine(), text.c_str(), pos);
             if (u < 0) {
                 const unsigned char byte = text[pos];
                 if (byte >= 0xC0 || byte == 0xA8 || byte == 0xB8)
@@ -137,7 +136,6 @@ protected:
 private:
     fs::path previous_dir_;
     std::unique_ptr<SpeechEngine> engine_;
-    UnitIndex index_;
 };
 
 int sound_code_named(const SpeechEngine& e, const std::string& stem) {
