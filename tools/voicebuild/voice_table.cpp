@@ -31,19 +31,23 @@ constexpr SoundSpec sounds[] = {
 
     // Vowels.
     {.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
-     .formants = {{{730, 80}, {1090, 90}, {2440, 140}, f4, f5}}, .repeats = 11, .step = 0.2},
+     .formants = {{{730, 80}, {1090, 90}, {2440, 140}, f4, f5}},
+     .tilt = 0.2, .repeats = 10, .step = 0.2},
     {.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
-     .formants = {{{620, 70}, {1220, 90}, {2390, 140}, f4, f5}}, .repeats = 10, .step = 0.2},
+     .formants = {{{620, 70}, {1220, 90}, {2390, 140}, f4, f5}},
+     .tilt = 0.2, .repeats = 10, .step = 0.2},
     {.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
-     .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5}}, .repeats = 11, .step = 0.2},
+     .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5}},
+     .tilt = 0.2, .repeats = 10, .step = 0.2},
     {.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
-     .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5}}, .repeats = 10, .step = 0.2},
+     .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5}},
+     .tilt = 0.2, .repeats = 10, .step = 0.2},
     {.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
-     .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5}}, .repeats = 11,
-     .step = 0.2},
+     .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5}},
+     .tilt = 0.2, .repeats = 10, .step = 0.2},
     {.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
-     .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5}}, .repeats = 10,
-     .step = 0.2},
+     .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5}},
+     .tilt = 0.2, .repeats = 10, .step = 0.2},
 
     // Sonorants.
     {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
@@ -62,7 +66,7 @@ constexpr SoundSpec sounds[] = {
     // The glide of я, ю, ьо: one period, quickly into the vowel.
     {.name = "jg", .kind = K::T, .make = M::voiced, .level_db = -4,
      .formants = {{{280, 60}, {2100, 130}, {2900, 200}, f4, f5}}, .repeats = 1, .step = 0.45},
-    // р: a vowel-like period, then the short closure of the tap.
+    // р: the short closure of a tap, released into a vowel-like period.
     {.name = "r", .kind = K::T, .make = M::voiced, .level_db = -4,
      .formants = {{{450, 90}, {1300, 130}, {2300, 200}, f4, f5}}, .repeats = 1, .step = 0.5},
     {.name = "tap", .kind = K::N, .make = M::tap, .level_db = -18,
@@ -91,7 +95,7 @@ constexpr SoundSpec sounds[] = {
     {.name = "s", .kind = K::N, .make = M::fricative, .level_db = -10,
      .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {4500, 1000, -12}}}, .duration_ms = 110},
     {.name = "sh", .kind = K::N, .make = M::fricative, .level_db = -11,
-     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 110},
+     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 100},
     {.name = "h", .kind = K::N, .make = M::fricative, .level_db = -18,
      .noise = {{{1300, 500, 0}, {2300, 900, -6}, {}}}, .duration_ms = 90},
     {.name = "ts", .kind = K::N, .make = M::affricate, .level_db = -10,
@@ -104,11 +108,11 @@ constexpr SoundSpec sounds[] = {
     // Stops: closure, burst, a little aspiration. The voiced ones are their voice bar ("vb")
     // followed by a weaker release.
     {.name = "p", .kind = K::N, .make = M::stop, .level_db = -14,
-     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 18, .closure_ms = 55},
+     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 18, .closure_ms = 45},
     {.name = "t", .kind = K::N, .make = M::stop, .level_db = -12,
-     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 18, .closure_ms = 55},
+     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 18, .closure_ms = 45},
     {.name = "k", .kind = K::N, .make = M::stop, .level_db = -12,
-     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 55},
+     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 45},
     {.name = "b", .kind = K::N, .make = M::burst, .level_db = -16,
      .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 10},
     {.name = "d", .kind = K::N, .make = M::burst, .level_db = -15,
@@ -124,7 +128,7 @@ constexpr SoundSpec sounds[] = {
 
 constexpr Phoneme phonemes[] = {
     {"а", "a"}, {"ъ", "y"}, {"о", "o"}, {"у", "u"}, {"е", "e"}, {"и", "i"}, {"м", "m"}, {"н", "n"},
-    {"ŋ", "ng"}, {"л", "l"}, {"й", "j"}, {"ј", "jg"}, {"р", "r tap"}, {"в", "v"}, {"з", "z"},
+    {"ŋ", "ng"}, {"л", "l"}, {"й", "j"}, {"ј", "jg"}, {"р", "tap r"}, {"в", "v"}, {"з", "z"},
     {"ж", "zh"}, {"ф", "sil f"}, {"с", "sil s"}, {"ш", "sil sh"}, {"х", "sil h"}, {"ц", "sil ts"},
     {"ч", "sil ch"}, {"п", "sil p"}, {"т", "sil t"}, {"к", "sil k"}, {"б", "vb b"}, {"д", "vb d"},
     {"г", "vb g"},
@@ -171,6 +175,9 @@ constexpr LetterUnit units[] = {
     {"оч", "оч"}, {"уч", "уч"}, {"ъч", "ъч"}, {"юч", "јуч"}, {"яч", "јач"}, {"ас", "ас"},
     {"ес", "ес"}, {"ис", "ис"}, {"ос", "ос"}, {"ус", "ус"}, {"ъс", "ъс"}, {"юс", "јус"},
     {"яс", "јас"}, {"кс", "кс"},
+    // A doubled noise or stop is one long sound, as across a word boundary ("аз съм").
+    {"сс", "с"}, {"шш", "ш"}, {"фф", "ф"}, {"хх", "х"}, {"цц", "ц"}, {"чч", "ч"}, {"пп", "п"},
+    {"тт", "т"}, {"кк", "к"}, {"бб", "б"}, {"дд", "д"}, {"гг", "г"},
 };
 
 constexpr Abbreviation abbreviations[] = {
