@@ -1,4 +1,4 @@
-// The committed voice through the real loaders and the real front end: every table within its
+// The committed voice through the real voice loader and the real front end: every table within its
 // capacity, every code a filled sound row with its file, and Bulgarian text spoken in full.
 
 #include <gtest/gtest.h>
@@ -13,15 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/sound_package.h"
-#include "engine/sound_table.h"
 #include "engine/speech_engine.h"
-#include "engine/voice_config.h"
-#include "frontend/lower_case.h"
-#include "frontend/normalization_passes.h"
-#include "frontend/rule_tables.h"
-#include "frontend/tokenizer.h"
+#include "frontend/speak_utterance.h"
 #include "frontend/unit_table.h"
+#include "frontend/voice_loader.h"
 #include "platform/cp1251.h"
 #include "tests/voice/sound_analysis.h"
 #include "tools/voicebuild/voice_table.h"
@@ -49,45 +44,26 @@ protected:
         fs::current_path(voice_dir);
         engine_ = std::make_unique<SpeechEngine>();
         engine_->trace = nullptr;
-        std::FILE* config = std::fopen("osnova_kivo.txt", "r");
-        ASSERT_NE(config, nullptr);
-        settings_read_ = read_voice_settings(*engine_, config);
-        sound_list_read_ = load_sound_list(*engine_, engine_->sound_list_path);
-        units_read_ = load_unit_table(*engine_, engine_->units_path);
-        load_rule_tables(*engine_, [](const char* path) { ADD_FAILURE() << "unopened " << path; });
-        output_read_ = read_output_settings(*engine_, config);
-        std::fclose(config);
+        ASSERT_TRUE(load_voice(*engine_));
     }
     void TearDown() override { fs::current_path(previous_dir_); }
 
     SpeechEngine& engine() { return *engine_; }
 
-    // The normalized text of an utterance, as the speaking path rewrites it.
+    // The utterance as the speaking path rewrites it before cutting it into units.
     std::string normalized(const std::string& utf8) {
-        std::string w = " " + utf8_to_cp1251(utf8) + " ";
         std::vector<char> text(engine().max_text_length, 0);
-        std::memcpy(text.data(), w.data(), w.size());
-        fold_to_lower_case(text.data(), w.size());
-        const int capacity = engine().max_text_length;
-        if (engine().abbreviation_rule_on) {
-            expand_abbreviations(engine(), text.data(), capacity);
-        }
-        if (engine().pair_rule_on)
-            substitute_pairs(engine(), text.data());
-        if (engine().space_rule_on)
-            remove_spaces(engine(), text.data(), capacity);
-        if (engine().expansion_rule_on)
-            expand_letters(engine(), text.data(), capacity);
-        if (engine().letter_rule_on)
-            apply_letter_rule(engine(), text.data());
-        return std::string(text.data()) + ".";
+        EXPECT_TRUE(normalize_utterance(engine(), utf8_to_cp1251(utf8), text.data(),
+                                        engine().max_text_length));
+        return text.data();
     }
 
     std::vector<int> codes_of(const std::string& utf8) {
-        EXPECT_TRUE(tokenize(engine(), normalized(utf8).c_str()));
         std::vector<int> codes;
-        for (int i = 0; engine().token_codes[i] >= 0; ++i)
-            codes.push_back(engine().token_codes[i]);
+        plan_utterance(engine(), utf8_to_cp1251(utf8), [&codes](SpeechEngine& e) {
+            for (int i = 0; i < plan_capacity && e.plan[i] >= 0; ++i)
+                codes.push_back(e.plan[i]);
+        });
         return codes;
     }
 
@@ -148,7 +124,6 @@ int sound_code_named(const SpeechEngine& e, const std::string& stem) {
 }
 
 TEST_F(DefaultVoice, LoadsWithEveryTableWithinItsCapacity) {
-    ASSERT_TRUE(settings_read_ && sound_list_read_ && units_read_ && output_read_);
     const SpeechEngine& e = engine();
     EXPECT_EQ(e.Da_Zaredi, 1);
     EXPECT_EQ(e.load_package, 0);
@@ -308,6 +283,50 @@ TEST_F(DefaultVoice, ASpaceBetweenVowelsStaysAShortPause) {
     };
     EXPECT_EQ(pauses("на оня"), pauses("наоня") + 1);
     EXPECT_EQ(pauses("сам съм"), pauses("самсъм"));
+}
+
+}  // namespace
+
+namespace {
+
+// A sentence rendered by the real engine into a WAV file of a temporary folder.
+std::vector<double> rendered(SpeechEngine& engine, const std::string& utf8) {
+    std::string pattern = (fs::temp_directory_path() / "kivo-voice-render-XXXXXX").string();
+    const fs::path folder = mkdtemp(pattern.data());
+    const std::string out = (folder / "out.wav").string();
+    allocate_buffers(engine);
+    engine.play = 0;
+    engine.write_wav = 1;
+    std::snprintf(engine.output_path, sizeof engine.output_path, "%s", out.c_str());
+    speak_utterance(engine, utf8_to_cp1251(utf8));
+    std::vector<double> samples = read_wav_samples(out);
+    fs::remove_all(folder);
+    return samples;
+}
+
+TEST_F(DefaultVoice, ASpokenSentenceJoinsItsSoundsWithoutClicks) {
+    const std::string sentence = "Здравей! Аз съм КИВО и чета български текстове на глас.";
+    const std::vector<double> speech = rendered(engine(), sentence);
+    ASSERT_GT(speech.size(), 44u);
+
+    double largest_in_sounds = 0;
+    for (int c = 0; c < sound_table_size; ++c) {
+        if (engine().sound_table[c].file_name[0] == '\0')
+            continue;
+        const std::vector<double> s = read_wav_samples(engine().sound_table[c].file_name);
+        for (std::size_t i = 1; i < s.size(); ++i) {
+            largest_in_sounds = std::max(largest_in_sounds, std::abs(s[i] - s[i - 1]));
+        }
+    }
+    for (std::size_t i = 1; i < speech.size(); ++i) {
+        ASSERT_LE(std::abs(speech[i] - speech[i - 1]), largest_in_sounds) << "at sample " << i;
+    }
+
+    // About ten to twenty letters a second, as a calm reader speaks.
+    const double seconds = double(speech.size()) / analysis_rate;
+    const double letters = double(sentence.size()) / 2;  // two UTF-8 bytes a letter
+    EXPECT_GT(letters / seconds, 8);
+    EXPECT_LT(letters / seconds, 20);
 }
 
 }  // namespace
