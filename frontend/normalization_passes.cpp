@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "frontend/text_buffer.h"
+#include "frontend/unit_table.h"
 
 namespace {
 

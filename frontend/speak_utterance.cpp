@@ -75,7 +75,8 @@ bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, cha
         return false;
     }
     text[0] = ' ';
-    std::memcpy(text + 1, piece.data(), piece.size());
+    // A NUL inside the piece would end the text early; it counts as a space instead.
+    std::replace_copy(piece.begin(), piece.end(), text + 1, '\0', ' ');
     text[piece.size() + 1] = ' ';
     text[piece.size() + 2] = '\0';
     fold_to_lower_case(text, piece.size() + 2);

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "engine/speech_engine.h"
-#include "frontend/unit_table.h"
 
 // Speaks text and returns when it has been rendered (and played, when play is on). A text
 // too long for the front end's buffers - max_text_length bytes with the added spaces, full
 // stop and the passes' growth, 24,999 token codes, 15,999 plan codes - is spoken as several
-// consecutive pieces, each cut before a space where one is near, so nothing is dropped.
+// consecutive pieces, each cut before a space where one is near, so nothing is dropped. A NUL
+// byte inside text counts as a space.
 void speak_utterance(SpeechEngine& engine, std::string_view text);
 
 // The front end of speak_utterance without the render: calls on_plan once per piece, with

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "frontend/unit_table.h"
+
 bool tokenize(SpeechEngine& engine, const char* text) {
     constexpr int most_codes = token_capacity - 1;
     const int end = static_cast<int>(std::strlen(text));

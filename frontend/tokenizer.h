@@ -3,7 +3,6 @@
 // plan.
 
 #include "engine/speech_engine.h"
-#include "frontend/unit_table.h"
 
 // Fills token_codes with the codes of the units of text, ended by -1. False, with the list
 // cut short, when the text yields more than token_capacity - 1 codes.

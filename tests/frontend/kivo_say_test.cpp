@@ -29,15 +29,17 @@ std::string read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// Runs kivo-say with arguments from the folder cwd, standard input from input.
+// Runs kivo-say with arguments from the folder cwd, standard input from input, and
+// environment (assignments for the shell) in front of it.
 SayResult kivo_say(const TempFolder& scratch, const std::string& arguments,
-                   const std::string& input, const fs::path& cwd) {
+                   const std::string& input, const fs::path& cwd,
+                   const std::string& environment = "") {
     const std::string in = scratch.write("stdin.txt", input);
     const fs::path out = scratch.path() / "stdout.txt";
     const fs::path err = scratch.path() / "stderr.txt";
-    const std::string command = "cd '" + cwd.string() + "' && '" KIVO_SAY_PATH "' " + arguments +
-                                " < '" + in + "' > '" + out.string() + "' 2> '" + err.string() +
-                                "'";
+    const std::string command = "cd '" + cwd.string() + "' && " + environment +
+                                "'" KIVO_SAY_PATH "' " + arguments + " < '" + in + "' > '" +
+                                out.string() + "' 2> '" + err.string() + "'";
     SayResult run;
     int result = std::system(command.c_str());
     run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
@@ -109,6 +111,25 @@ TEST_F(KivoSayTest, OutputFileHoldsTheRendersOfAllUtterancesInOrder) {
     EXPECT_EQ(wav.substr(wav_header_size), expected_data);
     EXPECT_FALSE(fs::exists(voice_dir() / "render.wav")) << "no render writes its own file";
     EXPECT_FALSE(fs::exists(work_dir() / "out.wav.partial"));
+}
+
+TEST_F(KivoSayTest, WithoutPlanOrOutputEveryUtteranceIsPlayed) {
+    // ALSA's default device captures into a WAV file through a configuration of our own.
+    const fs::path captured = scratch.path() / "captured.wav";
+    const std::string config = scratch.write(
+        "asound.conf", "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" +
+                           captured.string() + "\"\n  format \"wav\"\n}\n");
+    SayResult run = kivo_say(scratch, "--voice '" + voice_dir().string() + "'",
+                             utf8_to_cp1251(two_utterances_utf8), work_dir(),
+                             "ALSA_CONFIG_PATH='" + config + "' ");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Each played image holds the 22 silent samples after its header, then the render.
+    const std::string wav = read_file(captured);
+    ASSERT_GE(wav.size(), wav_header_size);
+    EXPECT_EQ(wav.size() - wav_header_size, std::size_t(22 + 56 + 22 + 35) * 2);
+    EXPECT_EQ(read_le32(reinterpret_cast<const std::uint8_t*>(wav.data()) + 24), 16000u);
+    // The voice's own per-render file is still written, as the editor writes it.
+    EXPECT_TRUE(fs::exists(voice_dir() / "render.wav"));
 }
 
 TEST_F(KivoSayTest, ErrorsGiveOneLineAndTheirStatus) {

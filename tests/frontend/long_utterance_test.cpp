@@ -83,6 +83,20 @@ TEST_F(LongUtteranceTest, MoreCodesThanTheTokenListHoldsAreSpokenInPieces) {
     EXPECT_EQ(plans[1].size(), 101u * 10 + 2);
 }
 
+TEST_F(LongUtteranceTest, ANulInsideTheTextDoesNotEndIt) {
+    load_units("1 0  а 1 1  . 1 3  END");
+    auto plans = plans_of(std::string("\xE0\0\xE0", 3));
+    EXPECT_EQ(plans, (std::vector<std::vector<int>>{{0, 1, 0, 1, 0, 3}}));
+}
+
+TEST_F(LongUtteranceTest, ALetterRuleWhoseReplacementIsANulByteLeavesTheTextWhole) {
+    const std::string rule("\xED \0x 1 \xEA", 8);  // н, a token beginning with NUL, 1, к
+    ASSERT_TRUE(load_letter_rule_file(engine, folder.write("l.txt", rule).c_str()));
+    char text[] = " \xED\xEA ";
+    apply_letter_rule(engine, text);
+    EXPECT_EQ(std::string(text), " \xED\xEA ");
+}
+
 TEST_F(LongUtteranceTest, AGrowingPassThatWouldNotFitLeavesTheTextAsItWas) {
     load_units("1 0  END");
     ASSERT_TRUE(
