@@ -14,6 +14,7 @@
 
 #include "engine/renderer.h"
 #include "engine/speech_engine.h"
+#include "frontend/voice_loader.h"
 #include "resources/menu_201.h"
 #include "tests/frontend/speaking_fixture.h"
 
@@ -259,6 +260,39 @@ TEST_F(VoiceSettingsRender, TransitionCommandsSetTheCrossFade) {
         make_engine();
         EXPECT_EQ(rendered({0, 1}, c.commands), (2 + 3 + c.transition_periods) * 10);
     }
+}
+
+// A voice configuration with a value of its own for every setting the menu changes.
+void write_voice(const std::filesystem::path& folder) {
+    std::ofstream(folder / "osnova_kivo.txt")
+        << "1 1.05  0 none.pak 0 0 none.pak  111 6 0.33 0 1.0 10000 100000\n"
+           "sounds.txt units.txt 0 none.txt 0 expansions.txt 0 none.txt 0 none.txt 0 none.txt\n"
+           "1 1.15 1  0 w w out.wav 0 0\n";
+    std::ofstream(folder / "sounds.txt") << "-1\n";
+    std::ofstream(folder / "units.txt") << "1 0 END\n";
+    std::ofstream(folder / "expansions.txt") << "";
+}
+
+TEST(VoiceSettingsReload, AReloadReturnsEverySettingToTheConfiguration) {
+    TempFolder folder;
+    write_voice(folder.path());
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    auto engine = std::make_unique<SpeechEngine>();
+    engine->trace = nullptr;
+    ASSERT_TRUE(load_voice(*engine));
+    const Settings configured = read_settings(*engine);
+    EXPECT_EQ(configured.ints.at("utterance_length"), 111);
+    EXPECT_EQ(configured.floats.at("Tembre"), 1.05f);
+
+    for (const VoiceSettingsCommand& command : voice_settings_commands()) {
+        apply_voice_settings_command(*engine, command.id);
+    }
+    EXPECT_NE(read_settings(*engine).ints, configured.ints);
+    ASSERT_TRUE(load_voice(*engine));
+    EXPECT_EQ(read_settings(*engine).ints, configured.ints);
+    EXPECT_EQ(read_settings(*engine).floats, configured.floats);
+    std::filesystem::current_path(previous);
 }
 
 }  // namespace
