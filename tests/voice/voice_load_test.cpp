@@ -172,8 +172,9 @@ TEST_F(DefaultVoice, LoadsWithEveryTableWithinItsCapacity) {
     EXPECT_EQ(e.expansion_count, std::stoi(expansion[1 + followers]));
     EXPECT_EQ(std::strlen(e.letter_rule_followers), std::stoul(tokens_of(e.letter_rule_path)[2]));
     EXPECT_EQ(std::strlen(e.space_keep_letters), std::stoul(tokens_of(e.space_rule_path)[0]));
-    EXPECT_EQ(std::strlen(e.pair_from_letters), 6u);
-    EXPECT_EQ(std::strlen(e.pair_to_letters), 6u);
+    const std::vector<std::string> pairs = tokens_of(e.pair_rule_path);
+    EXPECT_EQ(std::strlen(e.pair_from_letters), std::stoul(pairs[0]));
+    EXPECT_EQ(std::strlen(e.pair_to_letters), std::stoul(pairs[0]));
     const std::vector<std::string> abbreviations = tokens_of(e.abbreviation_path);
     EXPECT_EQ(std::size_t(e.abbreviation_count), abbreviations.size() / 2 - 1);  // "### ###"
     EXPECT_GE(e.abbreviation_count, 40);
@@ -246,7 +247,8 @@ TEST_F(DefaultVoice, AbbreviationsAndDigitsAreSpokenAsWords) {
     }
 }
 
-// Each line of speech_cases.txt: a text, " = ", a text that must sound the same.
+// Each line of speech_cases.txt: a text, then " = " and a text that must sound the same, or
+// " ≠ " and one that must not.
 TEST_F(DefaultVoice, TextsSoundLikeTheirSpokenForms) {
     std::ifstream in(fs::path(KIVO_VOICE_TEST_DIR) / "speech_cases.txt");
     std::string line;

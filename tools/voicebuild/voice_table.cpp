@@ -107,17 +107,17 @@ constexpr SoundSpec sounds[] = {
 
     // Stops: closure, burst, a little aspiration. The voiced ones are their voice bar ("vb")
     // followed by a weaker release.
-    {.name = "p", .kind = K::N, .make = M::stop, .level_db = -14,
+    {.name = "p", .kind = K::N, .make = M::stop, .level_db = -11,
      .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 18, .closure_ms = 45},
-    {.name = "t", .kind = K::N, .make = M::stop, .level_db = -12,
+    {.name = "t", .kind = K::N, .make = M::stop, .level_db = -9,
      .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 18, .closure_ms = 45},
-    {.name = "k", .kind = K::N, .make = M::stop, .level_db = -12,
+    {.name = "k", .kind = K::N, .make = M::stop, .level_db = -9,
      .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 45},
-    {.name = "b", .kind = K::N, .make = M::burst, .level_db = -16,
+    {.name = "b", .kind = K::N, .make = M::burst, .level_db = -13,
      .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 10},
-    {.name = "d", .kind = K::N, .make = M::burst, .level_db = -15,
+    {.name = "d", .kind = K::N, .make = M::burst, .level_db = -12,
      .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 10},
-    {.name = "g", .kind = K::N, .make = M::burst, .level_db = -15,
+    {.name = "g", .kind = K::N, .make = M::burst, .level_db = -12,
      .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 12},
 
     // Pauses of punctuation.
@@ -201,8 +201,10 @@ constexpr Abbreviation abbreviations[] = {
     {"°", "градуса"},
 };
 
-// Devoicing, applied again after the pair pass, catches the first of two voiced consonants
-// at a word's end ("грозд" → "грост"), and дж, дз before a voiceless sound.
+// Devoicing, applied again after the space pass has joined the words, catches the first of
+// two voiced consonants at a word's end ("грозд" → "грост") and дж, дз before a voiceless
+// sound. It is the only devoicing of в, so that the preposition в takes the voicing of the
+// next word: "в гората" keeps its в, "в къщи" is "фкъщи".
 constexpr ExpansionRow expansions[] = {
     {"#", "#"},  // row 0 is never applied
     {"б", "п"}, {"в", "ф"}, {"г", "к"}, {"д", "т"}, {"ж", "ш"}, {"з", "с"},
@@ -217,8 +219,8 @@ constexpr VoiceRules rules = {
     .letter_rule_followers = "кгkg",
     // A space between two vowels stays, as a short pause; all others join the words.
     .space_keep_letters = "аеиоуъюяыэ",
-    .pair_from = "бвгджз",
-    .pair_to = "пфктшс",
+    .pair_from = "бгджз",
+    .pair_to = "пктшс",
 };
 
 // clang-format on
