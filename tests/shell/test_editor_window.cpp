@@ -7,9 +7,11 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -226,14 +228,21 @@ TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
     EXPECT_EQ(voice_settings, 44);
 }
 
-// A window of the platform with an editor, whose procedure records the commands it gets.
+// A window of the platform with an editor, whose procedure records the commands it gets,
+// the timer ticks and the dropped files.
 std::vector<std::uint16_t> recorded;
+std::vector<std::uint16_t> ticks;
+std::vector<std::string> dropped;
 void recording_proc(MainWindow& window, const WindowEvent& event) {
     if (event.message == WindowMessage::create) {
         window.create_status_bar("");
         window.create_edit_control()->place(0, 0, 300, 200);
     } else if (event.message == WindowMessage::command) {
         recorded.push_back(event.id);
+    } else if (event.message == WindowMessage::timer) {
+        ticks.push_back(event.id);
+    } else if (event.message == WindowMessage::drop_files) {
+        dropped = event.dropped_files;
     }
 }
 
@@ -380,6 +389,36 @@ TEST_F(EditorWindowTest, CloseGoesOnWhenTheMemoryFileCannotBeWritten) {
     widget()->close();
     QTest::qWait(20);
     EXPECT_FALSE(widget()->isVisible());
+}
+
+TEST_F(EditorWindowTest, TimerTicksArriveUntilTheTimerIsStopped) {
+    window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
+    ticks.clear();
+    window->start_timer(502, 5);
+    QTest::qWait(60);
+    window->stop_timer(502);
+    std::size_t counted = ticks.size();
+    EXPECT_GE(counted, 3u);
+    EXPECT_EQ(ticks, std::vector<std::uint16_t>(counted, 502));
+    QTest::qWait(30);
+    EXPECT_EQ(ticks.size(), counted);
+}
+
+TEST_F(EditorWindowTest, FilesDroppedOnTheEditorReachTheWindowInDropOrder) {
+    window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
+    window->show();
+    ASSERT_TRUE(show_and_activate(widget()));
+    auto* edit = widget()->findChild<QtEditControl*>();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/първи.txt"), QUrl::fromLocalFile("/tmp/b.txt")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    dropped.clear();
+    QApplication::sendEvent(edit->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QApplication::sendEvent(edit->viewport(), &drop);
+    EXPECT_EQ(dropped, (std::vector<std::string>{bg("/tmp/първи.txt"), "/tmp/b.txt"}));
+    EXPECT_EQ(edit->text_length(), 0);
 }
 
 struct LastDocumentCase {
