@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -19,11 +21,15 @@
 #include <vector>
 
 #include "documents/document_state.h"
+#include "engine/speech_engine.h"
 #include "platform/cp1251.h"
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "platform/qt/qt_edit_control.h"
+#include "platform/qt/qt_text.h"
 #include "platform/status_bar.h"
+#include "shell/command_router.h"
+#include "shell/editor_voice.h"
 #include "shell/menu_bar.h"
 #include "shell/startup.h"
 
@@ -419,6 +425,43 @@ TEST_F(EditorWindowTest, FilesDroppedOnTheEditorReachTheWindowInDropOrder) {
     QApplication::sendEvent(edit->viewport(), &drop);
     EXPECT_EQ(dropped, (std::vector<std::string>{bg("/tmp/първи.txt"), "/tmp/b.txt"}));
     EXPECT_EQ(edit->text_length(), 0);
+}
+
+TEST_F(EditorWindowTest, TheVoiceIsLoadedAtCreationAndReloadUndoesMenuChoices) {
+    open();
+    EXPECT_TRUE(editor_voice_ready);
+    EXPECT_TRUE(fs::exists(voice_config_name));
+    EXPECT_TRUE(speech_engine.samples);
+    EXPECT_NE(speech_engine.sound_output, nullptr);
+    std::int32_t configured = speech_engine.utterance_length;
+    speech_engine.utterance_length = configured + 7;
+    route_command(9081);
+    EXPECT_EQ(speech_engine.utterance_length, configured);
+}
+
+TEST_F(EditorWindowTest, AVoiceThatCannotBeLoadedIsReportedOnceAndTheEditorGoesOn) {
+    fs::path before = fs::current_path();
+    fs::create_directories(folder / "no voice");
+    fs::current_path(folder / "no voice");
+    std::vector<std::string> boxes;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back(cp1251_from_qstring(box->windowTitle()) + "|" +
+                            cp1251_from_qstring(box->text()) + "|" +
+                            std::to_string(box->icon() == QMessageBox::Warning) +
+                            std::to_string(box->standardButtons() == QMessageBox::Ok));
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watcher.start(10);
+    EXPECT_FALSE(load_editor_voice({folder / "no voice"}));
+    watcher.stop();
+    fs::current_path(before);
+    EXPECT_FALSE(editor_voice_ready);
+    EXPECT_TRUE(speech_engine.samples);
+    EXPECT_EQ(boxes, std::vector<std::string>{bg("Грешка!|Не мога да заредя гласа! Редакторът ще "
+                                                 "работи без говор.|11")});
 }
 
 struct LastDocumentCase {
