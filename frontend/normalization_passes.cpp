@@ -1,6 +1,7 @@
 #include "frontend/normalization_passes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -35,31 +36,33 @@ public:
         std::fill(std::begin(position_), std::end(position_), -1);
         const std::size_t length = strnlen(list, size);
         for (std::size_t i = length; i-- > 0;) {
-            position_[static_cast<unsigned char>(list[i])] = static_cast<int>(i);
+            position_[static_cast<unsigned char>(list[i])] = static_cast<std::int8_t>(i);
         }
     }
     int operator[](char letter) const { return position_[static_cast<unsigned char>(letter)]; }
 
 private:
-    int position_[256];
+    std::int8_t position_[256];  // lists hold fewer than 128 letters
 };
 
+// The abbreviations chained by their first byte in file order, so that the first match in a
+// chain is the first match in the file.
 class AbbreviationFinder {
 public:
-    explicit AbbreviationFinder(const SpeechEngine& engine)
-        : engine_(engine), count_(std::min(engine.abbreviation_count, abbreviation_capacity)) {
-        for (int a = 0; a < count_; ++a) {
-            begins_[static_cast<unsigned char>(engine.abbreviation_table[a].text[0])] = true;
+    explicit AbbreviationFinder(const SpeechEngine& engine) : engine_(engine) {
+        std::fill(std::begin(first_), std::end(first_), none);
+        const int count = std::clamp(engine.abbreviation_count, 0, abbreviation_capacity);
+        for (int a = count - 1; a >= 0; --a) {
+            const unsigned char first =
+                static_cast<unsigned char>(engine.abbreviation_table[a].text[0]);
+            next_[a] = first_[first];
+            first_[first] = static_cast<std::uint8_t>(a);
         }
-        begins_[0] = false;
     }
 
     // The first row, in file order, whose text stands at at.
     const AbbreviationEntry* at(const char* at) const {
-        if (!begins_[static_cast<unsigned char>(at[0])]) {
-            return nullptr;
-        }
-        for (int a = 0; a < count_; ++a) {
+        for (int a = first_[static_cast<unsigned char>(at[0])]; a != none; a = next_[a]) {
             const AbbreviationEntry& row = engine_.abbreviation_table[a];
             if (row.text_length > 0 && bytes_match(at, row.text, row.text_length)) {
                 return &row;
@@ -69,9 +72,11 @@ public:
     }
 
 private:
+    static constexpr std::uint8_t none = 0xFF;  // row numbers stay below 100
+
     const SpeechEngine& engine_;
-    int count_;
-    bool begins_[256] = {};
+    std::uint8_t first_[256];
+    std::uint8_t next_[abbreviation_capacity];
 };
 
 }  // namespace
@@ -136,21 +141,21 @@ bool expand_letters(const SpeechEngine& engine, char* text, int capacity) {
     }
     const LetterSet followers = letters_of(engine.follower_letters);
     // The row each letter expands by: the first of rows 1 .. count - 1 whose head begins
-    // with it. Row 0 is never used.
-    const ExpansionEntry* row_for[256] = {};
-    int rows =
-        engine.expansion_count < expansion_capacity ? engine.expansion_count : expansion_capacity;
+    // with it. Row 0 is never used, so 0 stands for none.
+    std::uint8_t row_for[256] = {};
+    const int rows = std::clamp(engine.expansion_count, 0, expansion_capacity);
     for (int r = rows - 1; r >= 1; --r) {
         row_for[static_cast<unsigned char>(engine.expansion_table[r].head[0])] =
-            &engine.expansion_table[r];
+            static_cast<std::uint8_t>(r);
     }
-    row_for[0] = nullptr;
+    row_for[0] = 0;
     TextBuilder out(capacity);
     std::size_t i = 0;
     for (; text[i + 1] != '\0'; ++i) {
-        const ExpansionEntry* row = row_for[static_cast<unsigned char>(text[i])];
-        if (row != nullptr && followers.contains(text[i + 1])) {
-            out.append(row->replacement, strnlen(row->replacement, expansion_field_size));
+        const int row = row_for[static_cast<unsigned char>(text[i])];
+        if (row != 0 && followers.contains(text[i + 1])) {
+            const char* replacement = engine.expansion_table[row].replacement;
+            out.append(replacement, strnlen(replacement, expansion_field_size));
         } else {
             out.append(text[i]);
         }

@@ -14,6 +14,8 @@
 #include "frontend/speak_utterance.h"
 #include "frontend/unit_table.h"
 #include "frontend/utterance_splitter.h"
+#include "frontend/voice_folder.h"
+#include "frontend/voice_loader.h"
 #include "platform/cp1251.h"
 
 namespace fs = std::filesystem;
@@ -108,23 +110,46 @@ std::vector<std::string> utterances_of(const std::string& text, std::int32_t len
     return utterances;
 }
 
-void FrontEnd(benchmark::State& state) {
-    Voice voice;
+std::string long_text() {
     std::string text;
     const std::string paragraph = utf8_to_cp1251(paragraph_utf8);
     while (text.size() < 1000000) {
         text += paragraph;
     }
+    return text;
+}
+
+void run_front_end(benchmark::State& state, SpeechEngine& engine) {
+    const std::string text = long_text();
     const std::vector<std::string> utterances = utterances_of(text, std::int32_t(state.range(0)));
     std::int64_t codes = 0;
     for (auto _ : state) {
         for (const std::string& utterance : utterances) {
-            plan_utterance(voice.engine(), utterance, [&](SpeechEngine& e) { codes += e.plan[0]; });
+            plan_utterance(engine, utterance, [&](SpeechEngine& e) { codes += e.plan[0]; });
         }
     }
     benchmark::DoNotOptimize(codes);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
+
+void FrontEnd(benchmark::State& state) {
+    Voice voice;
+    run_front_end(state, voice.engine());
+}
 BENCHMARK(FrontEnd)->Arg(15)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The same with the bundled default voice, with the rules it switches on.
+void FrontEndDefaultVoice(benchmark::State& state) {
+    const fs::path start = fs::current_path();
+    auto engine = std::make_unique<SpeechEngine>(nullptr);
+    const bool loaded = enter_voice_folder(KIVO_SOURCE_VOICE_DIR) && load_voice(*engine);
+    fs::current_path(start);
+    if (!loaded) {
+        state.SkipWithError("the default voice cannot be loaded");
+        return;
+    }
+    run_front_end(state, *engine);
+}
+BENCHMARK(FrontEndDefaultVoice)->Arg(15)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
