@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int period_length = 200;     // 110.25 Hz
-constexpr double open_quotient = 0.6;  // share of the period the glottis is open
+constexpr double open_quotient = 0.55; // share of the period the glottis is open
 constexpr int settle_periods = 100;    // long enough for every resonator to ring steady
 constexpr int sustained_periods = 120;
 constexpr double fade_ms = 6.0;                 // fade at both ends of a noise

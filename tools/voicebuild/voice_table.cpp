@@ -21,6 +21,7 @@ using M = Make;
 
 constexpr Formant f4{3400, 250};
 constexpr Formant f5{4200, 300};
+constexpr Formant f6{5000, 500};  // stands for the formants above, which brighten the voice
 
 // clang-format off
 constexpr SoundSpec sounds[] = {
@@ -31,58 +32,58 @@ constexpr SoundSpec sounds[] = {
 
     // Vowels.
     {.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
-     .formants = {{{730, 80}, {1090, 90}, {2440, 140}, f4, f5}},
-     .tilt = 0.2, .repeats = 10, .step = 0.2},
+     .formants = {{{730, 80}, {1090, 90}, {2440, 140}, f4, f5, f6}},
+     .repeats = 10, .step = 0.2},
     {.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
-     .formants = {{{620, 70}, {1220, 90}, {2390, 140}, f4, f5}},
-     .tilt = 0.2, .repeats = 10, .step = 0.2},
+     .formants = {{{620, 70}, {1220, 90}, {2390, 140}, f4, f5, f6}},
+     .repeats = 10, .step = 0.2},
     {.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
-     .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5}},
-     .tilt = 0.2, .repeats = 10, .step = 0.2},
+     .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5, f6}},
+     .repeats = 10, .step = 0.2},
     {.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
-     .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5}},
-     .tilt = 0.2, .repeats = 10, .step = 0.2},
+     .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5, f6}},
+     .repeats = 10, .step = 0.2},
     {.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
-     .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5}},
-     .tilt = 0.2, .repeats = 10, .step = 0.2},
+     .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5, f6}},
+     .repeats = 10, .step = 0.2},
     {.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
-     .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5}},
-     .tilt = 0.2, .repeats = 10, .step = 0.2},
+     .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5, f6}},
+     .repeats = 10, .step = 0.2},
 
     // Sonorants.
     {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
-     .formants = {{{280, 60}, {1200, 200}, {2250, 250}, f4, f5}}, .nasal_zero = {900, 150},
+     .formants = {{{280, 60}, {1200, 200}, {2250, 250}, f4, f5, f6}}, .nasal_zero = {900, 150},
      .tilt = 0.3, .repeats = 6, .step = 0.3},
     {.name = "n", .kind = K::T, .make = M::voiced, .level_db = -8,
-     .formants = {{{280, 60}, {1550, 200}, {2550, 250}, f4, f5}}, .nasal_zero = {1800, 200},
+     .formants = {{{280, 60}, {1550, 200}, {2550, 250}, f4, f5, f6}}, .nasal_zero = {1800, 200},
      .tilt = 0.3, .repeats = 6, .step = 0.3},
     {.name = "ng", .kind = K::T, .make = M::voiced, .level_db = -8,
-     .formants = {{{280, 60}, {1900, 200}, {2600, 250}, f4, f5}}, .nasal_zero = {2800, 250},
+     .formants = {{{280, 60}, {1900, 200}, {2600, 250}, f4, f5, f6}}, .nasal_zero = {2800, 250},
      .tilt = 0.3, .repeats = 5, .step = 0.3},
     {.name = "l", .kind = K::T, .make = M::voiced, .level_db = -5,
-     .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5}}, .repeats = 5, .step = 0.3},
+     .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 5, .step = 0.3},
     {.name = "j", .kind = K::T, .make = M::voiced, .level_db = -5,
-     .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5}}, .repeats = 4, .step = 0.3},
+     .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.3},
     // The glide of я, ю, ьо: one period, quickly into the vowel.
     {.name = "jg", .kind = K::T, .make = M::voiced, .level_db = -4,
-     .formants = {{{280, 60}, {2100, 130}, {2900, 200}, f4, f5}}, .repeats = 1, .step = 0.45},
+     .formants = {{{280, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.45},
     // р: the short closure of a tap, released into a vowel-like period.
     {.name = "r", .kind = K::T, .make = M::voiced, .level_db = -4,
-     .formants = {{{450, 90}, {1300, 130}, {2300, 200}, f4, f5}}, .repeats = 1, .step = 0.5},
+     .formants = {{{450, 90}, {1300, 130}, {2300, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.5},
     {.name = "tap", .kind = K::N, .make = M::tap, .level_db = -18,
      .formants = {{{250, 120}, {1200, 300}, {}, {}, {}}}, .tilt = 0.6, .duration_ms = 18},
 
     // Voiced fricatives: voicing with the frication baked into the period.
     {.name = "v", .kind = K::T, .make = M::voiced_fricative, .level_db = -10,
-     .formants = {{{300, 80}, {1300, 150}, {2300, 250}, f4, f5}},
+     .formants = {{{300, 80}, {1300, 150}, {2300, 250}, f4, f5, f6}},
      .noise = {{{1500, 2500, -3}, {4500, 4000, 0}, {}}}, .noise_db = -14, .tilt = 0.3, .repeats = 6,
      .step = 0.3},
     {.name = "z", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
-     .formants = {{{260, 80}, {1600, 200}, {2500, 300}, f4, f5}},
+     .formants = {{{260, 80}, {1600, 200}, {2500, 300}, f4, f5, f6}},
      .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 7,
      .step = 0.3},
     {.name = "zh", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
-     .formants = {{{280, 80}, {1700, 200}, {2400, 300}, f4, f5}},
+     .formants = {{{280, 80}, {1700, 200}, {2400, 300}, f4, f5, f6}},
      .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 7,
      .step = 0.3},
     // The voice bar of б, д, г (and дж, дз) during their closure.

@@ -35,7 +35,7 @@ struct SoundSpec {
     Kind kind;
     Make make;
     double level_db = 0;  // RMS of the sound's loud part, relative to the vowels' reference
-    std::array<Formant, 5> formants = {};  // the voiced cascade, F1 to F5
+    std::array<Formant, 6> formants = {};  // the voiced cascade, F1 to F6
     Formant nasal_pole = {};               // an extra low resonance of the nasal tract
     Formant nasal_zero = {};               // and its antiresonance
     std::array<NoiseBand, 3> noise = {};   // frication, summed in parallel
