@@ -61,6 +61,20 @@ TEST(VoiceBuild, RegenerationReproducesTheCommittedVoiceByteForByte) {
     }
 }
 
+TEST(VoiceBuild, ARebuildRemovesSoundsNoLongerInTheVoiceAndKeepsOtherFiles) {
+    TempFolder temp;
+    fs::create_directories(temp.path / "zvuci");
+    std::ofstream(temp.path / "zvuci" / "old.wav") << "x";
+    std::ofstream(temp.path / "zvuci" / "notes.txt") << "x";
+    std::ofstream(temp.path / "README.md") << "x";
+    std::string error;
+    ASSERT_TRUE(build_voice(temp.path.string(), error)) << error;
+    EXPECT_FALSE(fs::exists(temp.path / "zvuci" / "old.wav"));
+    EXPECT_TRUE(fs::exists(temp.path / "zvuci" / "notes.txt"));
+    EXPECT_TRUE(fs::exists(temp.path / "README.md"));
+    EXPECT_TRUE(fs::exists(temp.path / "zvuci" / "a.wav"));
+}
+
 TEST(VoiceBuild, AnUnwritableFolderIsReported) {
     TempFolder temp;
     std::ofstream(temp.path / "file") << "x";

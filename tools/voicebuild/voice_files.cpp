@@ -1,5 +1,6 @@
 #include "tools/voicebuild/voice_files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -393,6 +394,23 @@ std::string configuration() {
     return out;
 }
 
+// A sound renamed or dropped from the table must not linger in the folder as a WAV file.
+bool remove_stale_sounds(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> current;
+    for (const SoundSpec& spec : voice_sounds())
+        current.push_back(folder / sound_path(spec));
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder / voice_file::sound_folder, ec)) {
+        const std::filesystem::path& path = entry.path();
+        if (path.extension() == ".wav" &&
+            std::find(current.begin(), current.end(), path) == current.end()) {
+            std::filesystem::remove(path, ec);
+        }
+    }
+    return !ec;
+}
+
 bool write_voice(const Voice& voice, const std::filesystem::path& folder, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(folder / voice_file::sound_folder, ec);
@@ -403,7 +421,8 @@ bool write_voice(const Voice& voice, const std::filesystem::path& folder, std::s
     for (std::size_t i = 0; i < specs.size() && ok; ++i) {
         ok = write_wav(folder / sound_path(specs[i]), voice.sounds[i]);
     }
-    ok = ok && write_text(folder / voice_file::sound_list, sound_list()) &&
+    ok = ok && remove_stale_sounds(folder) &&
+         write_text(folder / voice_file::sound_list, sound_list()) &&
          write_text(folder / voice_file::units, unit_table(voice)) &&
          write_text(folder / voice_file::expansions, expansion_file(voice)) &&
          write_text(folder / voice_file::letter_rule, letter_rule_file(voice)) &&
