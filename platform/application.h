@@ -16,6 +16,8 @@ struct ScreenSize {
 ScreenSize screen_size();
 
 void beep();
+// The beeps sounded so far, so that tests can hear them.
+std::int32_t beep_count();
 // Opens a file (Windows-1251 path, relative to the current directory) with the desktop's
-// handler for its type; false when none could be asked.
+// handler for its type; false when the file is missing or no handler could be asked.
 bool shell_open(const char* path);

@@ -1,14 +1,12 @@
 #include "shell/command_router.h"
 
-#include "documents/document_opening.h"
-#include "documents/document_saving.h"
-#include "documents/recent_documents.h"
-#include "engine/speech_engine.h"
+#include "documents/search.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "shell/editor_voice.h"
-#include "shell/voice_settings.h"
+#include "shell/information_commands.h"
+#include "shell/template_dialogs.h"
 
 namespace {
 
@@ -23,17 +21,14 @@ bool is_voice_setting(std::uint16_t id) {
 
 void route_command(std::uint16_t id) {
     if (is_recent_document(id)) {
-        open_recent_document(id);
-        return;
+        return;  // documents: reopen a recent document
     }
     if (is_voice_setting(id)) {
-        apply_voice_settings_command(speech_engine, id);
-        return;
+        return;  // speaking: voice settings
     }
     switch (id) {
         case 205:
-            open_last_document();
-            break;
+            break;  // documents: reopen the last document
         case 9000:
             main_window->show_maximized();
             break;
@@ -41,32 +36,30 @@ void route_command(std::uint16_t id) {
             main_window->show_minimized();
             break;
         case 9065:
-            reload_document();
-            break;
+            break;  // documents: reload
         case 9066:
-            break;  // information: statistics
+            show_statistics();
+            break;
         case 9068:
-            break;  // information: font
+            change_font();
+            break;
         case 9069:
-            break;  // information: version
+            show_version();
+            break;
         case 9070:
             edit_control->undo();
             break;
         case 9071:
-            new_document();
-            break;
+            break;  // documents: new
         case 9072:
-            save_as_document();
-            break;
+            break;  // documents: save as
         case 9073:
             main_window->post_close();
             break;
         case 9074:
-            open_document_command(kTextCodeCp1251);
-            break;
+            break;  // documents: open
         case 9075:
-            open_document_command(kTextCodeMik);
-            break;
+            break;  // documents: open MIK
         case 9076:
             edit_control->cut();
             break;
@@ -77,9 +70,12 @@ void route_command(std::uint16_t id) {
             edit_control->copy();
             break;
         case 9079:
-            break;  // search: dialog
+            search_state.search_target = edit_control;
+            run_template_dialog(search_template, search_dialog_proc);
+            break;
         case 9080:
-            break;  // search: again
+            search_again();
+            break;
         case 9081:
             reload_voice();
             break;
@@ -92,14 +88,12 @@ void route_command(std::uint16_t id) {
         case 9085:
             break;  // speaking: back
         case 9130:
-            break;  // information: long help
         case 9131:
-            break;  // information: author
         case 9132:
-            break;  // information: speech synthesis document
-        case 9172:
-            save_document();
+            open_help_document(id);
             break;
+        case 9172:
+            break;  // documents: save
         default:
             break;
     }

@@ -1,7 +1,5 @@
 #include "shell/main_window_proc.h"
 
-#include "documents/document_opening.h"
-#include "documents/document_state.h"
 #include "platform/application.h"
 #include "platform/cp1251_literal.h"
 #include "platform/gui_globals.h"
@@ -10,6 +8,7 @@
 #include "shell/editor_session.h"
 #include "shell/editor_voice.h"
 #include "shell/memory_file.h"
+#include "shell/typed_messages.h"
 
 namespace {
 
@@ -36,8 +35,8 @@ void on_size(const WindowEvent& event) {
 }
 
 void on_close(MainWindow& window) {
-    write_memory_file(memory_file_location, window.window_rect(), document_state.current_path,
-                      document_state.text_code);
+    write_memory_file(editor_session.memory_file, window.window_rect(),
+                      editor_session.current_path(), editor_session.text_code());
     if (edit_control != nullptr) {
         edit_control->set_procedure(saved_edit_proc);
     }
@@ -73,9 +72,9 @@ void main_window_proc(MainWindow& window, const WindowEvent& event) {
             route_command(event.id);
             break;
         case WindowMessage::timer:
-            break;  // typed messages: information dialogs
-        case WindowMessage::drop_files:
-            open_dropped_files(event.dropped_files);
+            typed_message_tick(event.id);
             break;
+        case WindowMessage::drop_files:
+            break;  // documents: open the last dropped file
     }
 }

@@ -1,22 +1,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
+#include <QFileInfo>
 #include <QScreen>
 #include <QUrl>
-#include <optional>
 
 #include "platform/application.h"
 #include "platform/qt/qt_text.h"
-
-namespace {
-
-// The quit goes to the editor's own loop only: QCoreApplication::exit would also end every
-// modal loop started after it. A quit posted before the loop runs ends the loop at once.
-QEventLoop* running_loop = nullptr;
-std::optional<int> posted_quit;
-
-}  // namespace
 
 void start_platform(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) {
@@ -27,24 +17,11 @@ void start_platform(int& argc, char** argv) {
 }
 
 int run_message_loop() {
-    if (posted_quit) {
-        int exit_code = *posted_quit;
-        posted_quit.reset();
-        return exit_code;
-    }
-    QEventLoop loop;
-    running_loop = &loop;
-    int exit_code = loop.exec();
-    running_loop = nullptr;
-    return exit_code;
+    return QApplication::exec();
 }
 
 void post_quit_message(int exit_code) {
-    if (running_loop != nullptr) {
-        running_loop->exit(exit_code);
-    } else {
-        posted_quit = exit_code;
-    }
+    QCoreApplication::exit(exit_code);
 }
 
 ScreenSize screen_size() {
@@ -55,12 +32,25 @@ ScreenSize screen_size() {
     return {screen->geometry().width(), screen->geometry().height()};
 }
 
+namespace {
+std::int32_t beeps = 0;
+}
+
 void beep() {
+    ++beeps;
     QApplication::beep();
+}
+
+std::int32_t beep_count() {
+    return beeps;
 }
 
 bool shell_open(const char* path) {
     QString file =
         QDir::current().absoluteFilePath(qstring_from_cp1251(path != nullptr ? path : ""));
+    // Like the shell's "open", a missing file is an error, not something to hand a browser.
+    if (!QFileInfo::exists(file)) {
+        return false;
+    }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

@@ -1,3 +1,4 @@
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -64,12 +65,20 @@ std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, File
 }
 
 std::optional<EditFont> choose_font(MainWindow* owner) {
-    bool chosen = false;
-    QFont font = QFontDialog::getFont(&chosen, QFont(), widget_of(owner), QString(),
-                                      QFontDialog::DontUseNativeDialog);
-    if (!chosen) {
+    QFontDialog dialog(widget_of(owner));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    // The dialog offers an Apply button that changes nothing; only OK applies the font.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        buttons->addButton(QDialogButtonBox::Apply);
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (QWidget* window = widget_of(owner)) {
+        window->activateWindow();
+    }
+    if (!accepted) {
         return std::nullopt;
     }
+    const QFont font = dialog.selectedFont();
     EditFont result;
     std::string face = cp1251_from_qstring(font.family());
     std::strncpy(result.face, face.c_str(), sizeof result.face - 1);

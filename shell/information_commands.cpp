@@ -1,0 +1,72 @@
+#include "shell/information_commands.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/application.h"
+#include "platform/cp1251_literal.h"
+#include "platform/dialogs.h"
+#include "platform/edit_control.h"
+#include "platform/gui_globals.h"
+#include "resources/dialog_templates.h"
+#include "shell/typed_messages.h"
+
+namespace {
+
+constexpr const char* version_lines =
+    "Версия 0.15 на <ТАВИЛ> и 07.05.2004 на <КИВО>\n"
+    "КИВО е редактор на български текстове, а ТАВИЛ ги чете на глас.\n"
+    "Гласът е наш: синтезиран, без записи на човек.\n"
+    "Правилата и звуците му са таблици в папката на гласа."_cp1251;
+
+static_assert(std::char_traits<char>::length(version_lines) < 256);
+
+struct HelpDocument {
+    std::uint16_t command;
+    const char* path;
+    bool beep_first;
+};
+
+constexpr HelpDocument help_documents[] = {
+    {long_help_command, "readme/za_tavil_kivo_52004.htm", false},
+    {resume_command, "readme/cv_vebo.htm", true},
+    {synthesis_help_command, "kivo-22042004/kivo_.htm", false},
+};
+
+}  // namespace
+
+const char* const version_text = version_lines;
+
+void format_statistics(char (&message)[256], std::int32_t characters, std::int32_t lines) {
+    std::snprintf(message, sizeof message, "%d %s %d %s", characters, " знака в "_cp1251, lines,
+                  " реда"_cp1251);
+}
+
+void show_statistics() {
+    char message[256];
+    format_statistics(message, edit_control->text_length(), edit_control->line_count());
+    show_typed_message(message, "Справка..."_cp1251, typed_message_template);
+}
+
+void show_version() {
+    beep();
+    show_typed_message(version_text, base_caption, version_template);
+}
+
+void change_font() {
+    if (const auto font = choose_font(main_window)) {
+        edit_control->set_font(*font);
+    }
+    edit_control->repaint_now();
+}
+
+void open_help_document(std::uint16_t command) {
+    for (const HelpDocument& document : help_documents) {
+        if (document.command == command) {
+            if (document.beep_first) {
+                beep();
+            }
+            shell_open(document.path);
+        }
+    }
+}

@@ -1,0 +1,77 @@
+#include "shell/typed_messages.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gui_globals.h"
+#include "platform/main_window.h"
+#include "shell/template_dialogs.h"
+
+namespace {
+
+std::int32_t copy_cut(char (&field)[256], const char* text) {
+    const std::size_t length = strnlen(text, sizeof field - 1);
+    std::memcpy(field, text, length);
+    field[length] = '\0';
+    return static_cast<std::int32_t>(length);
+}
+
+// The first shown bytes of text, or all of it once shown reaches its length.
+const char* prefix(char (&work)[256], const char* text, std::int32_t length, std::int32_t shown) {
+    const std::int32_t count = std::clamp(shown, 0, length);
+    std::memcpy(work, text, static_cast<std::size_t>(count));
+    work[count] = '\0';
+    return work;
+}
+
+}  // namespace
+
+std::int32_t show_typed_message(const char* text, const char* caption, std::uint16_t template_id) {
+    TypingState& state = typing_state;
+    state.owner = main_window;
+    state.text_length = copy_cut(state.text, text);
+    state.caption_length = copy_cut(state.caption, caption);
+    state.text_shown = 0;
+    state.caption_shown = 0;
+    // Two empty strings would divide by zero: they count as one byte.
+    const std::int32_t total = std::max(1, state.text_length + state.caption_length);
+    state.interval = (600 / total) / 2;
+    state.owner->stop_timer(typing_timer_id);
+    // A 0 ms timer would tick on every pass of the event loop, and it goes on idling when the
+    // dialog is closed early: 1 ms is the shortest real period.
+    state.owner->start_timer(typing_timer_id, std::max(1, state.interval));
+    return run_template_dialog(template_id, typed_message_proc);
+}
+
+bool typed_message_proc(Dialog& dialog, const DialogEvent& event) {
+    if (event.message == DialogMessage::init) {
+        typing_state.dialog = dialog.handle();
+        return true;
+    }
+    if (event.command == 1 || event.command == 2) {
+        dialog.end(static_cast<std::int32_t>(event.command));
+        return true;
+    }
+    return false;
+}
+
+void typed_message_tick(std::uint16_t timer_id) {
+    if (timer_id != typing_timer_id) {
+        return;
+    }
+    TypingState& state = typing_state;
+    Dialog* dialog = find_dialog(state.dialog);
+    if (dialog == nullptr) {
+        return;
+    }
+    char work[256];
+    dialog->set_item_text(typed_text_item,
+                          prefix(work, state.text, state.text_length, state.text_shown));
+    dialog->set_title(prefix(work, state.caption, state.caption_length, state.caption_shown));
+    state.text_shown += 2;
+    state.caption_shown += 2;
+    if (state.text_shown > state.text_length + 1 &&
+        state.caption_shown > state.caption_length + 1) {
+        main_window->stop_timer(typing_timer_id);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Small modal dialogs whose message and title appear as if typed: every tick of timer 502
+// shows two more bytes of each, until both stand whole.
+
+#include <cstdint>
+
+#include "platform/template_dialog.h"
+
+class MainWindow;
+
+inline constexpr std::uint16_t typing_timer_id = 502;
+inline constexpr std::int32_t typed_text_item = 501;
+
+struct TypingState {
+    char text[256] = {};
+    char caption[256] = {};
+    std::int32_t text_length = 0;
+    std::int32_t caption_length = 0;
+    std::int32_t text_shown = 0;     // leading bytes of text the next tick shows
+    std::int32_t caption_shown = 0;  // leading bytes of caption the next tick shows
+    std::int32_t interval = 0;       // milliseconds
+    MainWindow* owner = nullptr;
+    DialogHandle dialog = 0;  // the dialog that is or was last open
+};
+
+inline TypingState typing_state;
+
+// Shows text in item 501 of dialog template_id (503 or 506) with caption as its title, both
+// typed out by the timer; returns the dialog's result when the user has closed it. Each string
+// is cut to 255 bytes.
+std::int32_t show_typed_message(const char* text, const char* caption, std::uint16_t template_id);
+
+bool typed_message_proc(Dialog& dialog, const DialogEvent& event);
+
+// A tick of the main window's timer timer_id; only 502 is ours.
+void typed_message_tick(std::uint16_t timer_id);

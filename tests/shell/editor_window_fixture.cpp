@@ -1,0 +1,86 @@
+#include "tests/shell/editor_window_fixture.h"
+
+#include <unistd.h>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+
+#include "platform/edit_control.h"
+#include "platform/gui_globals.h"
+#include "platform/main_window.h"
+#include "shell/startup.h"
+
+std::unique_ptr<MainWindow> EditorWindowTest::window_;
+
+namespace {
+
+std::filesystem::path memory_folder() {
+    return std::filesystem::temp_directory_path() /
+           ("kivo_dialog_tests_" + std::to_string(::getpid()));
+}
+
+}  // namespace
+
+void EditorWindowTest::SetUpTestSuite() {
+    std::filesystem::current_path(KIVO_SOURCE_VOICE_DIR);
+    std::filesystem::create_directories(memory_folder());
+    window_ = open_editor_window((memory_folder() / "pamet.slv").string());
+    ASSERT_NE(window_, nullptr);
+    QWidget* widget = window_widget();
+    widget->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+}
+
+void EditorWindowTest::TearDownTestSuite() {
+    window_.reset();
+    main_window = nullptr;
+    edit_control = nullptr;
+    status_bar = nullptr;
+    std::filesystem::remove_all(memory_folder());
+}
+
+void EditorWindowTest::SetUp() {
+    ASSERT_NE(edit_control, nullptr);
+    edit_control->set_text("");
+}
+
+QWidget* EditorWindowTest::window_widget() {
+    return dynamic_cast<QWidget*>(window_.get());
+}
+
+void EditorWindowTest::wait_until_main_window_active() {
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return QApplication::activeWindow() == window_widget(); }, 5000));
+}
+
+void EditorWindowTest::when_dialog_opens(std::function<void(QWidget*)> action, bool now) {
+    wait_until_main_window_active();  // before posting, so that no wait runs the action early
+    QTimer::singleShot(0, [action = std::move(action), now] {
+        if (!now) {
+            static_cast<void>(
+                QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+        }
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        if (!now) {
+            EXPECT_TRUE(
+                QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 5000));
+        }
+        action(dialog);
+    });
+}
+
+void EditorWindowTest::type_text(QWidget* widget, const QString& text) {
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+    }
+}
+
+void EditorWindowTest::press_accelerator(char key) {
+    wait_until_main_window_active();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window_widget();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::ControlModifier);
+}

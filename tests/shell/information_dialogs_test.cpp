@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFontDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/application.h"
+#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
+#include "platform/edit_control.h"
+#include "platform/gui_globals.h"
+#include "platform/main_window.h"
+#include "shell/command_router.h"
+#include "shell/information_commands.h"
+#include "shell/main_window_proc.h"
+#include "shell/typed_messages.h"
+#include "tests/shell/editor_window_fixture.h"
+
+namespace {
+
+using InformationDialogTest = EditorWindowTest;
+
+QString from_cp1251(std::string_view text) {
+    return QString::fromStdString(cp1251_to_utf8(text));
+}
+
+QLabel* message_label(QWidget* dialog) {
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->pixmap().isNull()) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+void tick(MainWindow& window) {
+    WindowEvent event;
+    event.message = WindowMessage::timer;
+    event.id = typing_timer_id;
+    main_window_proc(window, event);
+}
+
+// The prefix the k-th tick shows: 2 (k - 1) bytes, the whole string once that reaches it.
+QString shown_after(const char* text, int k) {
+    const std::size_t count = std::min<std::size_t>(std::strlen(text), 2 * (k - 1));
+    return from_cp1251(std::string_view(text, count));
+}
+
+TEST_F(InformationDialogTest, StatisticsOfAnEmptyEditor) {
+    char message[256];
+    format_statistics(message, edit_control->text_length(), edit_control->line_count());
+    EXPECT_STREQ(message, "0  знака в  1  реда"_cp1251);
+}
+
+TEST_F(InformationDialogTest, StatisticsTypeOutTickByTick) {
+    const std::string line(28, 'a');
+    const std::string text = line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "aa";
+    ASSERT_TRUE(edit_control->set_text(text.c_str()));
+    ASSERT_EQ(edit_control->text_length(), 120);
+    ASSERT_EQ(edit_control->line_count(), 4);
+    const char* expected_text = "120  знака в  4  реда"_cp1251;
+    const char* expected_caption = "Справка..."_cp1251;
+    bool checked = false;
+    when_dialog_opens(
+        [&](QWidget* dialog) {
+            EXPECT_EQ(typing_state.text_length, 21);
+            EXPECT_EQ(typing_state.caption_length, 10);
+            EXPECT_EQ(typing_state.interval, 9);
+            const int ticks_before = typing_state.text_shown / 2;
+            ASSERT_LT(ticks_before, 5) << "the timer ran before the dialog's first event";
+            for (int k = ticks_before + 1; k <= 12; ++k) {
+                SCOPED_TRACE(k);
+                tick(*main_window);
+                EXPECT_EQ(message_label(dialog)->text(), shown_after(expected_text, k));
+                EXPECT_EQ(dialog->windowTitle(), shown_after(expected_caption, k));
+            }
+            EXPECT_EQ(typing_state.text_shown, 24);
+            QTest::qWait(60);  // a running 9 ms timer would tick several times meanwhile
+            EXPECT_EQ(typing_state.text_shown, 24);
+            QTest::keyClick(dialog, Qt::Key_Return);
+            checked = true;
+        },
+        true);
+    press_accelerator('B');
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(shown_after(expected_caption, 5), from_cp1251("Справка."_cp1251));
+    EXPECT_EQ(shown_after(expected_text, 11), from_cp1251("120  знака в  4  ред"_cp1251));
+}
+
+TEST_F(InformationDialogTest, TimerTypesTheWholeMessageAndStops) {
+    bool checked = false;
+    when_dialog_opens([&](QWidget* dialog) {
+        const QString whole = from_cp1251("0  знака в  1  реда"_cp1251);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return message_label(dialog)->text() == whole; }, 5000));
+        EXPECT_EQ(dialog->windowTitle(), from_cp1251("Справка..."_cp1251));
+        const std::int32_t shown = typing_state.text_shown;
+        QTest::qWait(100);
+        EXPECT_EQ(typing_state.text_shown, shown);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        checked = true;
+    });
+    route_command(statistics_command);
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(InformationDialogTest, IntervalFromTheLengths) {
+    const struct {
+        std::size_t text_length;
+        std::size_t caption_length;
+        std::int32_t interval;
+    } cases[] = {{21, 10, 9},   {150, 150, 1}, {200, 101, 0},
+                 {255, 255, 0}, {1, 0, 300},   {0, 0, 300}};
+    for (const auto& row : cases) {
+        const std::string text(row.text_length, 'a');
+        const std::string caption(row.caption_length, 'b');
+        when_dialog_opens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        show_typed_message(text.c_str(), caption.c_str(), 503);
+        EXPECT_EQ(typing_state.interval, row.interval)
+            << row.text_length << "+" << row.caption_length;
+    }
+}
+
+TEST_F(InformationDialogTest, LongStringsAreCutTo255Bytes) {
+    const std::string text(400, 'a');
+    when_dialog_opens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    show_typed_message(text.c_str(), "x", 503);
+    EXPECT_EQ(typing_state.text_length, 255);
+    EXPECT_EQ(std::strlen(typing_state.text), 255u);
+}
+
+TEST_F(InformationDialogTest, EscAndCloseBoxEndWith2EnterAndButtonWith1) {
+    const struct {
+        const char* how;
+        std::function<void(QWidget*)> close;
+        std::int32_t result;
+    } cases[] = {
+        {"Esc", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); }, 2},
+        {"close box", [](QWidget* d) { d->close(); }, 2},
+        {"Enter", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Return); }, 1},
+        {"button", [](QWidget* d) { d->findChild<QPushButton*>()->click(); }, 1},
+    };
+    for (const auto& row : cases) {
+        for (const std::uint16_t template_id : {std::uint16_t{503}, std::uint16_t{506}}) {
+            when_dialog_opens(row.close);
+            EXPECT_EQ(show_typed_message("text", "caption", template_id), row.result)
+                << row.how << " in " << template_id;
+        }
+    }
+}
+
+TEST_F(InformationDialogTest, ClosedEarlyTheTimerIdlesUntilTheNextMessage) {
+    when_dialog_opens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, true);
+    show_typed_message(std::string(200, 'a').c_str(), "b", 503);
+    const std::int32_t shown = typing_state.text_shown;
+    QTest::qWait(50);
+    EXPECT_EQ(typing_state.text_shown, shown);
+    EXPECT_LT(shown, typing_state.text_length);
+}
+
+TEST_F(InformationDialogTest, VersionDialogBeepsAndTypesItsText) {
+    EXPECT_LT(std::strlen(version_text), 256u);
+    EXPECT_EQ(std::strncmp(version_text, "Версия 0.15 на <ТАВИЛ> и 07.05.2004 на <КИВО>\n"_cp1251,
+                           std::strlen("Версия 0.15 на <ТАВИЛ> и 07.05.2004 на <КИВО>\n"_cp1251)),
+              0);
+    const std::int32_t beeps = beep_count();
+    bool checked = false;
+    when_dialog_opens([&](QWidget* dialog) {
+        EXPECT_EQ(beep_count(), beeps + 1);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return message_label(dialog)->text() == from_cp1251(version_text); }, 5000));
+        EXPECT_EQ(dialog->windowTitle(), from_cp1251(base_caption));
+        bool has_icon = false;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            has_icon = has_icon || !label->pixmap().isNull();
+        }
+        EXPECT_TRUE(has_icon);
+        dialog->findChild<QPushButton*>()->click();
+        checked = true;
+    });
+    route_command(version_command);
+    EXPECT_TRUE(checked);
+}
+
+QPlainTextEdit* editor_widget() {
+    return dynamic_cast<QPlainTextEdit*>(edit_control);
+}
+
+QPushButton* button_of(QWidget* dialog, QDialogButtonBox::StandardButton which) {
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    return box != nullptr ? box->button(which) : nullptr;
+}
+
+TEST_F(InformationDialogTest, FontChosenAppliesToTheWholeEditor) {
+    ASSERT_TRUE(edit_control->set_text("първи ред\r\nвтори ред"_cp1251));
+    QFont chosen("DejaVu Sans", 17);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    chosen.setUnderline(true);
+    chosen.setStrikeOut(true);
+    const QFont before = editor_widget()->font();
+    bool checked = false;
+    when_dialog_opens([&](QWidget* dialog) {
+        auto* font_dialog = qobject_cast<QFontDialog*>(dialog);
+        ASSERT_NE(font_dialog, nullptr);
+        font_dialog->setCurrentFont(chosen);
+        QPushButton* apply = button_of(dialog, QDialogButtonBox::Apply);
+        ASSERT_NE(apply, nullptr);
+        apply->click();
+        EXPECT_EQ(editor_widget()->font(), before);
+        EXPECT_TRUE(dialog->isVisible());
+        button_of(dialog, QDialogButtonBox::Ok)->click();
+        checked = true;
+    });
+    route_command(font_command);
+    ASSERT_TRUE(checked);
+    const QFont applied = editor_widget()->font();
+    EXPECT_EQ(applied.family(), chosen.family());
+    EXPECT_EQ(applied.pointSize(), 17);
+    EXPECT_TRUE(applied.bold());
+    EXPECT_TRUE(applied.italic());
+    EXPECT_TRUE(applied.underline());
+    EXPECT_TRUE(applied.strikeOut());
+}
+
+TEST_F(InformationDialogTest, CancelledFontDialogChangesNothing) {
+    const QFont before = editor_widget()->font();
+    when_dialog_opens([](QWidget* dialog) {
+        qobject_cast<QFontDialog*>(dialog)->setCurrentFont(QFont("DejaVu Sans", 23));
+        button_of(dialog, QDialogButtonBox::Cancel)->click();
+    });
+    route_command(font_command);
+    EXPECT_EQ(editor_widget()->font(), before);
+}
+
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST_F(InformationDialogTest, HelpDocumentsOpenWithTheDesktopsHandler) {
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    const std::int32_t beeps = beep_count();
+    route_command(long_help_command);
+    route_command(synthesis_help_command);
+    EXPECT_EQ(beep_count(), beeps);
+    route_command(resume_command);
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(beep_count(), beeps + 1);  // the résumé is missing: a beep and nothing opens
+    ASSERT_EQ(opened.urls.size(), 2);
+    const QString folder = QDir::currentPath() + "/";
+    EXPECT_EQ(opened.urls[0].toLocalFile(), folder + "readme/za_tavil_kivo_52004.htm");
+    EXPECT_EQ(opened.urls[1].toLocalFile(), folder + "kivo-22042004/kivo_.htm");
+}
+
+}  // namespace
+
+#include "information_dialogs_test.moc"
