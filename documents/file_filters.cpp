@@ -1,18 +1,19 @@
 #include "documents/file_filters.h"
 
-#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
 
 const std::array<FileFilter, kFileFilterCount>& file_filters() {
+    // Pair 8 names "*.glg" yet lists "*.slv" files.
     static const std::array<FileFilter, kFileFilterCount> filters = {{
-        {utf8_to_cp1251("Текст (*.txt)"), "*.txt"},
-        {utf8_to_cp1251("Слово (*.slv)"), "*.slv"},
-        {utf8_to_cp1251("Свръхслово (*.htm)"), "*.htm"},
-        {utf8_to_cp1251("Си (*.c*)"), "*.c*"},
-        {utf8_to_cp1251("Си++ (*.cpp)"), "*.cpp"},
-        {utf8_to_cp1251("Паскал (*.pas)"), "*.pas"},
-        {utf8_to_cp1251("Асемблер (*.asm)"), "*.asm"},
-        {utf8_to_cp1251("Глаголица (*.glg)"), "*.slv"},
-        {utf8_to_cp1251("Всичко (*.*)"), "*.*"},
+        {"Текст (*.txt)"_cp1251, "*.txt"},
+        {"Слово (*.slv)"_cp1251, "*.slv"},
+        {"Свръхслово (*.htm)"_cp1251, "*.htm"},
+        {"Си (*.c*)"_cp1251, "*.c*"},
+        {"Си++ (*.cpp)"_cp1251, "*.cpp"},
+        {"Паскал (*.pas)"_cp1251, "*.pas"},
+        {"Асемблер (*.asm)"_cp1251, "*.asm"},
+        {"Глаголица (*.glg)"_cp1251, "*.slv"},
+        {"Всичко (*.*)"_cp1251, "*.*"},
     }};
     return filters;
 }

@@ -2,12 +2,8 @@
 // The file-type filters of the open and save dialogs, index 1 first.
 
 #include <array>
-#include <string>
 
-struct FileFilter {
-    std::string label;    // Windows-1251
-    std::string pattern;  // what the filter lists; pair 8 names "*.glg" yet lists "*.slv"
-};
+#include "platform/dialogs.h"
 
 constexpr int kFileFilterCount = 9;
 

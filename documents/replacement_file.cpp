@@ -69,6 +69,29 @@ void sync_folder(const std::string& target) {
     }
 }
 
+// The editor streams in small chunks; a few large writes save most of the system calls.
+constexpr std::size_t kWriteSize = 1 << 20;
+
+void write_all(ReplacementFile& file, const char* bytes, std::size_t count) {
+    while (!file.failed && count > 0) {
+        ssize_t n = ::write(file.descriptor, bytes, count);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            file.failed = true;
+            break;
+        }
+        bytes += n;
+        count -= std::size_t(n);
+    }
+}
+
+void write_pending(ReplacementFile& file) {
+    write_all(file, file.pending.data(), file.pending.size());
+    file.pending.clear();
+}
+
 }  // namespace
 
 bool begin_replacement(ReplacementFile& file, std::string_view path) {
@@ -87,17 +110,13 @@ bool begin_replacement(ReplacementFile& file, std::string_view path) {
 }
 
 bool write_replacement_chunk(ReplacementFile& file, const char* bytes, std::size_t count) {
-    while (!file.failed && count > 0) {
-        ssize_t n = ::write(file.descriptor, bytes, count);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            file.failed = true;
-            break;
-        }
-        bytes += n;
-        count -= std::size_t(n);
+    if (file.pending.size() + count > kWriteSize) {
+        write_pending(file);
+    }
+    if (count >= kWriteSize) {
+        write_all(file, bytes, count);
+    } else {
+        file.pending.append(bytes, count);
     }
     return !file.failed;
 }
@@ -106,6 +125,7 @@ bool finish_replacement(ReplacementFile& file) {
     if (file.descriptor < 0) {
         return false;
     }
+    write_pending(file);
     keep_old_permissions(file.descriptor, file.target);
     bool ok = !file.failed && ::fsync(file.descriptor) == 0;
     ok = ::close(file.descriptor) == 0 && ok;

@@ -11,6 +11,7 @@ struct ReplacementFile {
     std::string temporary;  // the new file being written beside it
     int descriptor = -1;
     bool failed = false;
+    std::string pending;  // chunks gathered into large writes
 };
 
 // path is a Windows-1251 byte string. False when the new file cannot be made, or when the old

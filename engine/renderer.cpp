@@ -51,16 +51,26 @@ std::int32_t rendered_samples(const SpeechEngine& engine) {
     return std::clamp(engine.write_pos, 0, engine.buffer_output_length);
 }
 
+// The period is fetched (and resampled) once; its repetitions copy it. A setting changed
+// meanwhile applies from the next sound on.
 void append_tonal(SpeechEngine& engine, const SoundEntry& row) {
     const std::int32_t count = tonal_repeat_count(engine, row);
-    for (std::int32_t k = 0; k < count; ++k) {
-        std::uint32_t added =
-            fetch_segment(engine, row.file_name, std::uint32_t(engine.write_pos),
-                          engine.samples.get(), std::uint32_t(engine.buffer_output_length));
-        if (added == 0) {
-            break;  // an empty sound, or the buffer is full: further periods add nothing
+    if (count <= 0) {
+        return;
+    }
+    std::int16_t* samples = engine.samples.get();
+    const std::int32_t size = engine.buffer_output_length;
+    const std::int32_t start = engine.write_pos;
+    const std::int32_t period = std::int32_t(
+        fetch_segment(engine, row.file_name, std::uint32_t(start), samples, std::uint32_t(size)));
+    engine.write_pos += period;
+    for (std::int32_t k = 1; k < count && period > 0; ++k) {
+        const std::int32_t copied = std::min(period, size - engine.write_pos);
+        if (copied == 0) {
+            break;  // the buffer is full: further periods add nothing
         }
-        engine.write_pos += std::int32_t(added);
+        std::memcpy(samples + engine.write_pos, samples + start, std::size_t(copied) * 2);
+        engine.write_pos += copied;
     }
 }
 

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <new>
 
-SpeechEngine speech_engine;
-
 namespace {
 
 // 16-bit mono PCM at 22,050 Hz with empty data: the header used when "wavhdr.wav" is missing.
@@ -34,7 +32,7 @@ std::unique_ptr<std::int16_t[]> allocate_samples(std::int32_t count) {
 
 }  // namespace
 
-SpeechEngine::SpeechEngine() {
+SpeechEngine::SpeechEngine(std::FILE* trace_to) : trace(trace_to) {
     wav_header = canonical_wav_header();
     load_wav_header(*this, "wavhdr.wav");
 }

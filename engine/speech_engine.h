@@ -90,6 +90,19 @@ struct UnitEntry {
     std::int16_t codes[unit_code_capacity] = {};
 };
 
+// The units by their first byte, each bucket in table order, built by the unit table loader
+// so that a lookup finds the same row as a scan of the whole table.
+struct UnitIndexEntry {
+    std::int16_t row = 0;
+    std::uint8_t length = 0;
+    char text[unit_text_size] = {};
+};
+
+struct UnitIndex {
+    std::int16_t bucket_start[257] = {};
+    UnitIndexEntry entries[unit_capacity] = {};
+};
+
 inline constexpr int expansion_capacity = 100;
 inline constexpr int expansion_field_size = 7;
 
@@ -129,7 +142,8 @@ enum WorkBuffer : int {
 
 class SpeechEngine {
 public:
-    SpeechEngine();  // defaults, then the header template "wavhdr.wav"
+    // Defaults, then the header template "wavhdr.wav"; its trace line goes to trace_to.
+    explicit SpeechEngine(std::FILE* trace_to = stdout);
     ~SpeechEngine();
     SpeechEngine(const SpeechEngine&) = delete;
     SpeechEngine& operator=(const SpeechEngine&) = delete;
@@ -208,6 +222,7 @@ public:
     std::int32_t package_store_size = 0;   // samples allocated in Paket.Mnogo_Zapisi
     std::int16_t package_slots[256] = {};  // name hash -> entry + 1 (0: empty), see index_package
     bool wav_write_warned = false;         // output_path failure already reported
+    UnitIndex unit_index;                  // over units, rebuilt with every unit table load
 };
 
 // The program's one engine. Tests construct engines of their own instead.

@@ -72,8 +72,11 @@ std::int32_t resample_timbre(SpeechEngine& engine, const char* name, std::uint32
     const double step = double(m) < double(n) ? length / double(n) : double(n) / length;
     double p = 0.0;
     for (std::uint32_t j = 1; j < written; ++j) {
-        std::int64_t k = std::int64_t(p);
-        out[j] = std::int16_t((period.at(k - 1) + period.at(k) + period.at(k + 1)) / 3);
+        const std::int64_t k = std::int64_t(p);
+        const std::int32_t sum = k >= 1 && k + 1 < period.length
+                                     ? src[k - 1] + src[k] + src[k + 1]
+                                     : period.at(k - 1) + period.at(k) + period.at(k + 1);
+        out[j] = std::int16_t(sum / 3);
         p += step;
     }
     return std::int32_t(written);

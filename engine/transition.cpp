@@ -30,26 +30,29 @@ float transition_weight_step(const SpeechEngine& engine, const SoundEntry& out,
     return float(average);
 }
 
-// Picks `length` samples of a period of `period_length` samples without interpolation. Reads
-// stay inside what the fetch delivered; an empty period stretches to silence.
-void stretch(const std::int16_t* period, std::uint32_t period_length, std::int16_t* out,
-             std::int32_t length, double h) {
-    if (period_length == 0) {
-        std::fill(out, out + length, std::int16_t(0));
-        return;
-    }
-    const double advance = double(float(period_length)) / h;
-    const std::uint32_t last = period_length - 1;
-    double a = 0.0;
-    for (std::int32_t t = 0; t < length; ++t) {
-        out[t] = period[std::min(std::uint32_t(a), last)];
-        a += advance;
-    }
-}
+// One period picked from `samples` without interpolation. Reads stay inside what the fetch
+// delivered; an empty period stretches to silence.
+struct StretchedPeriod {
+    const std::int16_t* samples;
+    std::int64_t last;
+    double advance;
 
+    StretchedPeriod(const std::int16_t* period, std::uint32_t length, double h) {
+        static const std::int16_t silence = 0;
+        samples = length ? period : &silence;
+        last = length ? std::int64_t(length) - 1 : 0;
+        advance = length ? double(float(length)) / h : 0.0;
+    }
+
+    std::int16_t at(double position) const {
+        return samples[std::min(std::int64_t(position), last)];
+    }
+};
+
+// The conversion to an integer truncates toward zero; the clamp keeps it defined.
 std::int16_t mix(std::int16_t a, double w_out, std::int16_t b, float w_in) {
-    double value = std::trunc(double(a) * w_out + double(b) * double(w_in));
-    return std::int16_t(std::clamp(value, -32768.0, 32767.0));
+    double value = double(a) * w_out + double(b) * double(w_in);
+    return std::int16_t(std::int32_t(std::min(std::max(value, -32768.0), 32767.0)));
 }
 
 }  // namespace
@@ -66,8 +69,6 @@ void insert_transition(SpeechEngine& engine, int i) {
     const std::uint32_t work = std::uint32_t(engine.buffer_work_length);
     std::int16_t* outgoing = engine.work_buffers[work_outgoing].get();
     std::int16_t* incoming = engine.work_buffers[work_incoming].get();
-    std::int16_t* outgoing_stretched = engine.work_buffers[work_outgoing_stretched].get();
-    std::int16_t* incoming_stretched = engine.work_buffers[work_incoming_stretched].get();
     const std::uint32_t len_out = fetch_segment(engine, out_row->file_name, 0, outgoing, work);
     const std::uint32_t len_in = fetch_segment(engine, in_row->file_name, 0, incoming, work);
 
@@ -89,14 +90,24 @@ void insert_transition(SpeechEngine& engine, int i) {
     std::int16_t* samples = engine.samples.get();
     for (std::int64_t period = 0; period < period_limit; ++period) {
         const std::int32_t J = std::int32_t(std::clamp(std::trunc(h), 0.0, double(work)));
-        stretch(outgoing, len_out, outgoing_stretched, J, h);
-        stretch(incoming, len_in, incoming_stretched, J, h);
-        for (std::int32_t t = 0; t < J; ++t) {
-            if (engine.write_pos >= output_size) {
-                return;
-            }
-            samples[engine.write_pos++] =
-                mix(outgoing_stretched[t], w_out, incoming_stretched[t], w_in);
+        const StretchedPeriod a_period(outgoing, len_out, h);
+        const StretchedPeriod b_period(incoming, len_in, h);
+        // Both periods are stretched and mixed in one pass, with no stretched copies kept:
+        // the two position sums then run side by side, each still accumulated sample by
+        // sample.
+        const std::int64_t room = std::max<std::int64_t>(output_size - engine.write_pos, 0);
+        const std::int32_t emitted = std::int32_t(std::min<std::int64_t>(J, room));
+        std::int16_t* out = samples + engine.write_pos;
+        double a = 0.0;
+        double b = 0.0;
+        for (std::int32_t t = 0; t < emitted; ++t) {
+            out[t] = mix(a_period.at(a), w_out, b_period.at(b), w_in);
+            a += a_period.advance;
+            b += b_period.advance;
+        }
+        engine.write_pos += emitted;
+        if (emitted < J) {
+            return;  // the sample buffer is full
         }
         w_out = w_out - double(D);
         if (!(w_out > 0.0)) {

@@ -6,10 +6,8 @@
 // pass that would not fit leaves the text unchanged and returns false.
 
 #include "engine/speech_engine.h"
-#include "frontend/unit_table.h"
 
-bool expand_abbreviations(const SpeechEngine& engine, const UnitIndex& units, char* text,
-                          int capacity);
+bool expand_abbreviations(const SpeechEngine& engine, char* text, int capacity);
 void substitute_pairs(const SpeechEngine& engine, char* text);
 bool remove_spaces(const SpeechEngine& engine, char* text, int capacity);
 bool expand_letters(const SpeechEngine& engine, char* text, int capacity);

@@ -2,14 +2,16 @@
 
 #include <cstring>
 
-bool tokenize(SpeechEngine& engine, const UnitIndex& units, const char* text) {
+#include "frontend/unit_table.h"
+
+bool tokenize(SpeechEngine& engine, const char* text) {
     constexpr int most_codes = token_capacity - 1;
     const int end = static_cast<int>(std::strlen(text));
     int count = 0;
     bool fits = true;
     // The terminator at end matches no unit, so the last step only moves past it.
     for (int pos = 0; pos <= end && fits;) {
-        int u = match_unit(engine, units, text, pos);
+        int u = match_unit(engine, text, pos);
         if (u < 0) {
             pos += 1;
             continue;

@@ -3,11 +3,10 @@
 // plan.
 
 #include "engine/speech_engine.h"
-#include "frontend/unit_table.h"
 
 // Fills token_codes with the codes of the units of text, ended by -1. False, with the list
 // cut short, when the text yields more than token_capacity - 1 codes.
-bool tokenize(SpeechEngine& engine, const UnitIndex& units, const char* text);
+bool tokenize(SpeechEngine& engine, const char* text);
 
 // Copies token_codes into plan up to and including the first negative code. False when the
 // plan would hold more than plan_capacity - 1 codes before it.

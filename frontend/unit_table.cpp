@@ -107,6 +107,7 @@ bool load_unit_table(SpeechEngine& engine, const char* path) {
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) {
         engine.units_count = 0;
+        index_units(engine);
         return false;
     }
     UnitTableReader reader{file};
@@ -118,10 +119,11 @@ bool load_unit_table(SpeechEngine& engine, const char* path) {
     order_longest_first(reader.rows.data(), reader.count);
     std::copy_n(reader.rows.begin(), reader.count, engine.units);
     engine.units_count = reader.count;
+    index_units(engine);
     return true;
 }
 
-int match_unit(const SpeechEngine& engine, const char* text, int pos) {
+int match_unit_by_scan(const SpeechEngine& engine, const char* text, int pos) {
     int count = std::min(engine.units_count, unit_capacity);
     for (int u = 0; u < count; ++u) {
         if (unit_matches(engine.units[u], text + pos)) {
@@ -131,11 +133,30 @@ int match_unit(const SpeechEngine& engine, const char* text, int pos) {
     return -1;
 }
 
-void build_unit_index(const SpeechEngine& engine, UnitIndex& index) {
-    int count = std::clamp(engine.units_count, 0, unit_capacity);
+namespace {
+
+bool can_match(const UnitEntry& unit) {
+    if (unit.length == 0 || unit.length > unit_text_size) {
+        return false;
+    }
+    for (int k = 0; k < unit.length; ++k) {
+        if (unit.text[k] == '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void index_units(SpeechEngine& engine) {
+    UnitIndex& index = engine.unit_index;
+    const int count = std::clamp(engine.units_count, 0, unit_capacity);
     int per_byte[256] = {};
+    bool usable[unit_capacity];
     for (int u = 0; u < count; ++u) {
-        ++per_byte[static_cast<unsigned char>(engine.units[u].text[0])];
+        usable[u] = can_match(engine.units[u]);
+        per_byte[static_cast<unsigned char>(engine.units[u].text[0])] += usable[u];
     }
     index.bucket_start[0] = 0;
     for (int b = 0; b < 256; ++b) {
@@ -144,18 +165,29 @@ void build_unit_index(const SpeechEngine& engine, UnitIndex& index) {
     int next[256];
     std::copy_n(index.bucket_start, 256, next);
     for (int u = 0; u < count; ++u) {
-        index.rows[next[static_cast<unsigned char>(engine.units[u].text[0])]++] =
-            static_cast<std::int16_t>(u);
+        const UnitEntry& unit = engine.units[u];
+        if (usable[u]) {
+            UnitIndexEntry& entry = index.entries[next[static_cast<unsigned char>(unit.text[0])]++];
+            entry.row = static_cast<std::int16_t>(u);
+            entry.length = unit.length;
+            std::memcpy(entry.text, unit.text, unit_text_size);
+        }
     }
 }
 
-int match_unit(const SpeechEngine& engine, const UnitIndex& index, const char* text, int pos) {
+int match_unit(const SpeechEngine& engine, const char* text, int pos) {
+    const UnitIndex& index = engine.unit_index;
     const char* at = text + pos;
-    unsigned char first = static_cast<unsigned char>(*at);
-    for (int i = index.bucket_start[first]; i < index.bucket_start[first + 1]; ++i) {
-        int u = index.rows[i];
-        if (unit_matches(engine.units[u], at)) {
-            return u;
+    const unsigned char first = static_cast<unsigned char>(at[0]);
+    const UnitIndexEntry* entry = index.entries + index.bucket_start[first];
+    const UnitIndexEntry* end = index.entries + index.bucket_start[first + 1];
+    // Every entry here begins with at[0], which is not the terminator, so at[1] exists.
+    for (; entry != end; ++entry) {
+        if (entry->length == 1) {
+            return entry->row;
+        }
+        if (at[1] == entry->text[1] && bytes_match(at + 2, entry->text + 2, entry->length - 2)) {
+            return entry->row;
         }
     }
     return -1;

@@ -15,15 +15,13 @@
 bool load_unit_table(SpeechEngine& engine, const char* path);
 
 // The first row, in table order, whose text equals the bytes of text from pos on; -1 when
-// none does. The comparison stops at the text's terminating NUL.
+// none does. The comparison stops at the text's terminating NUL. Looks in the index that the
+// loader builds.
 int match_unit(const SpeechEngine& engine, const char* text, int pos);
 
-// Rows by their first byte, each bucket in table order, so that a lookup in the bucket finds
-// the same row as the scan over the whole table.
-struct UnitIndex {
-    std::int16_t bucket_start[257];
-    std::int16_t rows[unit_capacity];
-};
+// The same by a scan over every row.
+int match_unit_by_scan(const SpeechEngine& engine, const char* text, int pos);
 
-void build_unit_index(const SpeechEngine& engine, UnitIndex& index);
-int match_unit(const SpeechEngine& engine, const UnitIndex& index, const char* text, int pos);
+// Rebuilds engine.unit_index from the rows; the loader calls it, and so must anything else
+// that changes units or units_count.
+void index_units(SpeechEngine& engine);

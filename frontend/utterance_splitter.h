@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
-// The requests a running scan honours; a missing flag is never raised. Each flag the scan
-// acts on it clears.
+// The requests a running scan honours; a missing flag is never raised. The scan clears a
+// skip request when it acts on it; a stop request it leaves for the speaking thread to clear
+// when it ends.
 struct SpeakingRequests {
     std::atomic<std::int32_t>* stop_speaking = nullptr;
     std::atomic<std::int32_t>* skip_forward = nullptr;  // move ahead by utterance_length

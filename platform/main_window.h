@@ -61,6 +61,8 @@ public:
     // it; appends it to the first popup when there is no such item.
     virtual void insert_menu_item(std::uint16_t before_command, std::uint16_t command,
                                   const char* label) = 0;
+    // Gives the item with command a new label; false when the menu has no such item.
+    virtual bool set_menu_item_label(std::uint16_t command, const char* label) = 0;
     // Ctrl plus key ('A'..'Z' or a digit of the main keyboard) sends command. Accelerators act
     // only while this window is active, so never while a modal dialog is open.
     virtual void add_accelerator(char key, std::uint16_t command) = 0;

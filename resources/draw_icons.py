@@ -23,7 +23,7 @@ def draw(size):
             cx, cy = min(max(x, 4 * s), size - 1 - 4 * s), min(max(y, 4 * s), size - 1 - 4 * s)
             d = math.hypot(x - cx, y - cy)
             if d <= 4 * s:
-                grid[y][x] = "k" if d > 4 * s - 1.2 else ("R" if y < size / 2 else "r")
+                grid[y][x] = "k" if d > 4 * s - (1.2 if size >= 32 else 0.9) else ("R" if y < size / 2 else "r")
 
     # The letter К on the left half.
     def stroke(x0, y0, x1, y1, width):
@@ -42,7 +42,7 @@ def draw(size):
     stroke(8 * s, 15 * s, 15 * s, 24 * s, w)
 
     # Sound waves on the right.
-    for radius in (4, 8, 12):
+    for radius in ((4, 8, 12) if size >= 32 else (5, 10)):
         r = radius * s
         for a in range(-50, 51, 2):
             t = math.radians(a)

@@ -1,12 +1,17 @@
 #include "shell/command_router.h"
 
+#include "documents/document_opening.h"
+#include "documents/document_saving.h"
+#include "documents/recent_documents.h"
 #include "documents/search.h"
+#include "engine/speech_engine.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "shell/editor_voice.h"
 #include "shell/information_commands.h"
 #include "shell/template_dialogs.h"
+#include "shell/voice_settings.h"
 
 namespace {
 
@@ -21,14 +26,17 @@ bool is_voice_setting(std::uint16_t id) {
 
 void route_command(std::uint16_t id) {
     if (is_recent_document(id)) {
-        return;  // documents: reopen a recent document
+        open_recent_document(id);
+        return;
     }
     if (is_voice_setting(id)) {
-        return;  // speaking: voice settings
+        apply_voice_settings_command(speech_engine, id);
+        return;
     }
     switch (id) {
         case 205:
-            break;  // documents: reopen the last document
+            open_last_document();
+            break;
         case 9000:
             main_window->show_maximized();
             break;
@@ -36,7 +44,8 @@ void route_command(std::uint16_t id) {
             main_window->show_minimized();
             break;
         case 9065:
-            break;  // documents: reload
+            reload_document();
+            break;
         case 9066:
             show_statistics();
             break;
@@ -50,16 +59,20 @@ void route_command(std::uint16_t id) {
             edit_control->undo();
             break;
         case 9071:
-            break;  // documents: new
+            new_document();
+            break;
         case 9072:
-            break;  // documents: save as
+            save_as_document();
+            break;
         case 9073:
             main_window->post_close();
             break;
         case 9074:
-            break;  // documents: open
+            open_document_command(kTextCodeCp1251);
+            break;
         case 9075:
-            break;  // documents: open MIK
+            open_document_command(kTextCodeMik);
+            break;
         case 9076:
             edit_control->cut();
             break;
@@ -93,7 +106,8 @@ void route_command(std::uint16_t id) {
             open_help_document(id);
             break;
         case 9172:
-            break;  // documents: save
+            save_document();
+            break;
         default:
             break;
     }

@@ -1,14 +1,44 @@
 #include "shell/editor_voice.h"
 
+#include "engine/speech_engine.h"
+#include "frontend/voice_loader.h"
+#include "platform/alsa/alsa_sound_output.h"
+#include "platform/cp1251_literal.h"
+#include "platform/dialogs.h"
+
 namespace {
+
+SoundOutput& editor_sound_output() {
+    static AlsaSoundOutput output;
+    return output;
+}
 
 // The tables must not change under a render: speech is stopped and its thread awaited here.
 void await_speech_end() {}
 
 }  // namespace
 
-void load_editor_voice() {}
+bool load_editor_voice(const std::vector<std::filesystem::path>& bundled) {
+    bool entered = enter_voice_folder({}, bundled).has_value();
+    if (entered) {
+        // The engine was made before the program found its voice folder.
+        load_wav_header(speech_engine, "wavhdr.wav");
+    }
+    editor_voice_ready = entered && load_voice(speech_engine);
+    allocate_buffers(speech_engine);
+    if (speech_engine.sound_output == nullptr) {
+        speech_engine.sound_output = &editor_sound_output();
+    }
+    if (!editor_voice_ready) {
+        show_message_box(nullptr, "Не мога да заредя гласа! Редакторът ще работи без говор."_cp1251,
+                         "Грешка!"_cp1251);
+    }
+    return editor_voice_ready;
+}
 
 void reload_voice() {
     await_speech_end();
+    if (load_voice(speech_engine)) {
+        editor_voice_ready = true;
+    }
 }

@@ -2,8 +2,17 @@
 // The editor's voice: loaded from the voice folder while the main window is created, and again
 // by the reload command.
 
-// Changes into the voice folder, loads the voice and allocates the engine's buffers. A voice
-// that cannot be loaded is reported once; the editor then runs without speech.
-void load_editor_voice();
+#include <filesystem>
+#include <vector>
+
+#include "frontend/voice_folder.h"
+
+// False while the editor runs without speech: no voice could be loaded.
+inline bool editor_voice_ready = false;
+
+// Changes into the voice folder (the current directory when it holds a voice, else the first
+// of bundled that does), loads the voice and allocates the engine's buffers. A voice that
+// cannot be loaded is reported in one message box; the editor then runs without speech.
+bool load_editor_voice(const std::vector<std::filesystem::path>& bundled = bundled_voice_folders());
 // Reads the voice configuration again; settings chosen from the menu are undone.
 void reload_voice();

@@ -1,5 +1,7 @@
 #include "shell/main_window_proc.h"
 
+#include "documents/document_opening.h"
+#include "documents/document_state.h"
 #include "platform/application.h"
 #include "platform/cp1251_literal.h"
 #include "platform/gui_globals.h"
@@ -35,8 +37,8 @@ void on_size(const WindowEvent& event) {
 }
 
 void on_close(MainWindow& window) {
-    write_memory_file(editor_session.memory_file, window.window_rect(),
-                      editor_session.current_path(), editor_session.text_code());
+    write_memory_file(memory_file_location, window.window_rect(), document_state.current_path,
+                      document_state.text_code);
     if (edit_control != nullptr) {
         edit_control->set_procedure(saved_edit_proc);
     }
@@ -75,6 +77,7 @@ void main_window_proc(MainWindow& window, const WindowEvent& event) {
             typed_message_tick(event.id);
             break;
         case WindowMessage::drop_files:
-            break;  // documents: open the last dropped file
+            open_dropped_files(event.dropped_files);
+            break;
     }
 }

@@ -1,9 +1,7 @@
 #include "shell/menu_bar.h"
 
-#include <cstring>
-
+#include "documents/document_state.h"
 #include "platform/cp1251.h"
-#include "platform/cp1251_literal.h"
 #include "platform/main_window.h"
 #include "resources/accelerators_9999.h"
 #include "resources/menu_201.h"
@@ -12,10 +10,6 @@ namespace {
 
 constexpr std::uint16_t last_document_command = 205;
 constexpr std::uint16_t exit_command = 9073;
-
-bool is_placeholder(const char* path) {
-    return std::strcmp(path, "празен"_cp1251) == 0;
-}
 
 }  // namespace
 
@@ -39,7 +33,7 @@ void build_accelerators(MainWindow& window) {
 }
 
 void insert_last_document_entry(MainWindow& window, const char* path) {
-    if (!is_placeholder(path)) {
+    if (!is_placeholder_path(path)) {
         window.insert_menu_item(exit_command, last_document_command, path);
     }
 }

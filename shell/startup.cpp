@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "documents/document_state.h"
 #include "platform/application.h"
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
@@ -14,10 +15,10 @@
 #include "shell/menu_bar.h"
 
 std::unique_ptr<MainWindow> open_editor_window(const std::string& memory_file) {
-    editor_session.memory_file = memory_file;
+    memory_file_location = memory_file;
     MemoryFileContents memory = read_memory_file(memory_file, screen_size());
     std::memcpy(last_document_path, memory.last_document_path, sizeof last_document_path);
-    editor_session.code = memory.text_code;
+    document_state.text_code = memory.text_code;
 
     std::unique_ptr<MainWindow> window =
         create_main_window(main_window_proc, memory.rect, base_caption);

@@ -1,12 +1,23 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QScreen>
 #include <QUrl>
+#include <optional>
 
 #include "platform/application.h"
 #include "platform/qt/qt_text.h"
+
+namespace {
+
+// The quit goes to the editor's own loop only: QCoreApplication::exit would also end every
+// modal loop started after it. A quit posted before the loop runs ends the loop at once.
+QEventLoop* running_loop = nullptr;
+std::optional<int> posted_quit;
+
+}  // namespace
 
 void start_platform(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) {
@@ -17,11 +28,24 @@ void start_platform(int& argc, char** argv) {
 }
 
 int run_message_loop() {
-    return QApplication::exec();
+    if (posted_quit) {
+        int exit_code = *posted_quit;
+        posted_quit.reset();
+        return exit_code;
+    }
+    QEventLoop loop;
+    running_loop = &loop;
+    int exit_code = loop.exec();
+    running_loop = nullptr;
+    return exit_code;
 }
 
 void post_quit_message(int exit_code) {
-    QCoreApplication::exit(exit_code);
+    if (running_loop != nullptr) {
+        running_loop->exit(exit_code);
+    } else {
+        posted_quit = exit_code;
+    }
 }
 
 ScreenSize screen_size() {

@@ -48,6 +48,7 @@ QtEditControl::QtEditControl(QWidget* parent) : QPlainTextEdit(parent), procedur
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setWordWrapMode(QTextOption::NoWrap);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(document(), &QTextDocument::contentsChange, this,
@@ -349,9 +350,6 @@ void QtEditControl::on_contents_change(int position, int removed, int added) {
 
 void QtEditControl::rebuild_image_from_widget() {
     QString text = document()->toRawText();
-    if (text.endsWith(QChar::ParagraphSeparator)) {
-        text.chop(1);
-    }
     image_.set({});
     image_.replace(0, 0, units_of(text));
 }

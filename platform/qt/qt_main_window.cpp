@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
@@ -124,6 +125,19 @@ void QtMainWindow::insert_menu_item(std::uint16_t before_command, std::uint16_t 
     popups.first()->menu()->addAction(make_action(command, label));
 }
 
+bool QtMainWindow::set_menu_item_label(std::uint16_t command, const char* label) {
+    for (QAction* popup : menuBar()->actions()) {
+        for (QAction* item : popup->menu()->actions()) {
+            QVariant id = item->property(command_property);
+            if (id.isValid() && id.toUInt() == command) {
+                item->setText(from_cp1251(label));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void QtMainWindow::add_accelerator(char key, std::uint16_t command) {
     QKeyCombination combination(Qt::ControlModifier, static_cast<Qt::Key>(key));
     auto* shortcut = new QShortcut(QKeySequence(combination), this);
@@ -228,6 +242,20 @@ SizeKind QtMainWindow::size_kind() const {
         return SizeKind::minimized;
     }
     return isMaximized() ? SizeKind::maximized : SizeKind::restored;
+}
+
+bool QtMainWindow::event(QEvent* event) {
+    // Qt would let a keypad digit stand in for the main keyboard's; the accelerators want the
+    // main keyboard's digits only, so taking the key here keeps it from any shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers().testFlag(Qt::KeypadModifier) && key->key() >= Qt::Key_0 &&
+            key->key() <= Qt::Key_9) {
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {

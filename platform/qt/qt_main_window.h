@@ -24,6 +24,7 @@ public:
     void append_menu_separator() override;
     void insert_menu_item(std::uint16_t before_command, std::uint16_t command,
                           const char* label) override;
+    bool set_menu_item_label(std::uint16_t command, const char* label) override;
     void add_accelerator(char key, std::uint16_t command) override;
 
     void set_icons(const char* const* large_xpm, const char* const* small_xpm) override;
@@ -44,6 +45,7 @@ public:
     void deliver_client_size();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;

@@ -73,6 +73,11 @@ TEST(ReplacementFile, WritesEveryChunkAndLeavesNoTemporary) {
         EXPECT_TRUE(read_file(folder.path(c.name)) == text) << c.name;
     }
     EXPECT_EQ(count_entries(folder.root), 4);
+    std::string big(5 << 19, '\xE0');
+    for (std::size_t chunk : {std::size_t(4096), std::size_t(3 << 19)}) {
+        EXPECT_TRUE(write_in_chunks(folder.path("big.txt"), big, chunk));
+        EXPECT_TRUE(read_file(folder.path("big.txt")) == big) << chunk;
+    }
     EXPECT_TRUE(write_in_chunks(folder.path("empty.txt"), "", 4096));
     EXPECT_EQ(read_file(folder.path("empty.txt")), "");
 }
@@ -146,4 +151,9 @@ TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
     abandon_replacement(file);
     EXPECT_TRUE(read_file(halfway) == old_text) << "halfway";
     EXPECT_EQ(count_entries(folder.root), 4);
+    std::string big(5 << 19, '\xE0');
+    for (std::size_t chunk : {std::size_t(4096), std::size_t(3 << 19)}) {
+        EXPECT_TRUE(write_in_chunks(folder.path("big.txt"), big, chunk));
+        EXPECT_TRUE(read_file(folder.path("big.txt")) == big) << chunk;
+    }
 }

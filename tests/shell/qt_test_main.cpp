@@ -1,13 +1,15 @@
+// Test programs that drive real Qt widgets: one application for all tests, on the offscreen
+// platform unless another is asked for.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    // Test discovery runs the program too, without the tests' environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

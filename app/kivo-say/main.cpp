@@ -1,0 +1,147 @@
+// kivo-say: speaks a text with the КИВО synthesizer, writes it to one WAV file, or prints the
+// sound codes of its utterances.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/kivo-say/command_line.h"
+#include "app/kivo-say/wav_collector.h"
+#include "engine/renderer.h"
+#include "engine/speech_engine.h"
+#include "frontend/speak_utterance.h"
+#include "frontend/utterance_splitter.h"
+#include "frontend/voice_folder.h"
+#include "frontend/voice_loader.h"
+#include "platform/alsa/alsa_sound_output.h"
+#include "platform/cp1251.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int exit_usage = 2;
+constexpr int exit_failure = 1;
+
+int fail(const std::string& message) {
+    std::cerr << "kivo-say: " << message << "\n";
+    return exit_failure;
+}
+
+std::optional<std::string> read_text(const std::string& path) {
+    std::ostringstream bytes;
+    if (path.empty() || path == "-") {
+        bytes << std::cin.rdbuf();
+        return std::cin.bad() ? std::nullopt : std::optional(bytes.str());
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    bytes << file.rdbuf();
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return bytes.str();
+}
+
+void print_plan(const SpeechEngine& engine, bool& first_piece) {
+    for (int k = 0; k < plan_capacity && engine.plan[k] >= 0; ++k) {
+        std::fputs(first_piece ? "" : " ", stdout);
+        std::fprintf(stdout, "%d", int(engine.plan[k]));
+        first_piece = false;
+    }
+}
+
+// Each utterance exactly as the speaking thread cuts the text, without its requests.
+template <class SpeakOne>
+void for_each_utterance(SpeechEngine& engine, const std::string& text, SpeakOne speak_one) {
+    UtteranceScan scan{text};
+    std::string_view utterance;
+    while (next_utterance(scan, engine.utterance_length, {}, utterance)) {
+        speak_one(utterance);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<SayOptions> parsed =
+        parse_say_options(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!parsed) {
+        std::cerr << "kivo-say: " << error << "\n" << say_usage;
+        return exit_usage;
+    }
+    const SayOptions& options = *parsed;
+    if (options.help) {
+        std::cout << say_usage;
+        return 0;
+    }
+
+    std::optional<std::string> text = read_text(options.input_path);
+    if (!text) {
+        return fail("cannot read \"" + options.input_path + "\"");
+    }
+    if (options.utf8) {
+        *text = utf8_to_cp1251(*text);
+    }
+    // Named before the voice folder becomes the current directory.
+    const fs::path output_path =
+        options.output_path.empty() ? fs::path() : fs::absolute(options.output_path);
+
+    std::optional<fs::path> voice = enter_voice_folder(options.voice_dir);
+    if (!voice) {
+        return fail(options.voice_dir.empty()
+                        ? "cannot find a voice folder holding " + std::string(voice_config_name)
+                        : "cannot enter the voice folder \"" + options.voice_dir + "\"");
+    }
+    auto engine = std::make_unique<SpeechEngine>(stderr);
+    if (!load_voice(*engine)) {
+        return fail("cannot load the voice: cannot open \"" +
+                    (*voice / voice_config_name).string() + "\"");
+    }
+    std::fputc('\n', stderr);  // ends the last trace line
+
+    if (options.plan_only) {
+        for_each_utterance(*engine, *text, [&](std::string_view utterance) {
+            bool first_piece = true;
+            plan_utterance(*engine, utterance,
+                           [&](SpeechEngine& e) { print_plan(e, first_piece); });
+            std::fputc('\n', stdout);
+        });
+        return std::fflush(stdout) == 0 ? 0 : fail("cannot write the plan");
+    }
+
+    allocate_buffers(*engine);
+    if (!output_path.empty()) {
+        engine->write_wav = 0;
+        engine->play = 0;
+        WavCollector collector;
+        for_each_utterance(*engine, *text, [&](std::string_view utterance) {
+            plan_utterance(*engine, utterance, [&](SpeechEngine& e) {
+                reset_output(e);
+                render_plan(e);
+                collector.add_render(e);
+            });
+        });
+        if (!collector.write(output_path, engine->wav_header)) {
+            return fail("cannot write \"" + output_path.string() + "\"");
+        }
+        return 0;
+    }
+
+    AlsaSoundOutput sound_output;
+    engine->sound_output = &sound_output;
+    engine->play = 1;
+    for_each_utterance(*engine, *text,
+                       [&](std::string_view utterance) { speak_utterance(*engine, utterance); });
+    return 0;
+}

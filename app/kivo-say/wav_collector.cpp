@@ -1,0 +1,44 @@
+#include "app/kivo-say/wav_collector.h"
+
+#include <cstdio>
+#include <system_error>
+
+void WavCollector::add_render(const SpeechEngine& engine) {
+    if (!engine.samples || engine.write_pos <= 44) {
+        return;
+    }
+    samples_.insert(samples_.end(), engine.samples.get() + 44,
+                    engine.samples.get() + engine.write_pos);
+}
+
+bool WavCollector::write(const std::filesystem::path& path, WavHeader header) const {
+    const std::uint64_t data_bytes = std::uint64_t(samples_.size()) * 2;
+    if (data_bytes + 36 > UINT32_MAX) {
+        return false;
+    }
+    set_wav_sizes(header, std::uint32_t(data_bytes));
+    std::vector<std::uint8_t> data(data_bytes);
+    for (std::size_t i = 0; i < samples_.size(); ++i) {
+        std::uint16_t sample = std::uint16_t(samples_[i]);
+        data[2 * i] = std::uint8_t(sample);
+        data[2 * i + 1] = std::uint8_t(sample >> 8);
+    }
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool written = std::fwrite(header.bytes, 1, wav_header_size, file) == wav_header_size &&
+                   std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    written = std::fclose(file) == 0 && written;
+    std::error_code error;
+    if (written) {
+        std::filesystem::rename(partial, path, error);
+    }
+    if (!written || error) {
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    return true;
+}

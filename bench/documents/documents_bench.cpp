@@ -1,0 +1,90 @@
+// Opening and saving a 10 MB Windows-1251 document, beside `cp` of the same file.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "documents/document_file.h"
+#include "documents/replacement_file.h"
+#include "platform/edit_control.h"
+
+namespace {
+
+constexpr std::size_t kDocumentBytes = 10'000'000;
+
+// Bulgarian-looking lines of Windows-1251 letters with CR LF ends.
+std::string make_document() {
+    std::string text;
+    text.reserve(kDocumentBytes);
+    unsigned seed = 1;
+    while (text.size() + 2 < kDocumentBytes) {
+        seed = seed * 1103515245u + 12345u;
+        std::size_t word = 2 + (seed >> 16) % 9;
+        for (std::size_t i = 0; i < word; ++i) {
+            text += char(0xE0 + (seed >> (i % 16)) % 32);
+        }
+        text += (seed >> 8) % 12 == 0 ? "\r\n" : " ";
+    }
+    text.resize(kDocumentBytes - 2);
+    text += "\r\n";
+    return text;
+}
+
+struct BenchFolder {
+    BenchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kivo-bench-XXXXXX");
+        root = ::mkdtemp(pattern.data());
+        source = root + "/source.txt";
+        std::ofstream(source, std::ios::binary) << make_document();
+    }
+    ~BenchFolder() { std::filesystem::remove_all(root); }
+    std::string root;
+    std::string source;
+};
+
+BenchFolder& folder() {
+    static BenchFolder f;
+    return f;
+}
+
+void BM_CpOfTheSameFile(benchmark::State& state) {
+    std::string command = "cp " + folder().source + " " + folder().root + "/copy.txt";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("cp failed");
+        }
+    }
+}
+
+void BM_ReadDocumentFile(benchmark::State& state) {
+    for (auto _ : state) {
+        DocumentRead read = read_document_file(folder().source, 1251);
+        benchmark::DoNotOptimize(read.text.data());
+    }
+}
+
+void BM_WriteInStreamChunks(benchmark::State& state) {
+    std::string text = make_document();
+    std::string target = folder().root + "/saved.txt";
+    for (auto _ : state) {
+        ReplacementFile file;
+        begin_replacement(file, target);
+        for (std::size_t at = 0; at < text.size(); at += edit_stream_chunk_size) {
+            std::size_t count = std::min<std::size_t>(edit_stream_chunk_size, text.size() - at);
+            write_replacement_chunk(file, text.data() + at, count);
+        }
+        if (!finish_replacement(file)) {
+            state.SkipWithError("save failed");
+        }
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_CpOfTheSameFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDocumentFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteInStreamChunks)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,157 @@
+// render_plan on a long plan of tonal and plain sounds, from WAV files or with the package
+// held, with and without timbre and transitions. Reports samples per second, multiples of
+// real time at 22,050 Hz, and the heap allocations of one render (always 0).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/renderer.h"
+#include "engine/sound_package.h"
+#include "engine/sound_table.h"
+#include "engine/speech_engine.h"
+#include "tests/engine/counting_allocator.h"
+
+namespace {
+
+constexpr int tonal_sounds = 40;
+constexpr int plain_sounds = 10;
+constexpr int plan_length = 1000;
+constexpr double sample_rate = 22050.0;
+
+void write_wav(const std::string& path, const std::vector<std::int16_t>& samples) {
+    WavHeader header = {};
+    std::uint8_t* p = header.bytes;
+    std::memcpy(p, "RIFFxxxxWAVEfmt ", 16);
+    write_le32(p + 16, 16);
+    p[20] = 1;
+    p[22] = 1;
+    write_le32(p + 24, 22050);
+    write_le32(p + 28, 44100);
+    p[32] = 2;
+    p[34] = 16;
+    std::memcpy(p + 36, "data", 4);
+    set_wav_sizes(header, std::uint32_t(samples.size() * 2));
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header.bytes), 44);
+    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * 2));
+}
+
+// A voice of its own in a temporary folder: one pitch period per tonal sound, short noises.
+class BenchVoice {
+public:
+    BenchVoice() {
+        char pattern[] = "/tmp/kivo-bench-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        std::filesystem::current_path(dir_);
+        std::string list;
+        for (int i = 0; i < tonal_sounds; ++i) {
+            int length = 90 + (i * 37) % 130;
+            std::vector<std::int16_t> period(static_cast<std::size_t>(length));
+            for (int t = 0; t < length; ++t) {
+                double phase = 2 * M_PI * t / length;
+                period[std::size_t(t)] =
+                    std::int16_t(9000 * std::sin(phase) + 3000 * std::sin(3 * phase + i));
+            }
+            std::string name = "t" + std::to_string(i) + ".wav";
+            write_wav(name, period);
+            list += std::to_string(i) + " " + name + " T " + std::to_string(3 + i % 6) + " " +
+                    std::to_string(0.05 + 0.01 * (i % 10)) + "\n";
+        }
+        for (int i = 0; i < plain_sounds; ++i) {
+            int length = 800 + 220 * i;
+            std::vector<std::int16_t> noise(static_cast<std::size_t>(length));
+            unsigned seed = 12345u + unsigned(i);
+            for (auto& s : noise) {
+                seed = seed * 1103515245u + 12345u;
+                s = std::int16_t(int(seed >> 16 & 0x3fff) - 0x2000);
+            }
+            std::string name = "n" + std::to_string(i) + ".wav";
+            write_wav(name, noise);
+            list += std::to_string(tonal_sounds + i) + " " + name + " N\n";
+        }
+        list += "-1\n";
+        std::ofstream("list.txt") << list;
+    }
+
+    ~BenchVoice() {
+        std::filesystem::current_path("/");
+        std::filesystem::remove_all(dir_);
+    }
+
+private:
+    std::string dir_;
+};
+
+// Runs of tonal sounds broken now and then by a plain one, as a spoken text gives.
+void fill_plan(SpeechEngine& engine) {
+    for (int i = 0; i < plan_length; ++i) {
+        engine.plan[i] =
+            i % 5 == 4 ? tonal_sounds + (i * 7) % plain_sounds : (i * 13) % tonal_sounds;
+    }
+    engine.plan[plan_length] = -1;
+}
+
+std::unique_ptr<SpeechEngine> bench_engine(bool package, bool timbre, bool transitions) {
+    static BenchVoice voice;
+    // The constructor traces its header template on standard output, among the results.
+    std::FILE* results = stdout;
+    stdout = std::fopen("/dev/null", "w");
+    auto engine = std::make_unique<SpeechEngine>();
+    std::fclose(stdout);
+    stdout = results;
+    engine->trace = nullptr;
+    engine->output_length = 8000000;
+    engine->work_length = 10000;
+    load_sound_list(*engine, "list.txt");
+    if (package) {
+        engine->Da_Zaredi = 1;
+        build_package(*engine, "list.txt");
+    }
+    allocate_buffers(*engine);
+    engine->timbre_on = timbre;
+    engine->Tembre = 1.3f;
+    engine->transitions_off = !transitions;
+    engine->transition_step = 0.06f;
+    fill_plan(*engine);
+    return engine;
+}
+
+void BM_render_plan(benchmark::State& state) {
+    auto engine = bench_engine(state.range(0) != 0, state.range(1) != 0, state.range(2) != 0);
+    std::int64_t samples = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        reset_output(*engine);
+        kivo_test::start_counting_allocations();
+        render_plan(*engine);
+        allocations += kivo_test::stop_counting_allocations();
+        benchmark::DoNotOptimize(engine->samples.get());
+        samples += engine->write_pos - 44;
+    }
+    if (engine->write_pos >= engine->buffer_output_length) {
+        state.SkipWithError("the render filled the whole buffer");
+    }
+    state.SetItemsProcessed(samples);
+    state.counters["x_realtime"] =
+        benchmark::Counter(double(samples) / sample_rate, benchmark::Counter::kIsRate);
+    state.counters["samples_per_render"] = double(engine->write_pos - 44);
+    state.counters["allocations"] = double(allocations);
+}
+
+BENCHMARK(BM_render_plan)
+    ->ArgNames({"package", "timbre", "transitions"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

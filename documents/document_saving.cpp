@@ -1,0 +1,55 @@
+#include "documents/document_saving.h"
+
+#include <string>
+
+#include "documents/document_opening.h"
+#include "documents/document_state.h"
+#include "documents/file_dialog.h"
+#include "documents/replacement_file.h"
+#include "platform/dialogs.h"
+#include "platform/edit_control.h"
+#include "platform/gui_globals.h"
+
+std::int32_t stream_out_chunk(void* cookie, const char* bytes, std::int32_t count,
+                              std::int32_t* written) {
+    auto& file = *static_cast<ReplacementFile*>(cookie);
+    bool ok = count >= 0 && write_replacement_chunk(file, bytes, std::size_t(count));
+    *written = ok ? count : 0;
+    return ok ? 0 : 1;
+}
+
+bool write_document_file(const char* path) {
+    std::string name = path;
+    ReplacementFile file;
+    if (!edit_control || name.size() > kMaxPathBytes || !begin_replacement(file, name)) {
+        return false;
+    }
+    EditStream stream{&file, 0, stream_out_chunk};
+    edit_control->stream_out(stream);
+    if (!finish_replacement(file)) {
+        return false;
+    }
+    set_current_path(document_state, name);
+    set_document_title(name.c_str());
+    return true;
+}
+
+void show_save_failure(MainWindow* owner) {
+    show_message_box(owner, "Не мога да го запиша!"_cp1251, "Неуспех!"_cp1251);
+}
+
+void save_document() {
+    if (!document_state.opened) {
+        run_file_dialog(main_window, FileDialogMode::save_as);
+        return;
+    }
+    // Unlike a silent failure, the box keeps the user from closing the editor believing the
+    // text is saved.
+    if (!write_document_file(document_state.current_path)) {
+        show_save_failure(main_window);
+    }
+}
+
+void save_as_document() {
+    run_file_dialog(main_window, FileDialogMode::save_as);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Writing the editor's text to a file: Save (9172) and what Save as (9072) writes.
+
+#include <cstdint>
+
+class MainWindow;
+
+// Writes the whole text in Windows-1251, as the editor holds it, in place of path, then makes
+// path the current path and titles the window with it. False, with the old file and every
+// state as they were, when any part of the text could not be written.
+bool write_document_file(const char* path);
+// The editor's stream-out callback; cookie is the ReplacementFile being written.
+std::int32_t stream_out_chunk(void* cookie, const char* bytes, std::int32_t count,
+                              std::int32_t* written);
+
+void save_document();     // 9172
+void save_as_document();  // 9072
+// The box a failed save shows.
+void show_save_failure(MainWindow* owner);

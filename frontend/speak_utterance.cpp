@@ -1,0 +1,119 @@
+#include "frontend/speak_utterance.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/renderer.h"
+#include "frontend/lower_case.h"
+#include "frontend/normalization_passes.h"
+#include "frontend/text_buffer.h"
+#include "frontend/tokenizer.h"
+
+namespace {
+
+bool append_full_stop(char* text, int capacity) {
+    std::size_t length = std::strlen(text);
+    if (length + 2 > std::size_t(capacity)) {
+        return false;
+    }
+    text[length] = '.';
+    text[length + 1] = '\0';
+    return true;
+}
+
+bool make_plan(SpeechEngine& engine, std::string_view piece, char* text) {
+    const int capacity = text_capacity(engine.max_text_length);
+    return normalize_utterance(engine, piece, text, capacity) && tokenize(engine, text) &&
+           copy_tokens_to_plan(engine);
+}
+
+// The last space at 1 .. limit, so that a piece ends just before it; 0 when there is none.
+std::size_t last_space_up_to(std::string_view text, std::size_t limit) {
+    for (std::size_t cut = limit; cut > 0; --cut) {
+        if (text[cut] == ' ') {
+            return cut;
+        }
+    }
+    return 0;
+}
+
+// Plans the longest first piece of text that fits the buffers, preferring one that ends
+// before a space. Sets length to the piece's length; false when not even one byte fits.
+bool plan_first_piece(SpeechEngine& engine, std::string_view text, char* normalized,
+                      std::size_t& length) {
+    length = text.size();
+    if (make_plan(engine, text, normalized)) {
+        return true;
+    }
+    std::size_t fits = 0;
+    std::size_t fails = text.size();
+    while (fails - fits > 1) {
+        std::size_t middle = fits + (fails - fits) / 2;
+        if (make_plan(engine, text.substr(0, middle), normalized)) {
+            fits = middle;
+        } else {
+            fails = middle;
+        }
+    }
+    length = fits;
+    if (fits == 0) {
+        return false;
+    }
+    std::size_t cut = last_space_up_to(text, fits);
+    if (cut > 0 && make_plan(engine, text.substr(0, cut), normalized)) {
+        length = cut;
+        return true;
+    }
+    return make_plan(engine, text.substr(0, fits), normalized);
+}
+
+}  // namespace
+
+bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, char* text,
+                         int capacity) {
+    if (piece.size() + 3 > std::size_t(capacity)) {
+        return false;
+    }
+    text[0] = ' ';
+    // A NUL inside the piece would end the text early; it counts as a space instead.
+    std::replace_copy(piece.begin(), piece.end(), text + 1, '\0', ' ');
+    text[piece.size() + 1] = ' ';
+    text[piece.size() + 2] = '\0';
+    fold_to_lower_case(text, piece.size() + 2);
+    if (engine.abbreviation_rule_on != 0 && !expand_abbreviations(engine, text, capacity)) {
+        return false;
+    }
+    if (engine.pair_rule_on != 0) {
+        substitute_pairs(engine, text);
+    }
+    if (engine.space_rule_on != 0 && !remove_spaces(engine, text, capacity)) {
+        return false;
+    }
+    if (engine.expansion_rule_on != 0 && !expand_letters(engine, text, capacity)) {
+        return false;
+    }
+    if (engine.letter_rule_on != 0) {
+        apply_letter_rule(engine, text);
+    }
+    return append_full_stop(text, capacity);
+}
+
+void plan_utterance(SpeechEngine& engine, std::string_view text,
+                    const std::function<void(SpeechEngine&)>& on_plan) {
+    char normalized[text_buffer_capacity];
+    do {
+        std::size_t length = 0;
+        if (plan_first_piece(engine, text, normalized, length)) {
+            on_plan(engine);
+        }
+        // A byte that does not fit even alone cannot be spoken; it is the only thing left out.
+        text.remove_prefix(std::min(std::max<std::size_t>(length, 1), text.size()));
+    } while (!text.empty());
+}
+
+void speak_utterance(SpeechEngine& engine, std::string_view text) {
+    plan_utterance(engine, text, [](SpeechEngine& e) {
+        reset_output(e);
+        render_plan(e);
+    });
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Speaking one utterance: pad, fold, the rule passes that are on, a full stop, units, plan,
+// render.
+
+#include <functional>
+#include <string_view>
+
+#include "engine/speech_engine.h"
+
+// Speaks text and returns when it has been rendered (and played, when play is on). A text
+// too long for the front end's buffers - max_text_length bytes with the added spaces, full
+// stop and the passes' growth, 24,999 token codes, 15,999 plan codes - is spoken as several
+// consecutive pieces, each cut before a space where one is near, so nothing is dropped. A NUL
+// byte inside text counts as a space.
+void speak_utterance(SpeechEngine& engine, std::string_view text);
+
+// The front end of speak_utterance without the render: calls on_plan once per piece, with
+// the piece's plan in engine.plan.
+void plan_utterance(SpeechEngine& engine, std::string_view text,
+                    const std::function<void(SpeechEngine&)>& on_plan);
+
+// " " + piece + " ", folded, rewritten by the passes that are on, then "." appended, into
+// text (a buffer of capacity bytes). False when it would not fit.
+bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, char* text,
+                         int capacity);

@@ -1,0 +1,145 @@
+#include "frontend/speaking_thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+#include <utility>
+
+#include "frontend/speak_utterance.h"
+#include "frontend/utterance_splitter.h"
+#include "platform/edit_control.h"
+#include "platform/sound_output.h"
+
+Speaking speaking;
+
+namespace {
+
+void run_speaking_thread(Speaking* state, SpeechEngine* engine) {
+    UtteranceScan scan;
+    scan.text = std::string_view(state->shared_text.c_str());  // up to its first NUL
+    const SpeakingRequests requests{&state->stop_speaking, &state->skip_forward, &state->skip_back};
+    std::string_view utterance;
+    while (next_utterance(scan, engine->utterance_length, requests, utterance)) {
+        speak_utterance(*engine, utterance);
+    }
+    state->speaking_busy = 0;
+    state->stop_speaking = 0;
+    state->thread_ended = 1;
+    if (state->on_thread_ended) {
+        state->on_thread_ended();
+    }
+}
+
+void start_speaking_thread(Speaking& state, SpeechEngine& engine, std::string text) {
+    state.speaking_busy = 1;
+    state.shared_text = std::move(text);
+    state.stop_speaking = 0;
+    state.thread_ended = 0;
+    state.thread = std::thread(run_speaking_thread, &state, &engine);
+}
+
+bool speak_is_ignored(const Speaking& state) {
+    return state.speak_pending || (state.thread.joinable() && state.speaking_busy != 0);
+}
+
+std::string text_to_speak(const EditControl& edit_control) {
+    const EditSelection selection = edit_control.selection();
+    const std::int32_t selected =
+        std::max(selection.start, selection.end) - std::min(selection.start, selection.end);
+    std::string text;
+    if (selected > 0) {
+        text.resize(static_cast<std::size_t>(selected) + 1);
+        const std::int32_t copied = edit_control.copy_selected_text(text.data(), selected + 1);
+        if (copied > 0) {
+            text.resize(static_cast<std::size_t>(copied));
+            return text;
+        }
+    }
+    const std::int32_t length = edit_control.text_length();
+    text.resize(static_cast<std::size_t>(length) + 1);
+    text.resize(static_cast<std::size_t>(edit_control.copy_text(text.data(), length + 1)));
+    return text;
+}
+
+}  // namespace
+
+void speak_command(Speaking& state, SpeechEngine& engine, const EditControl& edit_control) {
+    if (speak_is_ignored(state)) {
+        return;
+    }
+    speak_text(state, engine, text_to_speak(edit_control));
+}
+
+void speak_text(Speaking& state, SpeechEngine& engine, std::string text) {
+    if (speak_is_ignored(state)) {
+        return;
+    }
+    if (state.thread.joinable()) {
+        // Stopped, but still playing its last utterance: its stop request must stand.
+        state.pending_text = std::move(text);
+        state.speak_pending = true;
+        return;
+    }
+    start_speaking_thread(state, engine, std::move(text));
+}
+
+void stop_command(Speaking& state) {
+    state.stop_speaking = 1;
+    state.speaking_busy = 0;
+    state.speak_pending = false;
+    state.pending_text.clear();
+}
+
+void forward_command(Speaking& state) {
+    state.skip_forward = 1;
+}
+
+void back_command(Speaking& state) {
+    state.skip_back = 1;
+}
+
+void reload_voice_when_silent(Speaking& state, std::function<void()> reload) {
+    if (!state.thread.joinable()) {
+        reload();
+        return;
+    }
+    stop_command(state);
+    state.pending_reload = std::move(reload);
+}
+
+void speaking_thread_ended(Speaking& state, SpeechEngine& engine) {
+    if (!state.thread.joinable() || state.thread_ended == 0) {
+        return;
+    }
+    state.thread.join();
+    if (state.pending_reload) {
+        std::exchange(state.pending_reload, nullptr)();
+    }
+    if (state.speak_pending) {
+        state.speak_pending = false;
+        start_speaking_thread(state, engine, std::exchange(state.pending_text, {}));
+    }
+}
+
+void end_speaking_at_once(Speaking& state, SoundOutput* output) {
+    state.speak_pending = false;
+    state.pending_text.clear();
+    state.pending_reload = nullptr;
+    if (!state.thread.joinable()) {
+        return;
+    }
+    state.stop_speaking = 1;
+    state.speaking_busy = 0;
+    // A playback may begin just after a stop, so stop until the thread has seen the request.
+    while (state.thread_ended == 0) {
+        if (output != nullptr) {
+            output->stop();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    state.thread.join();
+}
+
+bool speaking_thread_exists(const Speaking& state) {
+    return state.thread.joinable();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Speaking the editor's text on a background thread: the speak, stop, forward and back
+// commands, and the one speaking thread that cuts the text into utterances and speaks them.
+//
+// At most one speaking thread exists. The GUI thread runs every function here; the speaking
+// thread only reads shared_text and the request flags, clears the flags it acts on, and as
+// its last act calls on_thread_ended, which must hand over to the GUI thread (without waiting
+// for it), where speaking_thread_ended then joins the thread. Whatever has to wait for the
+// thread (a speak command after a stop, a voice reload) is kept until then, so the GUI thread
+// never waits for an utterance to end.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/speech_engine.h"
+
+class EditControl;
+class SoundOutput;
+
+struct Speaking {
+    // The text being spoken, Windows-1251. It is sized to the text, so a text of any length
+    // is spoken whole; it changes only while no speaking thread exists.
+    std::string shared_text;
+    Flag speaking_busy{0};
+    Flag stop_speaking{0};
+    Flag skip_forward{0};
+    Flag skip_back{0};
+
+    // Called on the speaking thread as its last act.
+    std::function<void()> on_thread_ended;
+
+    // The GUI thread's own bookkeeping.
+    std::thread thread;
+    Flag thread_ended{0};  // set by the speaking thread right before on_thread_ended
+    bool speak_pending = false;
+    std::string pending_text;
+    std::function<void()> pending_reload;
+};
+
+// The editor's one speaking state.
+extern Speaking speaking;
+
+// Command 9082: speaks the edit control's selection, or its whole text when nothing is
+// selected. Ignored while speaking. After a stop, while the previous thread still finishes
+// its utterance, the text is taken now and spoken as soon as that thread has ended.
+void speak_command(Speaking& state, SpeechEngine& engine, const EditControl& edit_control);
+// The same with the text already taken.
+void speak_text(Speaking& state, SpeechEngine& engine, std::string text);
+
+// Command 9083: no utterance starts after the one being played, which plays to its end.
+void stop_command(Speaking& state);
+// Commands 9084 and 9085: move ahead or back by utterance_length bytes at the next step.
+void forward_command(Speaking& state);
+void back_command(Speaking& state);
+
+// Command 9081's guard: runs reload now when no speaking thread exists; otherwise stops the
+// speech and runs reload once the thread has ended, so no render sees a half-loaded voice.
+void reload_voice_when_silent(Speaking& state, std::function<void()> reload);
+
+// To be called on the GUI thread after on_thread_ended: joins the ended thread, then runs
+// what waited for it (a reload, then a pending speak). A late or repeated call does nothing.
+void speaking_thread_ended(Speaking& state, SpeechEngine& engine);
+
+// Closing the window: ends the speech at once (the current playback is cut short through
+// output, which may be null) and waits for the thread. Nothing pending runs afterwards.
+void end_speaking_at_once(Speaking& state, SoundOutput* output);
+
+// True from the start of a speaking thread until speaking_thread_ended has joined it.
+bool speaking_thread_exists(const Speaking& state);

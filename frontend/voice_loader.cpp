@@ -1,0 +1,33 @@
+#include "frontend/voice_loader.h"
+
+#include <cstdio>
+
+#include "engine/sound_table.h"
+#include "engine/voice_config.h"
+#include "frontend/rule_tables.h"
+#include "frontend/unit_table.h"
+#include "frontend/voice_folder.h"
+
+namespace {
+
+void report_unopened(const char* path) {
+    std::fprintf(stderr, "kivo: cannot open the voice table \"%s\"\n", path);
+}
+
+}  // namespace
+
+bool load_voice(SpeechEngine& engine) {
+    std::FILE* file = std::fopen(voice_config_name, "r");
+    if (file == nullptr) {
+        return false;
+    }
+    read_voice_settings(engine, file);
+    load_sound_list(engine, engine.sound_list_path);
+    if (!load_unit_table(engine, engine.units_path)) {
+        report_unopened(engine.units_path);
+    }
+    load_rule_tables(engine, report_unopened);
+    read_output_settings(engine, file);
+    std::fclose(file);
+    return true;
+}

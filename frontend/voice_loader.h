@@ -1,0 +1,13 @@
+#pragma once
+// Loading a whole voice from "osnova_kivo.txt" in the current directory.
+
+#include "engine/speech_engine.h"
+
+// Reads the voice settings with the package step, the sound list, the unit table, the rule
+// tables and the output settings, in that order. Returns false, leaving the engine as it was,
+// when the configuration cannot be opened. A unit or rule file that cannot be opened leaves
+// its table empty and is named in a line on standard error.
+//
+// The front end's tables are each read completely before they replace the engine's, but the
+// load as a whole is not atomic: it must not overlap an utterance being spoken.
+bool load_voice(SpeechEngine& engine);

@@ -1,0 +1,128 @@
+#include "platform/alsa/alsa_sound_output.h"
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// ALSA's own diagnostics would clutter the terminal; we report what matters ourselves.
+void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
+
+constexpr std::size_t chunk_frames = 512;  // stop() is honoured between chunks
+constexpr unsigned latency_us = 100000;    // bounds the wait in a drain
+
+std::uint32_t le16(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
+}
+std::uint32_t le32(const std::uint8_t* p) {
+    return le16(p) | le16(p + 2) << 16;
+}
+
+}  // namespace
+
+AlsaSoundOutput::AlsaSoundOutput(const char* device) : device_(device) {
+    snd_lib_error_set_handler(silent_alsa_errors);
+}
+
+AlsaSoundOutput::~AlsaSoundOutput() {
+    stop();
+    std::lock_guard<std::mutex> lock(play_mutex_);
+    close_device();
+}
+
+void AlsaSoundOutput::warn_once(const char* what, int error) {
+    if (!warned_) {
+        std::fprintf(stderr, "kivo: %s (ALSA \"%s\": %s); speech is not played\n", what, device_,
+                     snd_strerror(error));
+        warned_ = true;
+    }
+}
+
+bool AlsaSoundOutput::open_device(unsigned rate, unsigned channels) {
+    if (pcm_ && rate == rate_ && channels == channels_ && snd_pcm_prepare(pcm_) == 0) {
+        return true;
+    }
+    close_device();
+    int error = snd_pcm_open(&pcm_, device_, SND_PCM_STREAM_PLAYBACK, 0);
+    if (error < 0) {
+        pcm_ = nullptr;
+        warn_once("no sound device", error);
+        return false;
+    }
+    error = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, channels,
+                               rate, 1, latency_us);
+    if (error < 0) {
+        warn_once("the sound device refuses the format", error);
+        close_device();
+        return false;
+    }
+    rate_ = rate;
+    channels_ = channels;
+    return true;
+}
+
+void AlsaSoundOutput::close_device() {
+    if (pcm_) {
+        snd_pcm_close(pcm_);
+        pcm_ = nullptr;
+    }
+}
+
+void AlsaSoundOutput::write_frames(const std::uint8_t* data, std::size_t frames,
+                                   unsigned channels) {
+    const std::size_t frame_bytes = 2 * std::size_t(channels);
+    while (frames > 0 && !stop_requested_) {
+        snd_pcm_sframes_t done = snd_pcm_writei(pcm_, data, std::min(frames, chunk_frames));
+        if (done < 0) {
+            if (snd_pcm_recover(pcm_, int(done), 1) < 0) {
+                return;
+            }
+            continue;
+        }
+        data += std::size_t(done) * frame_bytes;
+        frames -= std::size_t(done);
+    }
+}
+
+void AlsaSoundOutput::play(const std::uint8_t* wav_image, std::size_t bytes) {
+    stop();  // a new playback ends the one still playing
+    std::lock_guard<std::mutex> lock(play_mutex_);
+    if (!wav_image || bytes < 44 || std::memcmp(wav_image, "RIFF", 4) != 0) {
+        return;
+    }
+    const unsigned channels = le16(wav_image + 22);
+    const unsigned rate = le32(wav_image + 24);
+    const unsigned bits = le16(wav_image + 34);
+    if (bits != 16 || channels == 0 || rate == 0) {
+        std::fprintf(stderr, "kivo: cannot play %u-bit sound with %u channels at %u Hz\n", bits,
+                     channels, rate);
+        return;
+    }
+    const std::size_t data_bytes = std::min<std::size_t>(le32(wav_image + 40), bytes - 44);
+    {
+        std::lock_guard<std::mutex> state(state_mutex_);
+        stop_requested_ = false;
+        playing_ = true;
+    }
+    if (open_device(rate, channels)) {
+        write_frames(wav_image + 44, data_bytes / (2 * channels), channels);
+        if (stop_requested_) {
+            snd_pcm_drop(pcm_);
+        } else {
+            snd_pcm_drain(pcm_);
+        }
+    }
+    std::lock_guard<std::mutex> state(state_mutex_);
+    playing_ = false;
+}
+
+void AlsaSoundOutput::stop() {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    if (playing_) {
+        stop_requested_ = true;
+    }
+}

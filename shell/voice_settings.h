@@ -1,0 +1,46 @@
+#pragma once
+// The voice settings commands of the popups "&Настройки", "&Изказ" and "&Други": each stores
+// one or two values into the engine's settings and does nothing else.
+
+#include <cstdint>
+#include <span>
+
+class SpeechEngine;
+
+enum class VoiceSetting : std::uint8_t {
+    speed_on,
+    speed_factor,
+    timbre_on,
+    Tembre,
+    transitions_off,
+    transition_step,
+    utterance_length,
+    periods,
+};
+
+// An integer setting takes `value` as a whole number; the floats are the single-precision
+// numbers nearest to the decimals of the menu.
+struct SettingStore {
+    VoiceSetting setting;
+    float value;
+};
+
+struct VoiceSettingsCommand {
+    std::uint16_t id;
+    const char* popup;  // UTF-8, as the menu shows it
+    const char* label;  // UTF-8, as the menu shows it
+    int store_count;
+    SettingStore stores[2];  // in the order they are stored: the flag before the value
+};
+
+inline constexpr std::uint16_t first_voice_settings_id = 9086;
+inline constexpr std::uint16_t last_voice_settings_id = 9129;
+
+// The 44 commands, popup by popup, in menu order.
+std::span<const VoiceSettingsCommand> voice_settings_commands();
+
+// The command with this ID, or nullptr.
+const VoiceSettingsCommand* find_voice_settings_command(std::uint16_t id);
+
+// Stores the command's values; false (and nothing stored) when the ID is not one of the 44.
+bool apply_voice_settings_command(SpeechEngine& engine, std::uint16_t id);

@@ -1,0 +1,26 @@
+#pragma once
+// The editor's globals pointed at stand-ins, and every document state back at its start.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "documents/document_state.h"
+#include "tests/documents/fake_editor.h"
+#include "tests/documents/temp_folder.h"
+
+class DocumentTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The title set_document_title gives for path.
+    static std::string title_for(const std::string& path);
+    // The dialog's next answer: this path with this filter.
+    static void answer_dialog(const std::string& path, std::int32_t filter = 1);
+
+    TempFolder folder;
+    FakeMainWindow window;
+    FakeEditControl edit;
+    FakeStatusBar status;
+};

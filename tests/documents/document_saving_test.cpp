@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "documents/document_opening.h"
+#include "documents/document_saving.h"
+#include "documents/file_dialog.h"
+#include "documents/recent_list.h"
+#include "platform/cp1251_literal.h"
+#include "tests/documents/document_fixture.h"
+
+namespace {
+
+// Every byte value but zero, which would end the editor's text, and CR LF line ends.
+std::string all_bytes_text() {
+    std::string text;
+    for (int b = 1; b < 256; ++b) {
+        text += char(b);
+        if (b % 16 == 0) {
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+// Lets writes of the process grow a file only up to limit bytes, as a full disk does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+}  // namespace
+
+using DocumentSaving = DocumentTest;
+
+TEST_F(DocumentSaving, SavesTheTextAsTheEditorHoldsIt) {
+    struct Case {
+        const char* name;
+        std::string file_bytes;
+        TextCode code;
+        std::string saved;
+    } cases[] = {
+        {"plain.txt", all_bytes_text(), kTextCodeCp1251, all_bytes_text()},
+        {"dos.mik", "\x80\x9F\xA0\xBF\r\n\xC0", kTextCodeMik, "\xC0\xDF\xE0\xFF\n\xC0"},
+        {"long.txt", std::string(3 * edit_stream_chunk_size + 123, '\xE0'), kTextCodeCp1251,
+         std::string(3 * edit_stream_chunk_size + 123, '\xE0')},
+    };
+    for (Case& c : cases) {
+        std::string path = folder.write(c.name, c.file_bytes);
+        document_state.text_code = c.code;
+        ASSERT_TRUE(open_document(path.c_str())) << c.name;
+        edit.chunks_streamed = 0;
+        save_document();
+        EXPECT_TRUE(read_file(path) == c.saved) << c.name;
+        EXPECT_EQ(window.title_text, title_for(path));
+        EXPECT_EQ(edit.chunks_streamed, int(c.saved.size() / edit_stream_chunk_size) + 1);
+    }
+    EXPECT_TRUE(dialog_script.calls.empty());
+    EXPECT_TRUE(dialog_script.boxes.empty());
+    EXPECT_EQ(recent_list.recent_next, 0);
+}
+
+TEST_F(DocumentSaving, NewThenSaveAsKeepsAskingForAName) {
+    edit.text = "typed";
+    new_document();
+    edit.text = "typed";
+    std::string path = folder.path("named.txt");
+    answer_dialog(path, 3);
+    save_as_document();
+    EXPECT_EQ(read_file(path), "typed");
+    EXPECT_STREQ(document_state.current_path, path.c_str());
+    EXPECT_STREQ(recent_list.slots[0].path, path.c_str());
+    EXPECT_EQ(filter_index, 3);
+    EXPECT_FALSE(document_state.opened);
+
+    save_document();
+    ASSERT_EQ(dialog_script.calls.size(), 2u);
+    EXPECT_EQ(dialog_script.calls[1].mode, FileDialogMode::save_as);
+    EXPECT_EQ(dialog_script.calls[1].filter_index, 3);
+    reload_document();
+    ASSERT_EQ(dialog_script.boxes.size(), 1u);
+    EXPECT_EQ(dialog_script.boxes[0].text, "Не е отварян свитък!");
+}
+
+TEST_F(DocumentSaving, AFailedSaveLeavesTheOldFileAndEveryStateAsTheyWere) {
+    const std::string old_text = "\xD1\xF2\xE0\xF0 \xF2\xE5\xEA\xF1\xF2.\r\n";
+    const std::string new_text(5 * edit_stream_chunk_size, 'n');
+    std::filesystem::create_directory(folder.path("dir.txt"));
+    enum How { save, save_as };
+    enum Fault { halfway, no_folder, folder_in_place, path_too_long };
+    struct Case {
+        How how;
+        Fault fault;
+    } cases[] = {
+        {save, halfway},          {save_as, halfway},
+        {save_as, no_folder},     {save_as, folder_in_place},
+        {save_as, path_too_long},
+    };
+    for (Case& c : cases) {
+        SetUp();
+        std::string path = folder.write("doc.txt", old_text);
+        ASSERT_TRUE(open_document(path.c_str()));
+        std::string title = window.title_text;
+        edit.text = new_text;
+        std::string target = c.fault == halfway           ? path
+                             : c.fault == no_folder       ? folder.path("none/doc.txt")
+                             : c.fault == folder_in_place ? folder.path("dir.txt")
+                                                          : "/" + std::string(300, 'p');
+        answer_dialog(target, 5);
+        {
+            FileSizeLimit limit(c.fault == halfway ? 2 * edit_stream_chunk_size : RLIM_INFINITY);
+            c.how == save ? save_document() : save_as_document();
+        }
+        EXPECT_TRUE(read_file(path) == old_text) << c.fault;
+        EXPECT_EQ(count_entries(folder.root), 2) << c.fault;
+        EXPECT_STREQ(document_state.current_path, path.c_str());
+        EXPECT_EQ(window.title_text, title);
+        EXPECT_EQ(recent_list.recent_next, 0);
+        EXPECT_EQ(filter_index, c.how == save_as ? 5 : 1);
+        ASSERT_EQ(dialog_script.boxes.size(), 1u) << c.fault;
+        EXPECT_EQ(dialog_script.boxes[0],
+                  (MessageBoxShown{&window, "Не мога да го запиша!", "Неуспех!"}));
+    }
+}
+
+TEST_F(DocumentSaving, TheOpenDialogFollowsUpItsChoice) {
+    std::string good = folder.write("good.txt", "good");
+    std::filesystem::resize_file(folder.write("big.txt", ""), 10'500'000);
+    struct Case {
+        std::string path;
+        std::int32_t filter;
+        bool opens;
+    } cases[] = {
+        {good, 2, true},
+        {folder.path("missing.txt"), 4, false},
+        {folder.path("big.txt"), 4, false},
+        {"/" + std::string(260, 'p'), 4, false},
+    };
+    for (Case& c : cases) {
+        SetUp();
+        edit.text = "kept";
+        answer_dialog(c.path, c.filter);
+        EXPECT_EQ(run_file_dialog(&window, FileDialogMode::open), c.opens);
+        EXPECT_EQ(filter_index, c.opens ? c.filter : 1);
+        EXPECT_EQ(recent_list.recent_next, c.opens ? 1 : 0);
+        EXPECT_EQ(dialog_script.boxes.size(), c.opens ? 0u : 1u);
+        if (!c.opens) {
+            EXPECT_EQ(dialog_script.boxes[0],
+                      (MessageBoxShown{&window, "Свитъкът не може да бъде отворен.", "Грешка!"}));
+            EXPECT_EQ(edit.text, "kept");
+        }
+    }
+    // A cancel keeps the filter.
+    filter_index = 6;
+    EXPECT_TRUE(run_file_dialog(&window, FileDialogMode::save_as));
+    EXPECT_EQ(filter_index, 6);
+}

@@ -1,0 +1,82 @@
+#include "tests/documents/fake_editor.h"
+
+#include <algorithm>
+
+#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
+
+DialogScript dialog_script;
+
+bool FakeEditControl::set_text(const char* t) {
+    if (refuse_text && t && *t) {
+        return false;
+    }
+    text = t ? t : "";
+    return true;
+}
+
+std::int32_t FakeEditControl::stream_out(EditStream& stream) const {
+    std::int32_t delivered = 0;
+    for (std::size_t at = 0; at < text.size(); at += edit_stream_chunk_size) {
+        auto count = std::int32_t(std::min<std::size_t>(edit_stream_chunk_size, text.size() - at));
+        std::int32_t written = 0;
+        ++chunks_streamed;
+        if (stream.callback(stream.cookie, text.data() + at, count, &written) != 0) {
+            break;
+        }
+        delivered += written;
+    }
+    return delivered;
+}
+
+FakeMainWindow::FakeMainWindow() {
+    first_popup = {
+        {9071, "&Нов свитък\tCtrl+N"_cp1251},     {0, ""},
+        {9074, "&Отвори...\tCtrl+O"_cp1251},      {9075, "&Отвори МИК...\tCtrl+M"_cp1251},
+        {9065, "&Презареди\tCtrl+P"_cp1251},      {9172, "Запи&ши\tCtrl+F"_cp1251},
+        {9072, "Запази &като...\tCtrl+K"_cp1251}, {0, ""},
+        {9073, "И&зход\tCtrl+1"_cp1251}};
+}
+
+void FakeMainWindow::insert_menu_item(std::uint16_t before_command, std::uint16_t command,
+                                      const char* label) {
+    auto anchor = std::find_if(first_popup.begin(), first_popup.end(), [&](const MenuItem& item) {
+        return item.command == before_command;
+    });
+    first_popup.insert(anchor, MenuItem{command, label});
+}
+
+bool FakeMainWindow::set_menu_item_label(std::uint16_t command, const char* label) {
+    for (MenuItem& item : first_popup) {
+        if (item.command == command) {
+            item.label = label;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FakeStatusBar::set_text(std::int32_t part, const char* text) {
+    if (part == status_part_simple) {
+        simple_text = text;
+    }
+}
+
+void show_message_box(MainWindow* owner, const char* text, const char* caption) {
+    dialog_script.boxes.push_back({owner, cp1251_to_utf8(text), cp1251_to_utf8(caption)});
+}
+
+std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow*, FileDialogMode mode,
+                                                         std::span<const FileFilter> filters,
+                                                         std::int32_t filter_index) {
+    if (filters.size() != 9) {
+        return std::nullopt;
+    }
+    dialog_script.calls.push_back({mode, filter_index});
+    if (dialog_script.answers.empty()) {
+        return std::nullopt;
+    }
+    std::optional<FileDialogChoice> answer = dialog_script.answers.front();
+    dialog_script.answers.pop_front();
+    return answer;
+}

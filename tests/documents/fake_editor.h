@@ -1,0 +1,112 @@
+#pragma once
+// Stand-ins for the editor's window, edit control, status bar and dialogs, for the logic tests
+// of the document commands. The real widgets are driven by the GUI tests.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/edit_control.h"
+#include "platform/main_window.h"
+#include "platform/status_bar.h"
+
+class FakeEditControl : public EditControl {
+public:
+    std::string text;
+    bool refuse_text = false;  // refuses every text but the empty one
+    mutable int chunks_streamed = 0;
+
+    bool set_text(const char* t) override;
+    std::int32_t text_length() const override { return std::int32_t(text.size()); }
+    std::int32_t copy_text(char*, std::int32_t) const override { return 0; }
+    std::int32_t copy_selected_text(char*, std::int32_t) const override { return 0; }
+    std::int32_t text_range(std::int32_t, std::int32_t, char*, std::int32_t) const override {
+        return 0;
+    }
+    std::int32_t stream_out(EditStream& stream) const override;
+    void set_text_limit(std::int32_t) override {}
+    EditSelection selection() const override { return {}; }
+    void set_selection(std::int32_t, std::int32_t) override {}
+    void keep_selection_visible() override {}
+    std::int32_t line_count() const override { return 1; }
+    std::int32_t line_from_position(std::int32_t) const override { return 0; }
+    std::int32_t line_start(std::int32_t) const override { return 0; }
+    std::int32_t first_visible_line() const override { return 0; }
+    void scroll_by(std::int32_t, std::int32_t) override {}
+    void undo() override {}
+    void cut() override {}
+    void copy() override {}
+    void paste() override {}
+    void use_system_fixed_font() override {}
+    void set_font(const EditFont&) override {}
+    void set_left_margin(std::int32_t) override {}
+    void place(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void focus() override {}
+    void repaint_now() override {}
+    EditProcedure set_procedure(EditProcedure procedure) override { return procedure; }
+};
+
+struct MenuItem {
+    std::uint16_t command;  // 0 for a separator
+    std::string label;
+    bool operator==(const MenuItem&) const = default;
+};
+
+class FakeMainWindow : public MainWindow {
+public:
+    FakeMainWindow();
+    std::string title_text;
+    std::vector<MenuItem> first_popup;  // "&Вход" as the menu table builds it
+
+    EditControl* create_edit_control() override { return nullptr; }
+    StatusBar* create_status_bar(const char*) override { return nullptr; }
+    void append_menu_popup(const char*) override {}
+    void append_menu_item(std::uint16_t, const char*) override {}
+    void append_menu_separator() override {}
+    void insert_menu_item(std::uint16_t before_command, std::uint16_t command,
+                          const char* label) override;
+    bool set_menu_item_label(std::uint16_t command, const char* label) override;
+    void add_accelerator(char, std::uint16_t) override {}
+    void set_icons(const char* const*, const char* const*) override {}
+    void set_title(const char* text) override { title_text = text; }
+    std::string title() const override { return title_text; }
+    WindowRect window_rect() const override { return {}; }
+    void show() override {}
+    void show_maximized() override {}
+    void show_minimized() override {}
+    void post_close() override {}
+    void destroy() override {}
+    void start_timer(std::uint16_t, std::int32_t) override {}
+    void stop_timer(std::uint16_t) override {}
+};
+
+class FakeStatusBar : public StatusBar {
+public:
+    std::string simple_text;
+    void set_text(std::int32_t part, const char* text) override;
+    std::string text(std::int32_t) const override { return simple_text; }
+    void place_along_bottom() override {}
+    std::int32_t height() const override { return 20; }
+};
+
+struct MessageBoxShown {
+    MainWindow* owner;
+    std::string text;  // UTF-8, for readable expectations
+    std::string caption;
+    bool operator==(const MessageBoxShown&) const = default;
+};
+
+struct FileDialogCall {
+    FileDialogMode mode;
+    std::int32_t filter_index;
+};
+
+// What the dialogs answer next (nothing: the user cancels) and what they were asked.
+struct DialogScript {
+    std::deque<std::optional<FileDialogChoice>> answers;
+    std::vector<FileDialogCall> calls;
+    std::vector<MessageBoxShown> boxes;
+};
+extern DialogScript dialog_script;

@@ -1,0 +1,177 @@
+#include "documents/recent_documents.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "documents/document_opening.h"
+#include "documents/file_dialog.h"
+#include "documents/recent_list.h"
+#include "platform/gui_globals.h"
+#include "tests/documents/document_fixture.h"
+
+namespace {
+
+// The commands of the popup's items from the one after "Запази &като..." on.
+std::vector<std::uint16_t> commands_below_save_as(const FakeMainWindow& window) {
+    std::vector<std::uint16_t> commands;
+    bool below = false;
+    for (const MenuItem& item : window.first_popup) {
+        if (below && item.command != 0) {
+            commands.push_back(item.command);
+        }
+        below = below || item.command == 9072;
+    }
+    return commands;
+}
+
+std::string label_of(const FakeMainWindow& window, std::uint16_t command) {
+    for (const MenuItem& item : window.first_popup) {
+        if (item.command == command) {
+            return item.label;
+        }
+    }
+    return "(none)";
+}
+
+void set_last_document_path(const std::string& path) {
+    std::strncpy(last_document_path, path.c_str(), sizeof last_document_path - 1);
+}
+
+// What start-up does for the memory file's document.
+void insert_last_document_entry(FakeMainWindow& window) {
+    if (!is_placeholder_path(last_document_path)) {
+        window.insert_menu_item(9073, 205, last_document_path);
+    }
+}
+
+}  // namespace
+
+class RecentDocuments : public DocumentTest {
+protected:
+    // Opens path through the open dialog with the given code.
+    void open_through_dialog(const std::string& path, TextCode code) {
+        answer_dialog(path);
+        open_document_command(code);
+    }
+};
+
+TEST_F(RecentDocuments, ItemsStandNewestFirstAboveTheLastDocument) {
+    set_last_document_path(folder.write("last.txt", "last"));
+    insert_last_document_entry(window);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 13; ++i) {
+        paths.push_back(folder.write("doc" + std::to_string(i) + ".txt", std::to_string(i)));
+    }
+    struct Case {
+        int opened;
+        std::vector<std::uint16_t> below_save_as;
+    } cases[] = {
+        {0, {205, 9073}},
+        {1, {7000, 205, 9073}},
+        {3, {7002, 7001, 7000, 205, 9073}},
+        {11, {7010, 7009, 7008, 7007, 7006, 7005, 7004, 7003, 7002, 7001, 7000, 205, 9073}},
+        // Slots 0 and 1 reused: their items are relabelled where they stand.
+        {13, {7010, 7009, 7008, 7007, 7006, 7005, 7004, 7003, 7002, 7001, 7000, 205, 9073}},
+    };
+    int opened = 0;
+    for (Case& c : cases) {
+        for (; opened < c.opened; ++opened) {
+            open_through_dialog(paths[opened], kTextCodeCp1251);
+        }
+        EXPECT_EQ(commands_below_save_as(window), c.below_save_as) << c.opened;
+    }
+    EXPECT_EQ(label_of(window, 7000), paths[11]);
+    EXPECT_EQ(label_of(window, 7001), paths[12]);
+    EXPECT_EQ(label_of(window, 7002), paths[2]);
+    EXPECT_EQ(label_of(window, 205), std::string(last_document_path));
+}
+
+TEST_F(RecentDocuments, WithoutALastDocumentTheFirstItemGoesToTheEnd) {
+    struct Case {
+        std::string last_document;
+        std::vector<std::uint16_t> below_save_as;
+    } cases[] = {
+        {std::string(kPlaceholderPath), {9073, 7001, 7000}},
+        {"", {7001, 7000, 205, 9073}},
+    };
+    for (Case& c : cases) {
+        window = FakeMainWindow();
+        SetUp();
+        set_last_document_path(c.last_document);
+        insert_last_document_entry(window);
+        open_through_dialog(folder.write("a.txt", "a"), kTextCodeCp1251);
+        open_through_dialog(folder.write("b.txt", "b"), kTextCodeCp1251);
+        EXPECT_EQ(commands_below_save_as(window), c.below_save_as);
+    }
+    EXPECT_EQ(label_of(window, 205), "");
+}
+
+TEST_F(RecentDocuments, EachEntryReadsWithItsOwnCode) {
+    std::string mik = folder.write("dos.mik", "\x80\xA0\r\n");
+    std::string plain = folder.write("plain.txt", "\x80\xA0\r\n");
+    open_through_dialog(mik, kTextCodeMik);
+    open_through_dialog(plain, kTextCodeCp1251);
+    struct Case {
+        int command;
+        std::string text;
+        TextCode code;
+        std::string path;
+    } cases[] = {
+        {7000, "\xC0\xE0\n", kTextCodeMik, mik},
+        {7001, "\x80\xA0\r\n", kTextCodeCp1251, plain},
+        {7000, "\xC0\xE0\n", kTextCodeMik, mik},
+    };
+    for (Case& c : cases) {
+        open_recent_document(c.command);
+        EXPECT_EQ(edit.text, c.text) << c.command;
+        EXPECT_EQ(document_state.text_code, c.code);
+        EXPECT_STREQ(document_state.current_path, c.path.c_str());
+    }
+    EXPECT_EQ(recent_list.recent_next, 2);
+}
+
+TEST_F(RecentDocuments, EntriesThatDoNothing) {
+    std::string path = folder.write("doc.txt", "doc");
+    // A slot filled while the code was neither 1251 nor MIK.
+    document_state.text_code = 0;
+    add_recent_document(path.c_str());
+    // A slot whose file is gone.
+    document_state.text_code = kTextCodeMik;
+    add_recent_document(folder.path("gone.txt").c_str());
+    edit.text = "kept";
+    for (int command : {7000, 7001, 7002, 7010}) {
+        open_recent_document(command);
+    }
+    EXPECT_EQ(edit.text, "kept");
+    EXPECT_EQ(document_state.text_code, kTextCodeMik);
+    EXPECT_FALSE(document_state.opened);
+
+    // A path too long for a slot is not listed.
+    add_recent_document(("/" + std::string(255, 'p')).c_str());
+    EXPECT_EQ(recent_list.recent_next, 2);
+    EXPECT_EQ(label_of(window, 7002), "(none)");
+}
+
+TEST_F(RecentDocuments, TheLastDocumentOpensByTheCurrentCode) {
+    set_last_document_path(folder.write("last.mik", "\x80\r\n"));
+    struct Case {
+        TextCode code;
+        std::string text;
+    } cases[] = {{kTextCodeMik, "\xC0\n"}, {kTextCodeCp1251, "\x80\r\n"}, {0, "untouched"}};
+    for (Case& c : cases) {
+        edit.text = "untouched";
+        document_state.text_code = c.code;
+        open_last_document();
+        EXPECT_EQ(edit.text, c.text) << c.code;
+    }
+    EXPECT_EQ(recent_list.recent_next, 0);
+
+    // The entry of a first run has an empty path and opens nothing.
+    last_document_path[0] = '\0';
+    document_state.text_code = kTextCodeCp1251;
+    open_last_document();
+    EXPECT_EQ(edit.text, "untouched");
+}

@@ -1,0 +1,60 @@
+// A render allocates nothing: every period, transition and resampling works in the buffers
+// allocated at start-up.
+
+#include <cstring>
+
+#include "engine/renderer.h"
+#include "engine/sound_package.h"
+#include "engine/sound_table.h"
+#include "tests/engine/counting_allocator.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace kivo_test {
+namespace {
+
+class RenderAllocation : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        write_wav("a.wav", ramp(120));
+        write_wav("b.wav", ramp(90, -50));
+        write_wav("n.wav", ramp(700, 3));
+        write_text("list.txt", "0 a.wav T 6 0.1 1 b.wav T 4 0.2 2 n.wav N -1");
+        load_sound_list(engine(), "list.txt");
+        allocate(200000, 2000);
+        std::strcpy(engine().output_path, "out.wav");
+        set_plan({0, 1, 0, 2, 1, 1, 0, 2, 0, 1});
+    }
+
+    long allocations_in_render() {
+        reset_output(engine());
+        start_counting_allocations();
+        render_plan(engine());
+        return stop_counting_allocations();
+    }
+};
+
+TEST_F(RenderAllocation, NoneWithFilesPackageTimbreTransitionsOrOutputFile) {
+    start_counting_allocations();
+    int* volatile probe = new int(1);
+    delete probe;
+    ASSERT_EQ(stop_counting_allocations(), 1);  // the counter does see allocations
+
+    for (int timbre = 0; timbre < 2; ++timbre) {
+        for (int package = 0; package < 2; ++package) {
+            engine().timbre_on = timbre;
+            engine().Tembre = 1.3f;
+            engine().transition_step = 0.1f;
+            engine().write_wav = 1;
+            if (package) {
+                engine().Da_Zaredi = 1;
+                build_package(engine(), "list.txt");
+            }
+            EXPECT_EQ(allocations_in_render(), 0) << timbre << package;
+            EXPECT_GT(engine().write_pos, 2000);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kivo_test

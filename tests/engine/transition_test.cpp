@@ -1,0 +1,161 @@
+#include "engine/transition.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace kivo_test {
+namespace {
+
+struct Period {
+    std::int16_t value;
+    int length;
+    bool operator==(const Period&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Period& run) {
+    return out << run.value << "x" << run.length;
+}
+
+class Transition : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        allocate(100000, 1000);
+        write_wav("loud.wav", std::vector<std::int16_t>(100, 10000));
+        write_wav("quiet.wav", std::vector<std::int16_t>(60, 0));
+        set_row(1, "loud.wav", sound_kind_t, 1, 0.1f);
+        set_row(2, "quiet.wav", sound_kind_t, 1, 0.3f);
+        set_plan({1, 2});
+    }
+
+    // The transition's samples as runs of equal values: one run per period here, since
+    // both periods are constant.
+    std::vector<Period> transition_runs() {
+        reset_output(engine());
+        insert_transition(engine(), 0);
+        std::vector<Period> runs;
+        for (std::int16_t s : rendered()) {
+            if (runs.empty() || runs.back().value != s) {
+                runs.push_back({s, 0});
+            }
+            ++runs.back().length;
+        }
+        return runs;
+    }
+};
+
+TEST_F(Transition, FixedStepOf012GivesNinePeriods) {
+    engine().transition_step = 0.12f;
+    EXPECT_EQ(transition_runs(), (std::vector<Period>{{9990, 100},
+                                                      {8790, 95},
+                                                      {7590, 90},
+                                                      {6390, 85},
+                                                      {5190, 80},
+                                                      {3990, 75},
+                                                      {2790, 70},
+                                                      {1590, 65},
+                                                      {390, 60}}));
+}
+
+TEST_F(Transition, SmallerStepsGiveMorePeriods) {
+    struct Case {
+        float step;
+        std::size_t periods;
+    };
+    for (Case c : {Case{0.06f, 17}, Case{0.02f, 50}, Case{0.5f, 2}, Case{0.999f, 1}, Case{1.5f, 1},
+                   Case{0.333f, 3}}) {
+        engine().transition_step = c.step;
+        std::vector<Period> runs = transition_runs();
+        ASSERT_EQ(runs.size(), c.periods) << c.step;
+        EXPECT_EQ(runs.front(), (Period{9990, 100})) << c.step;
+        if (c.periods > 1) {
+            EXPECT_NEAR(runs.back().length, 60, 1) << c.step;
+        }
+    }
+}
+
+TEST_F(Transition, OwnStepsAreAveragedAndScaled) {
+    engine().transition_step = -0.1f;
+    EXPECT_EQ(transition_runs(),
+              (std::vector<Period>{{9990, 100}, {7990, 90}, {5990, 80}, {3990, 70}, {1990, 60}}));
+    engine().transition_scale_on = 1;
+    engine().transition_scale = 0.5f;
+    EXPECT_EQ(transition_runs().size(), 10u);
+}
+
+TEST_F(Transition, IncomingWeightGrowsInSinglePrecision) {
+    set_row(1, "quiet.wav", sound_kind_t, 1, 0.1f);
+    set_row(2, "loud.wav", sound_kind_t, 1, 0.3f);
+    engine().transition_step = 0.12f;
+    std::vector<Period> runs = transition_runs();
+    ASSERT_EQ(runs.size(), 9u);
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        EXPECT_NEAR(runs[k].value, 10 + 1200 * int(k), 1) << k;
+        EXPECT_EQ(runs[k].length, 60 + 5 * int(k));
+    }
+}
+
+TEST_F(Transition, EqualLengthsChangeOnlyTheWeights) {
+    write_wav("loud60.wav", std::vector<std::int16_t>(60, 10000));
+    set_row(1, "loud60.wav", sound_kind_t, 1, 0.1f);
+    engine().transition_step = 0.2f;
+    std::vector<Period> runs = transition_runs();
+    ASSERT_EQ(runs.size(), 5u);
+    for (const Period& run : runs) {
+        EXPECT_EQ(run.length, 60);
+    }
+}
+
+TEST_F(Transition, NothingWhenOffOrWhenTheStepIsNoStep) {
+    engine().transitions_off = 1;
+    write_file("wavhdr-other.wav", wav_bytes({}, 8000));
+    load_wav_header(engine(), "wavhdr-other.wav");
+    EXPECT_TRUE(transition_runs().empty());
+    EXPECT_EQ(read_le32(engine().wav_header.bytes + 24), 8000u);  // no sound was fetched
+    engine().transitions_off = 0;
+    for (float own : {0.0f, -0.2f, NAN}) {
+        engine().transition_step = 0.0f;
+        engine().sound_table[1].step = own;
+        engine().sound_table[2].step = own;
+        EXPECT_TRUE(transition_runs().empty()) << own;
+    }
+}
+
+TEST_F(Transition, StopsAtTheEndOfTheSampleBuffer) {
+    release_buffers(engine());
+    allocate(300, 1000);
+    for (float step : {0.12f, 0.02f, 1e-30f}) {
+        engine().transition_step = step;
+        reset_output(engine());
+        insert_transition(engine(), 0);
+        EXPECT_EQ(engine().write_pos, 300) << step;
+    }
+    set_plan({1});  // the plan's last code has nothing to join
+    engine().plan[plan_capacity - 1] = 1;
+    reset_output(engine());
+    insert_transition(engine(), plan_capacity - 1);
+    EXPECT_EQ(engine().write_pos, 44);
+}
+
+TEST_F(Transition, TinyStepWithEmptyPeriodsEnds) {
+    write_wav("empty.wav", {});
+    set_row(1, "empty.wav", sound_kind_t, 1, 0.1f);
+    set_row(2, "empty.wav", sound_kind_t, 1, 0.1f);
+    engine().transition_step = 1e-30f;
+    EXPECT_TRUE(transition_runs().empty());
+}
+
+TEST_F(Transition, TimbreChangesThePeriodLengths) {
+    engine().timbre_on = 1;
+    engine().Tembre = 1.25f;
+    engine().transition_step = 0.12f;
+    std::vector<Period> runs = transition_runs();
+    ASSERT_EQ(runs.size(), 9u);
+    EXPECT_EQ(runs.front().length, 125);
+    EXPECT_EQ(runs.back().length, 75);
+}
+
+}  // namespace
+}  // namespace kivo_test

@@ -1,0 +1,63 @@
+#include "frontend/voice_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "fixture_voice.h"
+#include "frontend/unit_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class VoiceLoaderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        start = fs::current_path();
+        fs::current_path(voice.path());
+    }
+    void TearDown() override { fs::current_path(start); }
+
+    fs::path start;
+    TempFolder voice;
+    std::unique_ptr<SpeechEngine> owner = std::make_unique<SpeechEngine>(nullptr);
+    SpeechEngine& engine = *owner;
+};
+
+TEST_F(VoiceLoaderTest, WithoutAConfigurationNothingChanges) {
+    engine.units_count = 3;
+    EXPECT_FALSE(load_voice(engine));
+    EXPECT_EQ(engine.units_count, 3);
+    EXPECT_EQ(engine.utterance_length, 300);
+}
+
+TEST_F(VoiceLoaderTest, LoadsSettingsTablesAndOutputSettings) {
+    write_fixture_voice(voice, 5);
+    ASSERT_TRUE(load_voice(engine));
+    EXPECT_EQ(engine.utterance_length, 5);
+    EXPECT_EQ(engine.units_count, 5);
+    EXPECT_EQ(std::string(engine.sound_table[4].file_name), "v_period.wav");
+    EXPECT_EQ(std::string(engine.follower_letters), " ");
+    EXPECT_EQ(std::string(engine.output_path), "render.wav");
+    EXPECT_EQ(engine.write_wav, 1);
+    EXPECT_EQ(engine.play, 1);
+}
+
+TEST_F(VoiceLoaderTest, AReloadReplacesTheTablesAndAMissingOneLeavesItsTableEmpty) {
+    write_fixture_voice(voice, 5);
+    ASSERT_TRUE(load_voice(engine));
+    voice.write("units.txt", "1 0  . 1 3  END");
+    ASSERT_TRUE(load_voice(engine));
+    EXPECT_EQ(engine.units_count, 2);
+    EXPECT_EQ(match_unit(engine, "\xE0", 0), -1);
+
+    fs::remove(voice.path() / "units.txt");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load_voice(engine));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("\"units.txt\""), std::string::npos);
+    EXPECT_EQ(engine.units_count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The edit control over the real Qt widget: the byte image, positions, lines and streaming.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "platform/cp1251.h"
+#include "platform/qt/qt_edit_control.h"
+
+namespace {
+
+std::string bg(const char* utf8) {
+    return utf8_to_cp1251(utf8);
+}
+
+// Types any characters, as a keyboard with the right layout would.
+void type(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+std::int32_t collect_chunk(void* cookie, const char* bytes, std::int32_t count,
+                           std::int32_t* written) {
+    auto* chunks = static_cast<std::vector<std::string>*>(cookie);
+    chunks->emplace_back(bytes, static_cast<std::size_t>(count));
+    *written = count;
+    return 0;
+}
+
+std::vector<std::string> stream_chunks(const EditControl& edit) {
+    std::vector<std::string> chunks;
+    EditStream stream{&chunks, 0, collect_chunk};
+    edit.stream_out(stream);
+    return chunks;
+}
+
+std::string streamed(const EditControl& edit) {
+    std::string all;
+    for (const std::string& chunk : stream_chunks(edit)) {
+        all += chunk;
+    }
+    return all;
+}
+
+std::string range(const EditControl& edit, std::int32_t start, std::int32_t end) {
+    std::vector<char> buffer(static_cast<std::size_t>(std::max(0, end - start)) + 1, 'X');
+    std::int32_t copied =
+        edit.text_range(start, end, buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    EXPECT_EQ(buffer[static_cast<std::size_t>(copied)], '\0');
+    return std::string(buffer.data(), static_cast<std::size_t>(copied));
+}
+
+// The widget shows what the byte image holds: each byte's character, one break per line end.
+QString shown_text(const std::string& bytes) {
+    QString shown;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            continue;
+        }
+        bool line_end = bytes[i] == '\n' || bytes[i] == '\r';
+        shown += line_end ? QChar::ParagraphSeparator
+                          : QChar(cp1251_to_unicode(static_cast<unsigned char>(bytes[i])));
+    }
+    return shown;
+}
+
+class EditControlTest : public testing::Test {
+protected:
+    QtEditControl edit{nullptr};
+    std::string image() const { return streamed(edit); }
+};
+
+TEST_F(EditControlTest, EveryByteButZeroComesBackAsItWent) {
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte) {
+        all += static_cast<char>(byte);
+    }
+    all += all;  // bytes after the line ends too
+    ASSERT_TRUE(edit.set_text(all.c_str()));
+    EXPECT_EQ(edit.text_length(), static_cast<std::int32_t>(all.size()));
+    EXPECT_EQ(image(), all);
+    EXPECT_EQ(range(edit, 0, edit.text_length()), all);
+    EXPECT_EQ(edit.document()->toRawText(), shown_text(all));
+}
+
+struct LineCase {
+    const char* name;
+    std::string text;
+    std::vector<std::int32_t> line_starts;
+};
+
+TEST_F(EditControlTest, LineEndsKeepTheirStyleAndLinesTheirStarts) {
+    const LineCase cases[] = {
+        {"crlf", "one\r\ntwo\r\n\r\nfour", {0, 5, 10, 12}},
+        {"lf", "one\ntwo\n\nfour\n", {0, 4, 8, 9, 14}},
+        {"mixed", "a\r\nb\nc\rd\r\n", {0, 3, 5, 7, 10}},
+        {"cr lf split by a lone cr", "a\r\r\nb", {0, 2, 4}},
+        {"empty", "", {0}},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(edit.set_text(c.text.c_str()));
+        EXPECT_EQ(image(), c.text);
+        ASSERT_EQ(edit.line_count(), static_cast<std::int32_t>(c.line_starts.size()));
+        for (std::size_t line = 0; line < c.line_starts.size(); ++line) {
+            auto number = static_cast<std::int32_t>(line);
+            EXPECT_EQ(edit.line_start(number), c.line_starts[line]);
+            EXPECT_EQ(edit.line_from_position(c.line_starts[line]), number);
+        }
+        EXPECT_EQ(edit.line_start(-1), -1);
+        EXPECT_EQ(edit.line_start(edit.line_count()), -1);
+        EXPECT_EQ(edit.line_from_position(edit.text_length() + 100), edit.line_count() - 1);
+    }
+}
+
+TEST_F(EditControlTest, CyrillicPositionsRangesAndSelection) {
+    std::string text = bg("Първи ред\r\nВтори ред\r\nТрети");
+    ASSERT_TRUE(edit.set_text(text.c_str()));
+    EXPECT_EQ(edit.text_length(), 27);
+    EXPECT_EQ(edit.line_start(1), 11);
+    EXPECT_EQ(edit.line_start(2), 22);
+    EXPECT_EQ(edit.line_from_position(9), 0);   // the CR
+    EXPECT_EQ(edit.line_from_position(10), 0);  // the LF
+    EXPECT_EQ(edit.line_from_position(11), 1);
+    EXPECT_EQ(range(edit, 11, 16), bg("Втори"));
+    EXPECT_EQ(range(edit, 6, 13), bg("ред\r\nВт"));
+    EXPECT_EQ(range(edit, 25, 1000), bg("ти"));
+    EXPECT_EQ(range(edit, -5, 3), bg("Пър"));
+
+    edit.set_selection(22, 27);
+    EXPECT_EQ(edit.selection().start, 22);
+    EXPECT_EQ(edit.selection().end, 27);
+    EXPECT_EQ(edit.textCursor().selectedText(), QString::fromUtf8("Трети"));
+    char selected[16];
+    EXPECT_EQ(edit.copy_selected_text(selected, sizeof selected), 5);
+    EXPECT_EQ(std::string(selected), bg("Трети"));
+
+    edit.set_selection(6, 13);
+    EXPECT_EQ(edit.copy_selected_text(selected, sizeof selected), 7);
+    EXPECT_EQ(std::string(selected), bg("ред\r\nВт"));
+
+    char small[4];
+    EXPECT_EQ(edit.copy_text(small, sizeof small), 3);
+    EXPECT_EQ(std::string(small), bg("Пър"));
+    EXPECT_EQ(edit.text_range(0, 10, small, sizeof small), 3);
+    EXPECT_EQ(small[3], '\0');
+}
+
+TEST_F(EditControlTest, StreamsInConsecutiveChunksAndStopsWhenAsked) {
+    std::string text;
+    for (int i = 0; text.size() < 10'000; ++i) {
+        text += bg("ред ") + std::to_string(i) + "\r\n";
+    }
+    ASSERT_TRUE(edit.set_text(text.c_str()));
+    std::vector<std::string> chunks = stream_chunks(edit);
+    ASSERT_EQ(chunks.size(), (text.size() + edit_stream_chunk_size - 1) / edit_stream_chunk_size);
+    std::string joined;
+    for (const std::string& chunk : chunks) {
+        EXPECT_LE(chunk.size(), static_cast<std::size_t>(edit_stream_chunk_size));
+        joined += chunk;
+    }
+    EXPECT_EQ(joined, text);
+
+    int calls = 0;
+    EditStream failing{&calls, 0,
+                       [](void* cookie, const char*, std::int32_t, std::int32_t* written) {
+                           ++*static_cast<int*>(cookie);
+                           *written = 0;
+                           return std::int32_t{5};
+                       }};
+    EXPECT_EQ(edit.stream_out(failing), 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(failing.error, 5);
+}
+
+TEST_F(EditControlTest, TypedLineEndsFollowTheTextsStyle) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\r\nb", "a\r\nb\r\nx"},
+        {"a\nb", "a\nb\nx"},
+        {"", "\r\nx"},
+    };
+    for (auto [before, after] : cases) {
+        SCOPED_TRACE(before);
+        ASSERT_TRUE(edit.set_text(before));
+        edit.moveCursor(QTextCursor::End);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QTest::keyClick(&edit, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QTest::keyClicks(&edit, "x");
+        EXPECT_EQ(image(), after);
+    }
+}
+
+TEST_F(EditControlTest, EditsKeepTheImageInStepWithTheWidget) {
+    ASSERT_TRUE(edit.set_text(bg("ред\r\nдва\nтри").c_str()));
+    edit.set_selection(3, 5);  // the CR LF
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(image(), bg("реддва\nтри"));
+
+    edit.set_selection(0, 0);
+    type(&edit, QString::fromUtf8("Ж€"));
+    EXPECT_EQ(image(), bg("Ж€реддва\nтри"));
+    EXPECT_EQ(range(edit, 0, 2), bg("Ж€"));
+
+    edit.undo();
+    edit.undo();
+    edit.undo();
+    EXPECT_EQ(image(), bg("ред\r\nдва\nтри"));
+    EXPECT_EQ(edit.document()->toRawText(), shown_text(image()));
+}
+
+TEST_F(EditControlTest, CharactersWindows1251LacksBecomeQuestionMarks) {
+    ASSERT_TRUE(edit.set_text("ab"));
+    edit.set_selection(1, 1);
+    type(&edit, QString::fromUtf8("ä中"));
+    QApplication::clipboard()->setText(QString::fromUtf8("€😀ü\nя"));
+    edit.paste();
+    EXPECT_EQ(image(), std::string("a??\x88?") + "?\r\n" + bg("я") + "b");
+    EXPECT_EQ(edit.document()->toRawText(), shown_text(image()));
+}
+
+TEST_F(EditControlTest, CutCopyPasteAndUndoWorkOnTheBytes) {
+    ASSERT_TRUE(edit.set_text(bg("едно\r\nдве").c_str()));
+    edit.set_selection(2, 8);
+    edit.cut();
+    EXPECT_EQ(image(), bg("еде"));
+    edit.set_selection(3, 3);
+    edit.paste();
+    EXPECT_EQ(image(), bg("едено\r\nдв"));
+    edit.set_selection(0, 2);
+    edit.copy();
+    edit.set_selection(9, 9);
+    edit.paste();
+    EXPECT_EQ(image(), bg("едено\r\nдвед"));
+    edit.undo();
+    EXPECT_EQ(image(), bg("едено\r\nдв"));
+}
+
+TEST_F(EditControlTest, TextBeyondTheLimitIsRefusedOrCut) {
+    edit.set_text_limit(10);
+    EXPECT_TRUE(edit.set_text("0123456789"));
+    EXPECT_FALSE(edit.set_text("0123456789A"));
+    EXPECT_EQ(image(), "0123456789");
+
+    ASSERT_TRUE(edit.set_text("01234567"));
+    edit.moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText("abcdef");
+    edit.paste();
+    EXPECT_EQ(image(), "01234567ab");
+    QTest::keyClicks(&edit, "z");
+    EXPECT_EQ(image(), "01234567ab");
+}
+
+TEST_F(EditControlTest, ScrollsByLinesAndReportsTheFirstVisibleLine) {
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+        text += "line " + std::to_string(i) + "\r\n";
+    }
+    ASSERT_TRUE(edit.set_text(text.c_str()));
+    edit.resize(300, 200);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    EXPECT_EQ(edit.first_visible_line(), 0);
+    edit.scroll_by(0, 40);
+    EXPECT_EQ(edit.first_visible_line(), 40);
+    edit.scroll_by(0, -15);
+    EXPECT_EQ(edit.first_visible_line(), 25);
+}
+
+}  // namespace

@@ -1,0 +1,518 @@
+// The editor's real Qt window on the offscreen platform: menu bar, accelerators, window
+// commands, closing and the memory file, the last-document entry.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "documents/document_state.h"
+#include "engine/speech_engine.h"
+#include "platform/cp1251.h"
+#include "platform/gui_globals.h"
+#include "platform/main_window.h"
+#include "platform/qt/qt_edit_control.h"
+#include "platform/qt/qt_text.h"
+#include "platform/status_bar.h"
+#include "shell/command_router.h"
+#include "shell/editor_voice.h"
+#include "shell/menu_bar.h"
+#include "shell/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bg(const char* utf8) {
+    return utf8_to_cp1251(utf8);
+}
+
+struct ExpectedItem {
+    std::uint16_t command;  // 0: separator
+    const char* text;
+};
+
+struct ExpectedPopup {
+    const char* label;
+    std::vector<ExpectedItem> items;
+};
+
+const std::vector<ExpectedPopup> expected_menu = {
+    {"&Вход",
+     {{9071, "&Нов свитък\tCtrl+N"},
+      {0, ""},
+      {9074, "&Отвори...\tCtrl+O"},
+      {9075, "&Отвори МИК...\tCtrl+M"},
+      {9065, "&Презареди\tCtrl+P"},
+      {9172, "Запи&ши\tCtrl+F"},
+      {9072, "Запази &като...\tCtrl+K"},
+      {0, ""},
+      {9073, "И&зход\tCtrl+1"}}},
+    {"&Търсач", {{9079, "&Опростен...\tCtrl+Q"}, {9080, "&Пак търси\tCtrl+W"}}},
+    {"&Глас",
+     {{9082, "&Говори\tCtrl+G"},
+      {9083, "&Млъкни\tCtrl+H"},
+      {0, ""},
+      {9081, "&Презареди глас"},
+      {9084, "&Напред\tCtrl+0"},
+      {9085, "Наза&д\tCtrl+9"}}},
+    {"&Настройки",
+     {{9088, "Нормална скорост"},
+      {9108, "Малко по-бързо"},
+      {9109, "Бързо"},
+      {9087, "По-бързо"},
+      {9110, "Много бързо"},
+      {9086, "Свръхбързо"},
+      {9089, "Бавно"},
+      {9111, "Малко по-бавно"},
+      {9090, "Още по-бавно"},
+      {9091, "Много бавно"},
+      {9102, "Свръхбавно"},
+      {9092, "Обикновен тембър"},
+      {9093, "Дебел глас"},
+      {9120, "По-дебел"},
+      {9121, "Още по-дебел глас"},
+      {9125, "Много дебел глас"},
+      {9094, "Най-дебел глас"},
+      {9095, "Тънък глас"},
+      {9119, "Малко по-тънък"},
+      {9122, "Средно по-тънък"},
+      {9123, "Още по-тънък глас"},
+      {9124, "Много тънък глас"},
+      {9096, "Най-тънък глас"},
+      {9097, "Без преход"},
+      {9098, "Нормален преход"},
+      {9099, "Удължен преход"},
+      {9100, "По-удължен преход"},
+      {9101, "Много дълъг преход"}}},
+    {"&Изказ",
+     {{9107, "15 знака"},
+      {9103, "30 знака"},
+      {9104, "60 знака"},
+      {9105, "120 знака"},
+      {9106, "240 знака"}}},
+    {"&Други",
+     {{9118, "Различни периоди"},
+      {9112, "Периоди: 1"},
+      {9113, "Периоди: 2"},
+      {9114, "Периоди: 3"},
+      {9115, "Периоди: 4"},
+      {9116, "Периоди: 5"},
+      {9117, "Периоди: 7"},
+      {9126, "Периоди: 10"},
+      {9127, "Периоди: 13"},
+      {9128, "Периоди: 17"},
+      {9129, "Периоди: 21"}}},
+    {"Поле&зни",
+     {{9070, "О&тмени\tCtrl+Z"},
+      {9076, "&Режи\tCtrl+X"},
+      {9078, "&Запомни\tCtrl+C"},
+      {9077, "&Лепи\tCtrl+V"},
+      {9000, "&Уголеми\tCtrl+E"},
+      {9010, "&Скрий\tCtrl+S"}}},
+    {"Зна&ци", {{9068, "&Смени..."}}},
+    {"О&бем", {{9066, "&Обем на словото...\tCtrl+B"}}},
+    {"Помо&щ",
+     {{9069, "Накратко..."},
+      {9130, "Надълго..."},
+      {9132, "Как да накараме машината да говори като човек?"}}},
+    {"&Авторът", {{9131, "Търси работа..."}}},
+};
+
+const std::vector<std::pair<Qt::Key, std::uint16_t>> expected_accelerators = {
+    {Qt::Key_N, 9071}, {Qt::Key_E, 9000}, {Qt::Key_S, 9010}, {Qt::Key_O, 9074}, {Qt::Key_M, 9075},
+    {Qt::Key_K, 9072}, {Qt::Key_P, 9065}, {Qt::Key_B, 9066}, {Qt::Key_R, 9076}, {Qt::Key_L, 9077},
+    {Qt::Key_Q, 9079}, {Qt::Key_W, 9080}, {Qt::Key_F, 9172}, {Qt::Key_1, 9073}, {Qt::Key_9, 9085},
+    {Qt::Key_0, 9084}, {Qt::Key_G, 9082}, {Qt::Key_H, 9083},
+};
+
+std::uint16_t command_of(const QAction* action) {
+    return static_cast<std::uint16_t>(action->property("kivo_command").toUInt());
+}
+
+QMainWindow* widget_of(MainWindow* window) {
+    return dynamic_cast<QMainWindow*>(window);
+}
+
+QList<QAction*> first_popup_items(MainWindow* window) {
+    return widget_of(window)->menuBar()->actions().first()->menu()->actions();
+}
+
+bool show_and_activate(QWidget* widget) {
+    widget->activateWindow();
+    return QTest::qWaitForWindowExposed(widget) && QTest::qWaitForWindowActive(widget);
+}
+
+class EditorWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("kivo_window_" + std::to_string(::getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        memory_path = (folder / "kivo" / "pamet.slv").string();
+        reset_document_state(document_state);
+    }
+    void TearDown() override {
+        window.reset();
+        main_window = nullptr;
+        edit_control = nullptr;
+        status_bar = nullptr;
+        fs::remove_all(folder);
+    }
+
+    void remember(const std::string& contents) const {
+        fs::create_directories(fs::path(memory_path).parent_path());
+        std::ofstream(memory_path, std::ios::binary) << contents;
+    }
+    std::string memory() const {
+        std::ifstream in(memory_path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    void open() {
+        window = open_editor_window(memory_path);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(show_and_activate(widget()));
+    }
+    QMainWindow* widget() const { return widget_of(window.get()); }
+    QtEditControl* editor() const { return dynamic_cast<QtEditControl*>(edit_control); }
+    std::string text() const {
+        std::vector<char> buffer(static_cast<std::size_t>(edit_control->text_length()) + 1);
+        edit_control->copy_text(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+        return buffer.data();
+    }
+
+    fs::path folder;
+    std::string memory_path;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
+    remember("20 20 600 400\n" + bg("празен") + "#\n1251");
+    open();
+    QList<QAction*> popups = widget()->menuBar()->actions();
+    ASSERT_EQ(popups.size(), static_cast<qsizetype>(expected_menu.size()));
+    int voice_settings = 0;
+    for (std::size_t p = 0; p < expected_menu.size(); ++p) {
+        const ExpectedPopup& expected = expected_menu[p];
+        SCOPED_TRACE(expected.label);
+        QAction* popup = popups[static_cast<qsizetype>(p)];
+        EXPECT_EQ(popup->text(), QString::fromUtf8(expected.label));
+        QList<QAction*> items = popup->menu()->actions();
+        ASSERT_EQ(items.size(), static_cast<qsizetype>(expected.items.size()));
+        for (std::size_t i = 0; i < expected.items.size(); ++i) {
+            QAction* item = items[static_cast<qsizetype>(i)];
+            const ExpectedItem& want = expected.items[i];
+            EXPECT_EQ(item->isSeparator(), want.command == 0);
+            if (want.command != 0) {
+                EXPECT_EQ(command_of(item), want.command);
+                EXPECT_EQ(item->text(), QString::fromUtf8(want.text));
+                EXPECT_FALSE(item->isCheckable());
+                EXPECT_TRUE(item->isEnabled());
+                EXPECT_TRUE(item->shortcut().isEmpty());
+                voice_settings += want.command >= 9086 && want.command <= 9129;
+            }
+        }
+    }
+    EXPECT_EQ(voice_settings, 44);
+}
+
+// A window of the platform with an editor, whose procedure records the commands it gets,
+// the timer ticks and the dropped files.
+std::vector<std::uint16_t> recorded;
+std::vector<std::uint16_t> ticks;
+std::vector<std::string> dropped;
+void recording_proc(MainWindow& window, const WindowEvent& event) {
+    if (event.message == WindowMessage::create) {
+        window.create_status_bar("");
+        window.create_edit_control()->place(0, 0, 300, 200);
+    } else if (event.message == WindowMessage::command) {
+        recorded.push_back(event.id);
+    } else if (event.message == WindowMessage::timer) {
+        ticks.push_back(event.id);
+    } else if (event.message == WindowMessage::drop_files) {
+        dropped = event.dropped_files;
+    }
+}
+
+TEST_F(EditorWindowTest, EveryAcceleratorReachesItsCommandWhileTheEditorHasTheFocus) {
+    window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
+    build_accelerators(*window);
+    window->show();
+    ASSERT_TRUE(show_and_activate(widget()));
+    auto* edit = widget()->findChild<QtEditControl*>();
+    edit->setFocus();
+    for (auto [key, command] : expected_accelerators) {
+        recorded.clear();
+        QTest::keyClick(edit, key, Qt::ControlModifier);
+        EXPECT_EQ(recorded, std::vector<std::uint16_t>{command})
+            << QKeySequence(key).toString().toStdString();
+    }
+    recorded.clear();
+    QTest::keyClick(edit, Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(edit, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    for (Qt::Key key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_A}) {
+        QTest::keyClick(edit, key, Qt::ControlModifier);
+    }
+    EXPECT_EQ(recorded, std::vector<std::uint16_t>{});
+}
+
+TEST_F(EditorWindowTest, NoAcceleratorActsWhileAModalDialogIsOpen) {
+    window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
+    build_accelerators(*window);
+    window->show();
+    ASSERT_TRUE(show_and_activate(widget()));
+    recorded.clear();
+    QDialog dialog(widget());
+    bool keys_sent = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        if (show_and_activate(&dialog)) {
+            for (auto [key, command] : expected_accelerators) {
+                QTest::keyClick(&dialog, key, Qt::ControlModifier);
+                QTest::keyClick(widget(), key, Qt::ControlModifier);
+            }
+            keys_sent = true;
+        }
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(keys_sent);
+    EXPECT_TRUE(recorded.empty());
+}
+
+TEST_F(EditorWindowTest, EditorKeysAndTheEditingCommandsReachTheEditControl) {
+    open();
+    edit_control->set_text(bg("Добър ден").c_str());
+    editor()->setFocus();
+    editor()->selectAll();
+    QTest::keyClick(editor(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(text(), "");
+    QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(), bg("Добър ден"));
+    QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), "");
+    edit_control->set_text(bg("Добър ден").c_str());
+    edit_control->set_selection(0, 5);
+    QTest::keyClick(editor(), Qt::Key_C, Qt::ControlModifier);
+    edit_control->set_selection(9, 9);
+    QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(), bg("Добър денДобър"));
+
+    edit_control->set_selection(0, 6);
+    QTest::keyClick(editor(), Qt::Key_R, Qt::ControlModifier);  // cut
+    EXPECT_EQ(text(), bg("денДобър"));
+    edit_control->set_selection(8, 8);
+    widget()->setFocus();  // Ctrl+L pastes whether or not the editor has the focus
+    QTest::keyClick(widget(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(text(), bg("денДобър") + bg("Добър "));
+    for (QAction* item : widget()->menuBar()->actions()[6]->menu()->actions()) {
+        if (command_of(item) == 9070) {
+            item->trigger();  // undo from the menu
+        }
+    }
+    EXPECT_EQ(text(), bg("денДобър"));
+}
+
+TEST_F(EditorWindowTest, MinimiseLeavesTheEditorAloneAndMaximiseFillsTheClientArea) {
+    open();
+    QRect editor_before = editor()->geometry();
+    QTest::keyClick(widget(), Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(20);
+    EXPECT_TRUE(widget()->isMinimized());
+    EXPECT_EQ(editor()->geometry(), editor_before);
+
+    widget()->showNormal();
+    ASSERT_TRUE(show_and_activate(widget()));
+    QTest::keyClick(widget(), Qt::Key_E, Qt::ControlModifier);
+    QTest::qWait(20);
+    EXPECT_TRUE(widget()->isMaximized());
+    QWidget* client = widget()->centralWidget();
+    EXPECT_EQ(editor()->geometry(),
+              QRect(0, 0, client->width(), client->height() - status_bar->height()));
+    auto* bar = widget()->findChild<QStatusBar*>();
+    EXPECT_EQ(bar->geometry().bottom(), client->height() - 1);
+}
+
+TEST_F(EditorWindowTest, StartsWithTheRememberedRectangleTitleAndStatusTexts) {
+    remember("100 50 500 350\n" + bg("празен") + "#\n128");
+    open();
+    WindowRect rect = window->window_rect();
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.top, 50);
+    EXPECT_EQ(rect.right, 500);
+    EXPECT_EQ(rect.bottom, 350);
+    EXPECT_EQ(window->title(), bg("КИВО 07.05.2004"));
+    EXPECT_EQ(status_bar->text(0), bg("Отворен свитък."));
+    EXPECT_EQ(status_bar->text(status_part_simple), bg("Колко искате?"));
+    EXPECT_EQ(document_state.text_code, 128);
+    EXPECT_TRUE(editor()->hasFocus());
+}
+
+TEST_F(EditorWindowTest, ExitAndTheCloseBoxWriteTheMemoryFileWithoutAQuestion) {
+    for (bool close_box : {false, true}) {
+        SCOPED_TRACE(close_box ? "close box" : "exit");
+        remember("100 50 500 350\n/old.txt#\n1251");
+        open();
+        edit_control->set_text("unsaved text");
+        document_state.text_code = 128;
+        if (close_box) {
+            widget()->close();
+        } else {
+            QTest::keyClick(editor(), Qt::Key_1, Qt::ControlModifier);
+            EXPECT_TRUE(widget()->isVisible());  // the close runs after the command
+        }
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(widget()->isVisible());
+        EXPECT_EQ(memory(), "100 50 500 350\n" + bg("празен") + "#\n128");
+        window.reset();
+    }
+}
+
+TEST_F(EditorWindowTest, CloseGoesOnWhenTheMemoryFileCannotBeWritten) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "blocker") << "a file where a folder should be";
+    memory_path = (folder / "blocker" / "kivo" / "pamet.slv").string();
+    open();
+    widget()->close();
+    QTest::qWait(20);
+    EXPECT_FALSE(widget()->isVisible());
+}
+
+TEST_F(EditorWindowTest, TimerTicksArriveUntilTheTimerIsStopped) {
+    window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
+    ticks.clear();
+    window->start_timer(502, 5);
+    QTest::qWait(60);
+    window->stop_timer(502);
+    std::size_t counted = ticks.size();
+    EXPECT_GE(counted, 3u);
+    EXPECT_EQ(ticks, std::vector<std::uint16_t>(counted, 502));
+    QTest::qWait(30);
+    EXPECT_EQ(ticks.size(), counted);
+}
+
+TEST_F(EditorWindowTest, FilesDroppedOnTheEditorReachTheWindowInDropOrder) {
+    window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
+    window->show();
+    ASSERT_TRUE(show_and_activate(widget()));
+    auto* edit = widget()->findChild<QtEditControl*>();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/първи.txt"), QUrl::fromLocalFile("/tmp/b.txt")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    dropped.clear();
+    QApplication::sendEvent(edit->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QApplication::sendEvent(edit->viewport(), &drop);
+    EXPECT_EQ(dropped, (std::vector<std::string>{bg("/tmp/първи.txt"), "/tmp/b.txt"}));
+    EXPECT_EQ(edit->text_length(), 0);
+}
+
+TEST_F(EditorWindowTest, TheVoiceIsLoadedAtCreationAndReloadUndoesMenuChoices) {
+    open();
+    EXPECT_TRUE(editor_voice_ready);
+    EXPECT_TRUE(fs::exists(voice_config_name));
+    EXPECT_TRUE(speech_engine.samples);
+    EXPECT_NE(speech_engine.sound_output, nullptr);
+    std::int32_t configured = speech_engine.utterance_length;
+    speech_engine.utterance_length = configured + 7;
+    route_command(9081);
+    EXPECT_EQ(speech_engine.utterance_length, configured);
+}
+
+TEST_F(EditorWindowTest, AVoiceThatCannotBeLoadedIsReportedOnceAndTheEditorGoesOn) {
+    fs::path before = fs::current_path();
+    fs::create_directories(folder / "no voice");
+    fs::current_path(folder / "no voice");
+    std::vector<std::string> boxes;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back(cp1251_from_qstring(box->windowTitle()) + "|" +
+                            cp1251_from_qstring(box->text()) + "|" +
+                            std::to_string(box->icon() == QMessageBox::Warning) +
+                            std::to_string(box->standardButtons() == QMessageBox::Ok));
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watcher.start(10);
+    EXPECT_FALSE(load_editor_voice({folder / "no voice"}));
+    watcher.stop();
+    fs::current_path(before);
+    EXPECT_FALSE(editor_voice_ready);
+    EXPECT_TRUE(speech_engine.samples);
+    EXPECT_EQ(boxes, std::vector<std::string>{bg("Грешка!|Не мога да заредя гласа! Редакторът ще "
+                                                 "работи без говор.|11")});
+}
+
+struct LastDocumentCase {
+    const char* name;
+    bool memory_exists;
+    std::string stored_path;
+    bool entry_expected;
+};
+
+TEST_F(EditorWindowTest, LastDocumentEntryStandsAboveExitUnlessThePathIsThePlaceholder) {
+    const LastDocumentCase cases[] = {
+        {"first run", false, "", true},
+        {"placeholder", true, bg("празен"), false},
+        {"a document", true, bg("/home/ива/писмо.txt"), true},
+        {"placeholder with more", true, bg("празенx"), true},
+    };
+    for (const LastDocumentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "kivo");
+        if (c.memory_exists) {
+            remember("20 20 600 400\n" + c.stored_path + "#\n1251");
+        }
+        open();
+        QList<QAction*> items = first_popup_items(window.get());
+        ASSERT_GE(items.size(), 2);
+        QAction* exit_item = items.last();
+        EXPECT_EQ(command_of(exit_item), 9073);
+        QAction* above = items[items.size() - 2];
+        if (c.entry_expected) {
+            EXPECT_EQ(command_of(above), 205);
+            EXPECT_EQ(above->text().toStdString(), cp1251_to_utf8(c.stored_path));
+            EXPECT_EQ(items.size(), 10);
+        } else {
+            EXPECT_TRUE(above->isSeparator());
+            EXPECT_EQ(items.size(), 9);
+        }
+        window.reset();
+    }
+}
+
+TEST_F(EditorWindowTest, MenuInsertionGoesBeforeItsAnchorOrAtTheEndOfTheFirstPopup) {
+    open();
+    window->insert_menu_item(9073, 7000, "a");
+    window->insert_menu_item(7000, 7001, "b");
+    window->insert_menu_item(4242, 7002, "c");
+    QList<QAction*> items = first_popup_items(window.get());
+    std::vector<std::uint16_t> tail;
+    for (qsizetype i = items.size() - 5; i < items.size(); ++i) {
+        tail.push_back(command_of(items[i]));
+    }
+    EXPECT_EQ(tail, (std::vector<std::uint16_t>{205, 7001, 7000, 9073, 7002}));
+}
+
+}  // namespace

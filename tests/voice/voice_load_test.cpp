@@ -1,0 +1,334 @@
+// The committed voice through the real voice loader and the real front end: every table within its
+// capacity, every code a filled sound row with its file, and Bulgarian text spoken in full.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/speech_engine.h"
+#include "frontend/speak_utterance.h"
+#include "frontend/unit_table.h"
+#include "frontend/voice_loader.h"
+#include "platform/cp1251.h"
+#include "tests/voice/sound_analysis.h"
+#include "tools/voicebuild/voice_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path voice_dir = KIVO_SOURCE_VOICE_DIR;
+
+// Tokens of a table file, as the loaders see them.
+std::vector<std::string> tokens_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> tokens;
+    std::string t;
+    while (in >> t)
+        tokens.push_back(t);
+    return tokens;
+}
+
+class DefaultVoice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_dir_ = fs::current_path();
+        fs::current_path(voice_dir);
+        engine_ = std::make_unique<SpeechEngine>();
+        engine_->trace = nullptr;
+        ASSERT_TRUE(load_voice(*engine_));
+    }
+    void TearDown() override { fs::current_path(previous_dir_); }
+
+    SpeechEngine& engine() { return *engine_; }
+
+    // The utterance as the speaking path rewrites it before cutting it into units.
+    std::string normalized(const std::string& utf8) {
+        std::vector<char> text(engine().max_text_length, 0);
+        EXPECT_TRUE(normalize_utterance(engine(), utf8_to_cp1251(utf8), text.data(),
+                                        engine().max_text_length));
+        return text.data();
+    }
+
+    std::vector<int> codes_of(const std::string& utf8) {
+        std::vector<int> codes;
+        plan_utterance(engine(), utf8_to_cp1251(utf8), [&codes](SpeechEngine& e) {
+            for (int i = 0; i < plan_capacity && e.plan[i] >= 0; ++i)
+                codes.push_back(e.plan[i]);
+        });
+        return codes;
+    }
+
+    bool silent(int code) {
+        const std::vector<double> s = read_wav_samples(engine().sound_table[code].file_name);
+        for (double x : s) {
+            if (x != 0)
+                return false;
+        }
+        return true;
+    }
+
+    // The sounds heard, pauses left out.
+    std::vector<int> heard(const std::string& utf8) {
+        std::vector<int> out;
+        for (int c : codes_of(utf8)) {
+            if (!silent(c))
+                out.push_back(c);
+        }
+        return out;
+    }
+
+    // Letters that the tokenizer walks over without a unit.
+    std::string skipped_letters(const std::string& utf8) {
+        const std::string text = normalized(utf8);
+        std::string skipped;
+        for (int pos = 0; pos < int(text.size());) {
+            const int u = match_unit(engine(), text.c_str(), pos);
+            if (u < 0) {
+                const unsigned char byte = text[pos];
+                if (byte >= 0xC0 || byte == 0xA8 || byte == 0xB8)
+                    skipped += char(byte);
+                ++pos;
+            } else {
+                if (engine().units[u].code_count == 0)
+                    skipped += engine().units[u].text[0];
+                pos += engine().units[u].length;
+            }
+        }
+        return cp1251_to_utf8(skipped);
+    }
+
+    bool settings_read_ = false, sound_list_read_ = false, units_read_ = false,
+         output_read_ = false;
+
+private:
+    fs::path previous_dir_;
+    std::unique_ptr<SpeechEngine> engine_;
+};
+
+int sound_code_named(const SpeechEngine& e, const std::string& stem) {
+    const std::string file = "zvuci/" + stem + ".wav";
+    for (int c = 0; c < sound_table_size; ++c) {
+        if (file == e.sound_table[c].file_name)
+            return c;
+    }
+    return -1;
+}
+
+TEST_F(DefaultVoice, LoadsWithEveryTableWithinItsCapacity) {
+    const SpeechEngine& e = engine();
+    EXPECT_EQ(e.Da_Zaredi, 1);
+    EXPECT_EQ(e.load_package, 0);
+    EXPECT_EQ(e.play, 1);
+    EXPECT_EQ(e.write_wav, 0);
+    EXPECT_EQ(e.output_length, 1000000);
+
+    // The package holds every listed sound whole, and the work buffers the longest of them,
+    // even at the lowest timbre (2.1 times longer periods).
+    const std::vector<std::string> list = tokens_of(e.sound_list_path);
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.back(), "-1");
+    EXPECT_LE(e.Paket.Paket_vruh, package_capacity);
+    std::size_t records = 0;
+    for (std::size_t t = 0; t + 2 < list.size(); ++records) {
+        const int index = std::stoi(list[t]);
+        ASSERT_LT(index, sound_table_size);
+        EXPECT_EQ(list[t + 1], e.Paket.names[index]);
+        const std::uint32_t samples = wav_data_size(e.Paket.headers[index]) / 2;
+        EXPECT_GT(samples, 0u) << list[t + 1];
+        EXPECT_EQ(e.Paket.lengths[index], samples) << list[t + 1] << " is not in the package";
+        const bool tonal = list[t + 2] == "T";
+        EXPECT_GE(double(e.work_length), (tonal ? 2.1 : 1.0) * samples) << list[t + 1];
+        t += tonal ? 5 : 3;
+    }
+    EXPECT_LE(records, std::size_t(sound_table_size));
+
+    // No unit row was dropped or cut by the loader.
+    const std::vector<std::string> units = tokens_of(e.units_path);
+    std::size_t t = 1 + std::stoul(units[0]);
+    int rows = 1;
+    for (; t < units.size() && units[t] != "END"; ++rows) {
+        const int n = std::stoi(units[t + 1]);
+        const int row = match_unit(e, (units[t] + '\0').c_str(), 0);
+        ASSERT_GE(row, 0) << units[t];
+        EXPECT_EQ(e.units[row].code_count, n) << cp1251_to_utf8(units[t]);
+        t += 2 + std::size_t(n);
+    }
+    EXPECT_EQ(e.units_count, rows);
+    EXPECT_LE(e.units_count, unit_capacity);
+
+    // Every rule list arrived whole.
+    const std::vector<std::string> expansion = tokens_of(e.expansion_path);
+    const std::size_t followers = std::stoul(expansion[0]);
+    EXPECT_EQ(std::strlen(e.follower_letters), 1 + followers);
+    EXPECT_EQ(e.expansion_count, std::stoi(expansion[1 + followers]));
+    EXPECT_EQ(std::strlen(e.letter_rule_followers), std::stoul(tokens_of(e.letter_rule_path)[2]));
+    EXPECT_EQ(std::strlen(e.space_keep_letters), std::stoul(tokens_of(e.space_rule_path)[0]));
+    const std::vector<std::string> pairs = tokens_of(e.pair_rule_path);
+    EXPECT_EQ(std::strlen(e.pair_from_letters), std::stoul(pairs[0]));
+    EXPECT_EQ(std::strlen(e.pair_to_letters), std::stoul(pairs[0]));
+    const std::vector<std::string> abbreviations = tokens_of(e.abbreviation_path);
+    EXPECT_EQ(std::size_t(e.abbreviation_count), abbreviations.size() / 2 - 1);  // "### ###"
+    EXPECT_GE(e.abbreviation_count, 40);
+}
+
+TEST_F(DefaultVoice, EveryUnitCodeNamesAFilledSoundRowWithItsFile) {
+    const SpeechEngine& e = engine();
+    for (int r = 0; r < e.units_count; ++r) {
+        const UnitEntry& unit = e.units[r];
+        for (int k = 0; k < unit.code_count; ++k) {
+            const int code = unit.codes[k];
+            ASSERT_TRUE(code >= 0 && code < sound_table_size);
+            const SoundEntry& row = e.sound_table[code];
+            ASSERT_NE(row.file_name[0], '\0') << "unit row " << r << " code " << code;
+            EXPECT_TRUE(fs::is_regular_file(row.file_name)) << row.file_name;
+            if (row.kind == sound_kind_t) {
+                EXPECT_GE(row.repeat_count, 1) << row.file_name;
+            }
+        }
+    }
+    EXPECT_EQ(e.units[match_unit(e, " ", 0)].code_count, 1);
+}
+
+TEST_F(DefaultVoice, EveryCyrillicLetterIsHeard) {
+    std::string letters = "Ёё";
+    for (int b = 0xE0; b <= 0xFF; ++b)
+        letters += cp1251_to_utf8(std::string(1, char(b)));
+    for (std::size_t pos = 0; pos < letters.size(); pos += 2) {
+        const std::string letter = letters.substr(pos, 2);
+        EXPECT_FALSE(heard(letter).empty()) << letter;
+        EXPECT_EQ(skipped_letters(letter), "") << letter;
+    }
+}
+
+TEST_F(DefaultVoice, APageOfProseSkipsNoLetter) {
+    std::ifstream in(fs::path(KIVO_VOICE_TEST_DIR) / "prose.txt");
+    std::stringstream page;
+    page << in.rdbuf();
+    const std::string text = page.str();
+    ASSERT_GT(text.size(), 1000u);
+    for (const char* letter :
+         {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "й", "к", "л", "м", "н", "о",
+          "п", "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "ъ", "ь", "ю", "я"}) {
+        EXPECT_NE(text.find(letter), std::string::npos) << "the page lacks " << letter;
+    }
+    // Cut into utterances at the full stops, as the speaking thread would cut it.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('.', start + 300), text.size());
+        const std::string utterance = text.substr(start, end - start);
+        EXPECT_EQ(skipped_letters(utterance), "") << utterance;
+        start = end;
+    }
+}
+
+TEST_F(DefaultVoice, AbbreviationsAndDigitsAreSpokenAsWords) {
+    for (const Abbreviation& a : voice_abbreviations()) {
+        std::string words = a.expansion;
+        for (char& c : words) {
+            if (c == '_')
+                c = ' ';
+        }
+        EXPECT_EQ(heard(a.text), heard(words)) << a.text;
+        EXPECT_NE(heard(a.text), heard("")) << a.text;
+    }
+    const char* digit_words[] = {"нула", "едно", "две",   "три",  "четири",
+                                 "пет",  "шест", "седем", "осем", "девет"};
+    for (int d = 0; d < 10; ++d) {
+        EXPECT_EQ(heard(std::to_string(d)), heard(digit_words[d])) << d;
+    }
+}
+
+// Each line of speech_cases.txt: a text, then " = " and a text that must sound the same, or
+// " ≠ " and one that must not.
+TEST_F(DefaultVoice, TextsSoundLikeTheirSpokenForms) {
+    std::ifstream in(fs::path(KIVO_VOICE_TEST_DIR) / "speech_cases.txt");
+    std::string line;
+    int cases = 0;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find(" = ");
+        if (line.empty() || line[0] == '#' || eq == std::string::npos)
+            continue;
+        const std::string text = line.substr(0, eq), spoken = line.substr(eq + 3);
+        EXPECT_EQ(heard(text), heard(spoken)) << line;
+        ++cases;
+    }
+    EXPECT_GT(cases, 10);
+}
+
+TEST_F(DefaultVoice, NBeforeAVelarIsTheVelarNasal) {
+    const int ng = sound_code_named(engine(), "ng");
+    ASSERT_GE(ng, 0);
+    auto has_ng = [&](const char* word) {
+        const std::vector<int> codes = heard(word);
+        return std::find(codes.begin(), codes.end(), ng) != codes.end();
+    };
+    EXPECT_TRUE(has_ng("банка"));
+    EXPECT_TRUE(has_ng("тънго"));
+    EXPECT_FALSE(has_ng("бана"));
+    EXPECT_FALSE(has_ng("нос"));
+}
+
+TEST_F(DefaultVoice, ASpaceBetweenVowelsStaysAShortPause) {
+    const int space = engine().units[match_unit(engine(), " ", 0)].codes[0];
+    auto pauses = [&](const char* text) {
+        const std::vector<int> codes = codes_of(text);
+        return std::count(codes.begin(), codes.end(), space);
+    };
+    EXPECT_EQ(pauses("на оня"), pauses("наоня") + 1);
+    EXPECT_EQ(pauses("сам съм"), pauses("самсъм"));
+}
+
+}  // namespace
+
+namespace {
+
+// A sentence rendered by the real engine into a WAV file of a temporary folder.
+std::vector<double> rendered(SpeechEngine& engine, const std::string& utf8) {
+    std::string pattern = (fs::temp_directory_path() / "kivo-voice-render-XXXXXX").string();
+    const fs::path folder = mkdtemp(pattern.data());
+    const std::string out = (folder / "out.wav").string();
+    allocate_buffers(engine);
+    engine.play = 0;
+    engine.write_wav = 1;
+    std::snprintf(engine.output_path, sizeof engine.output_path, "%s", out.c_str());
+    speak_utterance(engine, utf8_to_cp1251(utf8));
+    std::vector<double> samples = read_wav_samples(out);
+    fs::remove_all(folder);
+    return samples;
+}
+
+TEST_F(DefaultVoice, ASpokenSentenceJoinsItsSoundsWithoutClicks) {
+    const std::string sentence = "Здравей! Аз съм КИВО и чета български текстове на глас.";
+    const std::vector<double> speech = rendered(engine(), sentence);
+    ASSERT_GT(speech.size(), 44u);
+
+    double largest_in_sounds = 0;
+    for (int c = 0; c < sound_table_size; ++c) {
+        if (engine().sound_table[c].file_name[0] == '\0')
+            continue;
+        const std::vector<double> s = read_wav_samples(engine().sound_table[c].file_name);
+        for (std::size_t i = 1; i < s.size(); ++i) {
+            largest_in_sounds = std::max(largest_in_sounds, std::abs(s[i] - s[i - 1]));
+        }
+    }
+    for (std::size_t i = 1; i < speech.size(); ++i) {
+        ASSERT_LE(std::abs(speech[i] - speech[i - 1]), largest_in_sounds) << "at sample " << i;
+    }
+
+    // About ten to twenty letters a second, as a calm reader speaks.
+    const double seconds = double(speech.size()) / analysis_rate;
+    const double letters = double(sentence.size()) / 2;  // two UTF-8 bytes a letter
+    EXPECT_GT(letters / seconds, 8);
+    EXPECT_LT(letters / seconds, 20);
+}
+
+}  // namespace

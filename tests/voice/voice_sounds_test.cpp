@@ -1,0 +1,151 @@
+// Measures the committed voice's sounds: formants, pitch, frication spectra, seams, levels.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "tests/voice/sound_analysis.h"
+
+namespace {
+
+const std::string voice_dir = KIVO_SOURCE_VOICE_DIR;
+
+struct ListedSound {
+    std::string file;
+    bool tonal = false;
+    int repeats = 0;
+};
+
+// The sound list by file stem ("a" for zvuci/a.wav).
+std::map<std::string, ListedSound> sound_list() {
+    std::map<std::string, ListedSound> sounds;
+    std::ifstream in(voice_dir + "/zvuci.txt");
+    int index;
+    while (in >> index && index >= 0) {
+        ListedSound s;
+        std::string kind;
+        double step;
+        in >> s.file >> kind;
+        s.tonal = kind == "T";
+        if (s.tonal)
+            in >> s.repeats >> step;
+        const std::string stem = s.file.substr(s.file.rfind('/') + 1);
+        sounds[stem.substr(0, stem.size() - 4)] = s;
+    }
+    return sounds;
+}
+
+std::vector<double> sound(const std::string& stem) {
+    return read_wav_samples(voice_dir + "/" + sound_list().at(stem).file);
+}
+
+double max_abs(const std::vector<double>& s) {
+    double m = 0;
+    for (double x : s)
+        m = std::max(m, std::abs(x));
+    return m;
+}
+
+std::size_t first_sound(const std::vector<double>& s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == 0)
+        ++i;
+    return i;
+}
+
+// Men's averages of Peterson and Barney (1952) for the nearest vowels; ъ near their [ʌ].
+struct VowelTarget {
+    const char* stem;
+    double f1, f2;
+};
+constexpr VowelTarget vowel_targets[] = {
+    {"i", 270, 2290}, {"e", 530, 1840}, {"a", 730, 1090},
+    {"y", 620, 1220}, {"o", 570, 840},  {"u", 300, 870},
+};
+
+TEST(VoiceSounds, VowelFormantsLieWithinTwelvePercentOfTheTargets) {
+    for (const VowelTarget& v : vowel_targets) {
+        const std::vector<double> peaks = formant_peaks(sound(v.stem));
+        ASSERT_GE(peaks.size(), 2u) << v.stem;
+        EXPECT_NEAR(peaks[0], v.f1, 0.12 * v.f1) << "F1 of " << v.stem;
+        EXPECT_NEAR(peaks[1], v.f2, 0.12 * v.f2) << "F2 of " << v.stem;
+    }
+}
+
+TEST(VoiceSounds, EveryVoicedPeriodRepeatsAtAbout110Hz) {
+    for (const auto& [stem, listed] : sound_list()) {
+        if (!listed.tonal)
+            continue;
+        const std::vector<double> period = sound(stem);
+        ASSERT_FALSE(period.empty()) << stem;
+        if (max_abs(period) == 0)
+            continue;  // the silent periods
+        EXPECT_NEAR(pitch_hz(repeated(period, 10)), 110.0, 5.5) << stem;
+    }
+}
+
+TEST(VoiceSounds, NoPeriodJumpsAtItsSeam) {
+    for (const auto& [stem, listed] : sound_list()) {
+        if (!listed.tonal)
+            continue;
+        const std::vector<double> period = sound(stem);
+        EXPECT_LE(seam_step(period), largest_inner_step(period)) << stem;
+    }
+}
+
+TEST(VoiceSounds, VowelsLastNinetyToHundredFortyMilliseconds) {
+    for (const VowelTarget& v : vowel_targets) {
+        const ListedSound listed = sound_list().at(v.stem);
+        const double ms = 1000.0 * listed.repeats * sound(v.stem).size() / analysis_rate;
+        EXPECT_GE(ms, 90) << v.stem;
+        EXPECT_LE(ms, 140) << v.stem;
+    }
+}
+
+TEST(VoiceSounds, SibilantsAreSharperThanTheVelarFricative) {
+    auto centroid = [](const char* stem) {
+        const std::vector<double> s = sound(stem);
+        return spectral_centroid(s, first_sound(s), s.size());
+    };
+    const double s = centroid("s"), sh = centroid("sh"), h = centroid("h");
+    EXPECT_GT(s, sh);
+    EXPECT_GT(sh, h);
+    EXPECT_GT(s, 5000);
+    EXPECT_LT(h, 2500);
+}
+
+TEST(VoiceSounds, VowelsAreLoudestAndSibilantsAboutTenDecibelsBelow) {
+    auto level = [](const char* stem) {
+        const std::vector<double> s = sound(stem);
+        const std::size_t from = first_sound(s);
+        // The steady middle of a noise, the whole of a period.
+        const std::size_t margin = (s.size() - from) / 4;
+        return rms_db(s, from + margin, s.size() - margin);
+    };
+    double quietest_vowel = 1e9;
+    for (const VowelTarget& v : vowel_targets)
+        quietest_vowel = std::min(quietest_vowel, level(v.stem));
+    const double a = level("a");
+    for (const char* stem : {"m", "n", "l", "v", "z", "zh", "s", "sh", "f", "h"}) {
+        EXPECT_LT(level(stem), quietest_vowel) << stem;
+    }
+    for (const char* stem : {"s", "sh"}) {
+        EXPECT_NEAR(a - level(stem), 10, 3) << stem;
+    }
+    for (const char* stem : {"f", "h"})
+        EXPECT_LT(level(stem), level("sh")) << stem;
+}
+
+TEST(VoiceSounds, NoisesFadeInAndOut) {
+    for (const char* stem : {"s", "sh", "f", "h"}) {
+        const std::vector<double> s = sound(stem);
+        const double peak = max_abs(s);
+        EXPECT_LT(std::abs(s.front()), 0.02 * peak) << stem;
+        EXPECT_LT(std::abs(s.back()), 0.02 * peak) << stem;
+    }
+}
+
+}  // namespace

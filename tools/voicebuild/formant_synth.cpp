@@ -1,0 +1,308 @@
+#include "tools/voicebuild/formant_synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int period_length = 200;     // 110.25 Hz
+constexpr double open_quotient = 0.55; // share of the period the glottis is open
+constexpr int settle_periods = 100;    // long enough for every resonator to ring steady
+constexpr int sustained_periods = 120;
+constexpr double fade_ms = 6.0;                 // fade at both ends of a noise
+constexpr double vowel_reference_rms = 7000.0;  // the RMS of а, the 0 dB of every level
+
+// Klatt's second-order digital resonator, unity gain at 0 Hz.
+struct Resonator {
+    double a = 1, b = 0, c = 0, y1 = 0, y2 = 0;
+
+    Resonator(double freq, double bandwidth) {
+        const double r = std::exp(-std::numbers::pi * bandwidth / sample_rate);
+        c = -r * r;
+        b = 2 * r * std::cos(2 * std::numbers::pi * freq / sample_rate);
+        a = 1 - b - c;
+    }
+    double operator()(double x) {
+        const double y = a * x + b * y1 + c * y2;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// Its inverse: a pair of zeros, for the antiresonance of a nasal.
+struct Antiresonator {
+    double a = 1, b = 0, c = 0, x1 = 0, x2 = 0;
+
+    Antiresonator(double freq, double bandwidth) {
+        const Resonator r(freq, bandwidth);
+        a = 1 / r.a;
+        b = -r.b / r.a;
+        c = -r.c / r.a;
+    }
+    double operator()(double x) {
+        const double y = a * x + b * x1 + c * x2;
+        x2 = x1;
+        x1 = x;
+        return y;
+    }
+};
+
+// xorshift32, seeded from the sound's name: every sound has its own fixed noise.
+struct Noise {
+    std::uint32_t state;
+
+    explicit Noise(const char* name) : state(2166136261u) {
+        for (const char* p = name; *p != 0; ++p) {
+            state = (state ^ static_cast<unsigned char>(*p)) * 16777619u;
+        }
+        if (state == 0)
+            state = 1;
+    }
+    double uniform() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state / 4294967296.0;
+    }
+    // Roughly Gaussian, zero mean, unit variance.
+    double operator()() {
+        return (uniform() + uniform() + uniform() + uniform() - 2.0) * std::sqrt(3.0);
+    }
+};
+
+int ms_to_samples(double ms) {
+    return static_cast<int>(std::lround(ms * sample_rate / 1000.0));
+}
+
+double rms(const Samples& s, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += s[i] * s[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+void scale(Samples& s, double factor) {
+    for (double& x : s)
+        x *= factor;
+}
+
+// KLGLOTT88: the flow derivative over the open phase, zero while the glottis is closed.
+double glottal_flow_derivative(int n) {
+    const double open = open_quotient * period_length;
+    const double t = (n % period_length) / open;
+    return t < 1.0 ? 2 * t - 3 * t * t : 0.0;
+}
+
+double glottal_flow(int n) {
+    const double open = open_quotient * period_length;
+    const double t = (n % period_length) / open;
+    return t < 1.0 ? 6.75 * (t * t - t * t * t) : 0.0;  // peak 1 at t = 2/3
+}
+
+// The sustained voiced sound: pulse, spectral tilt, nasal pair, then F1..F5 in cascade.
+Samples voiced_sustained(const SoundSpec& spec, int length) {
+    std::vector<Resonator> cascade;
+    if (spec.nasal_pole.freq > 0)
+        cascade.emplace_back(spec.nasal_pole.freq, spec.nasal_pole.bandwidth);
+    for (const Formant& f : spec.formants) {
+        if (f.freq > 0)
+            cascade.emplace_back(f.freq, f.bandwidth);
+    }
+    const bool nasal = spec.nasal_zero.freq > 0;
+    Antiresonator zero(nasal ? spec.nasal_zero.freq : 1000,
+                       nasal ? spec.nasal_zero.bandwidth : 100);
+    Samples out(length);
+    double tilted = 0;
+    for (int n = 0; n < length; ++n) {
+        tilted = (1 - spec.tilt) * glottal_flow_derivative(n) + spec.tilt * tilted;
+        double x = nasal ? zero(tilted) : tilted;
+        for (Resonator& r : cascade)
+            x = r(x);
+        out[n] = x;
+    }
+    return out;
+}
+
+// Noise through the parallel noise bands; each band is two resonators in series for steeper
+// skirts, brought to unit RMS and weighted by its level.
+Samples noise_bands(const SoundSpec& spec, const Samples& source) {
+    Samples sum(source.size(), 0.0);
+    for (const NoiseBand& band : spec.noise) {
+        if (band.freq <= 0)
+            continue;
+        Resonator first(band.freq, band.bandwidth), second(band.freq, band.bandwidth);
+        Samples out(source.size());
+        for (std::size_t n = 0; n < source.size(); ++n)
+            out[n] = second(first(source[n]));
+        const double settled = rms(out, out.size() / 4, out.size());
+        const double gain = std::pow(10.0, band.level_db / 20) / (settled > 0 ? settled : 1);
+        for (std::size_t n = 0; n < source.size(); ++n)
+            sum[n] += out[n] * gain;
+    }
+    return sum;
+}
+
+Samples white_noise(const char* name, int length) {
+    Noise noise(name);
+    Samples s(length);
+    for (double& x : s)
+        x = noise();
+    return s;
+}
+
+// Voicing plus noise that repeats with the period and swells with the glottal flow, so the
+// whole sound is periodic and one period of it can be cut.
+Samples voiced_fricative_sustained(const SoundSpec& spec, int length) {
+    Samples voicing = voiced_sustained(spec, length);
+    const Samples pattern = white_noise(spec.name, period_length);
+    Samples source(length);
+    for (int n = 0; n < length; ++n) {
+        source[n] = pattern[n % period_length] * (0.35 + 0.65 * glottal_flow(n));
+    }
+    const Samples frication = noise_bands(spec, source);
+    const double voicing_rms = rms(voicing, length / 2, length);
+    const double frication_rms = rms(frication, length / 2, length);
+    const double noise_gain = std::pow(10.0, spec.noise_db / 20) * voicing_rms / frication_rms;
+    for (int n = 0; n < length; ++n)
+        voicing[n] += frication[n] * noise_gain;
+    return voicing;
+}
+
+// Where to cut: the rising zero crossing nearest to a glottal opening in the middle of the
+// sustained sound, so that all periods start at the same phase of the glottal cycle and
+// cross-fade pulse on pulse; the step across the seam must not exceed the steps inside.
+int cut_start(const Samples& s, int periods) {
+    const int middle = (settle_periods + (sustained_periods - settle_periods) / 2) * period_length;
+    int best = -1;
+    for (int distance = 0; distance < period_length / 2 && best < 0; ++distance) {
+        for (int n : {middle + distance, middle - distance}) {
+            if (!(s[n - 1] < 0 && s[n] >= 0))
+                continue;
+            const int end = n + periods * period_length;
+            double largest_inside = 0;
+            for (int i = n + 1; i < end; ++i) {
+                largest_inside = std::max(largest_inside, std::abs(s[i] - s[i - 1]));
+            }
+            if (std::abs(s[n] - s[end - 1]) <= largest_inside) {
+                best = n;
+                break;
+            }
+        }
+    }
+    return best;
+}
+
+Samples cut_periods(const Samples& sustained, int periods) {
+    const int start = cut_start(sustained, periods);
+    if (start < 0)
+        return {};
+    Samples cut(sustained.begin() + start, sustained.begin() + start + periods * period_length);
+    const double level = rms(cut, 0, cut.size());
+    scale(cut, level > 0 ? 1 / level : 1);
+    return cut;
+}
+
+// Raised-cosine fade over the first and the last `fade` samples of [from, to).
+void fade_ends(Samples& s, int from, int to, int fade) {
+    for (int i = 0; i < fade && from + i < to; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(std::numbers::pi * i / fade);
+        s[from + i] *= w;
+        s[to - 1 - i] *= w;
+    }
+}
+
+Samples shaped_noise(const SoundSpec& spec, int length) {
+    Samples noise = noise_bands(spec, white_noise(spec.name, length));
+    const double level = rms(noise, 0, noise.size());
+    scale(noise, level > 0 ? 1 / level : 1);
+    return noise;
+}
+
+Samples fricative(const SoundSpec& spec) {
+    const int length = ms_to_samples(spec.duration_ms);
+    Samples s = shaped_noise(spec, length);
+    fade_ends(s, 0, length, ms_to_samples(fade_ms));
+    return s;
+}
+
+// Closure, then a noise that starts sharply and dies away over its second half.
+Samples affricate(const SoundSpec& spec) {
+    const int closure = ms_to_samples(spec.closure_ms);
+    const int length = ms_to_samples(spec.duration_ms);
+    const Samples noise = shaped_noise(spec, length);
+    Samples s(closure + length, 0.0);
+    const int rise = ms_to_samples(1.0);
+    for (int i = 0; i < length; ++i) {
+        const double t = double(i) / length;
+        double env = t < 0.5 ? 1.0 : std::cos(std::numbers::pi * (t - 0.5));
+        if (i < rise)
+            env *= double(i) / rise;
+        s[closure + i] = noise[i] * env;
+    }
+    return s;
+}
+
+// A release: a burst decaying within a few milliseconds over weak aspiration.
+Samples release(const SoundSpec& spec, int closure) {
+    const int length = ms_to_samples(spec.duration_ms);
+    const Samples noise = shaped_noise(spec, length);
+    Samples s(closure + length, 0.0);
+    const int rise = ms_to_samples(0.5);
+    const double decay = ms_to_samples(3.0);
+    for (int i = 0; i < length; ++i) {
+        const double t = double(i) / length;
+        double env = std::exp(-i / decay) + 0.2 * (1 - t);
+        if (i < rise)
+            env *= double(i) / rise;
+        s[closure + i] = noise[i] * env;
+    }
+    fade_ends(s, closure + length / 2, closure + length, ms_to_samples(1.0));
+    return s;
+}
+
+// The closure of a tap: whole periods of damped voicing.
+Samples tap(const SoundSpec& spec) {
+    const int periods =
+        std::max(1, int(std::lround(ms_to_samples(spec.duration_ms) / double(period_length))));
+    return cut_periods(voiced_sustained(spec, sustained_periods * period_length), periods);
+}
+
+}  // namespace
+
+Samples synthesize(const SoundSpec& spec) {
+    switch (spec.make) {
+        case Make::silence:
+            return Samples(spec.kind == Kind::T ? period_length : ms_to_samples(spec.duration_ms),
+                           0.0);
+        case Make::voiced:
+            return cut_periods(voiced_sustained(spec, sustained_periods * period_length), 1);
+        case Make::voiced_fricative:
+            return cut_periods(voiced_fricative_sustained(spec, sustained_periods * period_length),
+                               1);
+        case Make::fricative:
+            return fricative(spec);
+        case Make::affricate:
+            return affricate(spec);
+        case Make::stop:
+            return release(spec, ms_to_samples(spec.closure_ms));
+        case Make::burst:
+            return release(spec, 0);
+        case Make::tap:
+            return tap(spec);
+    }
+    return {};
+}
+
+std::optional<std::vector<std::int16_t>> to_pcm(const SoundSpec& spec, const Samples& sound) {
+    const double gain = vowel_reference_rms * std::pow(10.0, spec.level_db / 20);
+    std::vector<std::int16_t> pcm(sound.size());
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        const long v = std::lround(sound[i] * gain);
+        if (v > 32767 || v < -32768)
+            return std::nullopt;
+        pcm[i] = static_cast<std::int16_t>(v);
+    }
+    return pcm;
+}

@@ -1,0 +1,445 @@
+#include "tools/voicebuild/voice_files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/speech_engine.h"
+#include "engine/wav_header.h"
+#include "platform/cp1251.h"
+#include "tools/voicebuild/formant_synth.h"
+
+namespace {
+
+struct Unit {
+    std::string text;  // Windows-1251
+    std::vector<int> codes;
+};
+
+struct Voice {
+    std::vector<std::vector<std::int16_t>> sounds;  // by sound code
+    std::vector<int> space_codes;
+    std::vector<Unit> units;
+    std::vector<std::pair<std::string, std::string>> abbreviations;
+    std::vector<std::pair<std::string, std::string>> expansions;
+    std::string followers, rule_from, rule_to, rule_followers, space_keep, pair_from, pair_to;
+};
+
+// Decodes one UTF-8 character at pos and moves pos past it.
+char32_t next_code_point(std::string_view s, std::size_t& pos) {
+    const unsigned char lead = s[pos++];
+    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t cp = more == 0 ? lead : lead & (0x3F >> more);
+    for (; more > 0 && pos < s.size(); --more)
+        cp = (cp << 6) | (s[pos++] & 0x3F);
+    return cp;
+}
+
+// UTF-8 to Windows-1251; "ŋ" becomes the velar nasal's byte. None when a character has no byte.
+std::optional<std::string> voice_text(std::string_view utf8) {
+    std::string out;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const char32_t cp = next_code_point(utf8, pos);
+        if (cp == U'ŋ') {
+            out += static_cast<char>(velar_nasal_byte);
+            continue;
+        }
+        const unsigned char byte = unicode_to_cp1251(cp);
+        if (byte == '?' && cp != U'?')
+            return std::nullopt;
+        out += static_cast<char>(byte);
+    }
+    return out;
+}
+
+bool fail(std::string& error, const std::string& why) {
+    error = why;
+    return false;
+}
+
+bool convert(std::string_view utf8, std::string& out, std::string& error) {
+    const auto text = voice_text(utf8);
+    if (!text)
+        return fail(error, "no Windows-1251 form for \"" + std::string(utf8) + "\"");
+    out = *text;
+    return true;
+}
+
+bool make_sounds(Voice& voice, std::map<std::string, int>& codes, std::string& error) {
+    const auto specs = voice_sounds();
+    if (specs.size() > std::size_t(sound_table_size))
+        return fail(error, "more than 100 sounds");
+    std::size_t total = 0;
+    for (const SoundSpec& spec : specs) {
+        if (!codes.emplace(spec.name, int(voice.sounds.size())).second) {
+            return fail(error, std::string("sound named twice: ") + spec.name);
+        }
+        const Samples sound = synthesize(spec);
+        if (sound.empty())
+            return fail(error, std::string("no clean period in ") + spec.name);
+        auto pcm = to_pcm(spec, sound);
+        if (!pcm)
+            return fail(error, std::string("sound clips: ") + spec.name);
+        total += pcm->size();
+        voice.sounds.push_back(std::move(*pcm));
+    }
+    if (total > std::size_t(package_capacity)) {
+        return fail(error, "sounds exceed the package: " + std::to_string(total) + " samples");
+    }
+    return true;
+}
+
+bool phoneme_codes(const std::map<std::string, int>& sound_codes,
+                   std::map<char32_t, std::vector<int>>& phonemes, std::string& error) {
+    for (const Phoneme& p : voice_phonemes()) {
+        std::size_t pos = 0;
+        const char32_t symbol = next_code_point(p.symbol, pos);
+        std::vector<int>& codes = phonemes[symbol];
+        std::string_view names = p.sounds;
+        while (!names.empty()) {
+            const std::size_t end = std::min(names.find(' '), names.size());
+            const std::string name(names.substr(0, end));
+            const auto found = sound_codes.find(name);
+            if (found == sound_codes.end())
+                return fail(error, "unknown sound " + name);
+            codes.push_back(found->second);
+            names.remove_prefix(std::min(end + 1, names.size()));
+        }
+    }
+    return true;
+}
+
+bool spell(const std::map<char32_t, std::vector<int>>& phonemes, std::string_view spelling,
+           std::vector<int>& codes, std::string& error) {
+    for (std::size_t pos = 0; pos < spelling.size();) {
+        const char32_t symbol = next_code_point(spelling, pos);
+        const auto found = phonemes.find(symbol);
+        if (found == phonemes.end()) {
+            return fail(error, "unknown phoneme in \"" + std::string(spelling) + "\"");
+        }
+        codes.insert(codes.end(), found->second.begin(), found->second.end());
+    }
+    if (codes.size() > std::size_t(unit_code_capacity)) {
+        return fail(error, "more than 10 codes for \"" + std::string(spelling) + "\"");
+    }
+    return true;
+}
+
+bool make_units(Voice& voice, const std::map<char32_t, std::vector<int>>& phonemes,
+                std::string& error) {
+    if (!spell(phonemes, space_unit_phonemes(), voice.space_codes, error))
+        return false;
+    if (voice.space_codes.size() != 1)
+        return fail(error, "the space unit needs one code");
+    std::map<std::string, bool> seen;
+    for (const LetterUnit& u : voice_units()) {
+        Unit unit;
+        if (!convert(u.text, unit.text, error))
+            return false;
+        if (unit.text.empty() || unit.text.size() > std::size_t(unit_text_size)) {
+            return fail(error, std::string("unit text of 1 to 7 bytes expected: ") + u.text);
+        }
+        if (seen[unit.text])
+            return fail(error, std::string("unit listed twice: ") + u.text);
+        seen[unit.text] = true;
+        if (!spell(phonemes, u.phonemes, unit.codes, error))
+            return false;
+        voice.units.push_back(std::move(unit));
+    }
+    if (voice.units.size() + 1 > std::size_t(unit_capacity))
+        return fail(error, "over 540 units");
+    return true;
+}
+
+bool letters(std::string_view utf8, std::size_t capacity, std::string& out, std::string& error) {
+    if (!convert(utf8, out, error))
+        return false;
+    if (out.size() > capacity)
+        return fail(error, "letter list too long: " + std::string(utf8));
+    return true;
+}
+
+bool make_rules(Voice& voice, std::string& error) {
+    const VoiceRules& r = voice_rules();
+    if (!letters(r.follower_letters, follower_letters_size - 2, voice.followers, error) ||
+        !letters(r.letter_rule_from, 1, voice.rule_from, error) ||
+        !letters(r.letter_rule_to, 1, voice.rule_to, error) ||
+        !letters(r.letter_rule_followers, letter_rule_followers_size - 1, voice.rule_followers,
+                 error) ||
+        !letters(r.space_keep_letters, space_keep_letters_size - 1, voice.space_keep, error) ||
+        !letters(r.pair_from, pair_letters_size - 1, voice.pair_from, error) ||
+        !letters(r.pair_to, pair_letters_size - 1, voice.pair_to, error)) {
+        return false;
+    }
+    if (voice.pair_from.size() != voice.pair_to.size())
+        return fail(error, "pair lists differ");
+    if (r.expansions.size() > std::size_t(expansion_capacity))
+        return fail(error, "expansions");
+    for (const ExpansionRow& row : r.expansions) {
+        std::string head, replacement;
+        if (!convert(row.head, head, error) || !convert(row.replacement, replacement, error)) {
+            return false;
+        }
+        if (head.empty() || replacement.empty() ||
+            replacement.size() > std::size_t(expansion_field_size - 1)) {
+            return fail(error, std::string("expansion row of wrong size: ") + row.head);
+        }
+        voice.expansions.emplace_back(head, replacement);
+    }
+    const auto abbreviations = voice_abbreviations();
+    if (abbreviations.size() > std::size_t(abbreviation_capacity)) {
+        return fail(error, "more than 100 abbreviations");
+    }
+    for (const Abbreviation& a : abbreviations) {
+        std::string text, expansion;
+        if (!convert(a.text, text, error) || !convert(a.expansion, expansion, error))
+            return false;
+        const std::size_t limit = abbreviation_field_size - 1;
+        if (text.empty() || text.size() > limit || expansion.empty() || expansion.size() > limit) {
+            return fail(error, std::string("abbreviation of wrong size: ") + a.text);
+        }
+        voice.abbreviations.emplace_back(text, expansion);
+    }
+    return true;
+}
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+class OutFile {
+public:
+    explicit OutFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "wb")) {}
+    ~OutFile() {
+        if (file_ != nullptr)
+            std::fclose(file_);
+    }
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    bool ok() const { return file_ != nullptr && !failed_; }
+    void write(const void* data, std::size_t size) {
+        if (file_ != nullptr && std::fwrite(data, 1, size, file_) != size)
+            failed_ = true;
+    }
+    void text(std::string_view s) { write(s.data(), s.size()); }
+    bool close() {
+        const bool good = ok() && std::fclose(file_) == 0;
+        file_ = nullptr;
+        return good;
+    }
+
+private:
+    std::FILE* file_;
+    bool failed_ = false;
+};
+
+WavHeader canonical_header(std::uint32_t data_bytes) {
+    WavHeader h{};
+    auto put16 = [&h](std::size_t at, std::uint16_t v) {
+        h.bytes[at] = std::uint8_t(v);
+        h.bytes[at + 1] = std::uint8_t(v >> 8);
+    };
+    const char* tags[] = {"RIFF", "WAVE", "fmt ", "data"};
+    const std::size_t tag_offsets[] = {0, 8, 12, 36};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j)
+            h.bytes[tag_offsets[i] + j] = std::uint8_t(tags[i][j]);
+    }
+    write_le32(h.bytes + 16, 16);
+    put16(20, 1);  // PCM
+    put16(22, 1);  // mono
+    write_le32(h.bytes + 24, sample_rate);
+    write_le32(h.bytes + 28, sample_rate * 2);
+    put16(32, 2);
+    put16(34, 16);
+    set_wav_sizes(h, data_bytes);
+    return h;
+}
+
+bool write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
+    OutFile f(path);
+    const WavHeader h = canonical_header(std::uint32_t(samples.size() * 2));
+    f.write(h.bytes, wav_header_size);
+    for (std::int16_t s : samples) {
+        const std::uint8_t le[2] = {std::uint8_t(std::uint16_t(s)),
+                                    std::uint8_t(std::uint16_t(s) >> 8)};
+        f.write(le, 2);
+    }
+    return f.close();
+}
+
+bool write_text(const std::filesystem::path& path, const std::string& content) {
+    OutFile f(path);
+    f.text(content);
+    return f.close();
+}
+
+std::string sound_path(const SoundSpec& spec) {
+    return std::string(voice_file::sound_folder) + "/" + spec.name + ".wav";
+}
+
+std::string format_step(double step) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", step);
+    return buffer;
+}
+
+std::string sound_list() {
+    std::string out;
+    const auto specs = voice_sounds();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        out += std::to_string(i) + " " + sound_path(specs[i]);
+        if (specs[i].kind == Kind::T) {
+            out += " T " + std::to_string(specs[i].repeats) + " " + format_step(specs[i].step);
+        } else {
+            out += " N";
+        }
+        out += "\n";
+    }
+    return out + "-1\n";
+}
+
+std::string code_list(const std::vector<int>& codes) {
+    std::string out = std::to_string(codes.size());
+    for (int c : codes)
+        out += " " + std::to_string(c);
+    return out;
+}
+
+std::string unit_table(const Voice& voice) {
+    std::string out = code_list(voice.space_codes) + "\n";
+    for (const Unit& u : voice.units)
+        out += u.text + " " + code_list(u.codes) + "\n";
+    return out + "END\n";
+}
+
+std::string letter_tokens(const std::string& letters) {
+    std::string out = std::to_string(letters.size()) + "\n";
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        out += (i == 0 ? "" : " ") + std::string(1, letters[i]);
+    }
+    return out + "\n";
+}
+
+std::string expansion_file(const Voice& voice) {
+    std::string out = letter_tokens(voice.followers);
+    out += std::to_string(voice.expansions.size()) + "\n";
+    for (const auto& [head, replacement] : voice.expansions)
+        out += head + " " + replacement + "\n";
+    return out;
+}
+
+std::string letter_rule_file(const Voice& voice) {
+    return voice.rule_from + "\n" + voice.rule_to + "\n" + letter_tokens(voice.rule_followers);
+}
+
+std::string pair_rule_file(const Voice& voice) {
+    return letter_tokens(voice.pair_from) + letter_tokens(voice.pair_to);
+}
+
+std::string abbreviation_file(const Voice& voice) {
+    std::string out;
+    for (const auto& [text, expansion] : voice.abbreviations)
+        out += text + " " + expansion + "\n";
+    return out + "### ###\n";
+}
+
+// The 35 tokens of the voice configuration, one a line.
+std::string configuration() {
+    namespace vf = voice_file;
+    const std::string tokens[] = {
+        "0",
+        "1.0",  // timbre off, factor 1
+        "0",
+        "kivo.pak",  // no package file to read ...
+        "1",
+        "0",
+        "kivo.pak",  // ... the package is built at load and not saved
+        "300",
+        "-1",  // utterance length; the sounds' own repeat counts
+        "-0.1",
+        "0",
+        "1.0",  // the sounds' own transition steps, unscaled
+        "10000",
+        "1000000",  // work buffer and output buffer samples
+        vf::sound_list,
+        vf::units,
+        "1",
+        vf::letter_rule,
+        "1",
+        vf::expansions,
+        "1",
+        vf::space_rule,
+        "1",
+        vf::pair_rule,
+        "1",
+        vf::abbreviations,
+        "0",
+        "1.0",
+        "0",  // speed off, factor 1; transitions on
+        "0",
+        "-",
+        "-",  // read and ignored
+        "izhod.wav",
+        "0",
+        "1",  // no WAV file per render; play
+    };
+    std::string out;
+    for (const std::string& t : tokens)
+        out += t + "\n";
+    return out;
+}
+
+// A sound renamed or dropped from the table must not linger in the folder as a WAV file.
+bool remove_stale_sounds(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> current;
+    for (const SoundSpec& spec : voice_sounds())
+        current.push_back(folder / sound_path(spec));
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder / voice_file::sound_folder, ec)) {
+        const std::filesystem::path& path = entry.path();
+        if (path.extension() == ".wav" &&
+            std::find(current.begin(), current.end(), path) == current.end()) {
+            std::filesystem::remove(path, ec);
+        }
+    }
+    return !ec;
+}
+
+bool write_voice(const Voice& voice, const std::filesystem::path& folder, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder / voice_file::sound_folder, ec);
+    if (ec)
+        return fail(error, "cannot create " + (folder / voice_file::sound_folder).string());
+    const auto specs = voice_sounds();
+    bool ok = write_wav(folder / voice_file::header_template, {});
+    for (std::size_t i = 0; i < specs.size() && ok; ++i) {
+        ok = write_wav(folder / sound_path(specs[i]), voice.sounds[i]);
+    }
+    ok = ok && remove_stale_sounds(folder) &&
+         write_text(folder / voice_file::sound_list, sound_list()) &&
+         write_text(folder / voice_file::units, unit_table(voice)) &&
+         write_text(folder / voice_file::expansions, expansion_file(voice)) &&
+         write_text(folder / voice_file::letter_rule, letter_rule_file(voice)) &&
+         write_text(folder / voice_file::space_rule, letter_tokens(voice.space_keep)) &&
+         write_text(folder / voice_file::pair_rule, pair_rule_file(voice)) &&
+         write_text(folder / voice_file::abbreviations, abbreviation_file(voice)) &&
+         write_text(folder / voice_file::configuration, configuration());
+    return ok || fail(error, "cannot write into " + folder.string());
+}
+
+}  // namespace
+
+bool build_voice(const std::string& folder, std::string& error) {
+    Voice voice;
+    std::map<std::string, int> sound_codes;
+    std::map<char32_t, std::vector<int>> phonemes;
+    return make_sounds(voice, sound_codes, error) && phoneme_codes(sound_codes, phonemes, error) &&
+           make_units(voice, phonemes, error) && make_rules(voice, error) &&
+           write_voice(voice, folder, error);
+}

@@ -1,0 +1,253 @@
+// The default voice, as a phonetician tunes it.
+//
+// Vowel formants F1-F3 are the men's averages of Peterson and Barney (1952), taken for the
+// nearest vowel of each Bulgarian one: и [i] 270/2290/3010, е [ɛ] 530/1840/2480,
+// а [ɑ] 730/1090/2440, о [ɔ] 570/840/2410, у [u] 300/870/2240; ъ lies between their [ʌ]
+// (640/1190) and the Bulgarian mid-central vowel, at 620/1220. F4 and F5 and the bandwidths
+// follow Klatt (1980). и is synthesized with F1 at 285 Hz: against the falling spectrum of
+// the glottal pulse its lowest harmonics make it measure near 270. Consonant values are round
+// figures from the same sources.
+//
+// Levels are RMS in dB against the vowel reference (а = 0 dB): vowels loudest, sibilants
+// about 10 dB below, the other fricatives lower, bursts short and weak.
+// All tonal sounds share one pitch: a period of 200 samples, 110.25 Hz at 22,050 Hz.
+
+#include "tools/voicebuild/voice_table.h"
+
+namespace {
+
+using K = Kind;
+using M = Make;
+
+constexpr Formant f4{3400, 250};
+constexpr Formant f5{4200, 300};
+constexpr Formant f6{5000, 500};  // stands for the formants above, which brighten the voice
+
+// clang-format off
+constexpr SoundSpec sounds[] = {
+    // Silences. "space" is the pause a kept space makes; "sil" fades the sound before it out
+    // (the cross-fade into a silent period) ahead of every voiceless consonant and pause.
+    {.name = "space", .kind = K::T, .make = M::silence, .repeats = 2, .step = 0.4},
+    {.name = "sil", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
+
+    // Vowels.
+    {.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
+     .formants = {{{730, 80}, {1090, 90}, {2440, 140}, f4, f5, f6}},
+     .repeats = 10, .step = 0.2},
+    {.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
+     .formants = {{{620, 70}, {1220, 90}, {2390, 140}, f4, f5, f6}},
+     .repeats = 10, .step = 0.2},
+    {.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
+     .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5, f6}},
+     .repeats = 10, .step = 0.2},
+    {.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
+     .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5, f6}},
+     .repeats = 10, .step = 0.2},
+    {.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
+     .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5, f6}},
+     .repeats = 10, .step = 0.2},
+    {.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
+     .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5, f6}},
+     .repeats = 10, .step = 0.2},
+
+    // Sonorants.
+    {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
+     .formants = {{{280, 60}, {1200, 200}, {2250, 250}, f4, f5, f6}}, .nasal_zero = {900, 150},
+     .tilt = 0.3, .repeats = 6, .step = 0.3},
+    {.name = "n", .kind = K::T, .make = M::voiced, .level_db = -8,
+     .formants = {{{280, 60}, {1550, 200}, {2550, 250}, f4, f5, f6}}, .nasal_zero = {1800, 200},
+     .tilt = 0.3, .repeats = 6, .step = 0.3},
+    {.name = "ng", .kind = K::T, .make = M::voiced, .level_db = -8,
+     .formants = {{{280, 60}, {1900, 200}, {2600, 250}, f4, f5, f6}}, .nasal_zero = {2800, 250},
+     .tilt = 0.3, .repeats = 5, .step = 0.3},
+    {.name = "l", .kind = K::T, .make = M::voiced, .level_db = -5,
+     .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 5, .step = 0.3},
+    {.name = "j", .kind = K::T, .make = M::voiced, .level_db = -5,
+     .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.3},
+    // The glide of я, ю, ьо: one period, quickly into the vowel.
+    {.name = "jg", .kind = K::T, .make = M::voiced, .level_db = -4,
+     .formants = {{{280, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.45},
+    // р: the short closure of a tap, released into a vowel-like period.
+    {.name = "r", .kind = K::T, .make = M::voiced, .level_db = -4,
+     .formants = {{{450, 90}, {1300, 130}, {2300, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.5},
+    {.name = "tap", .kind = K::N, .make = M::tap, .level_db = -18,
+     .formants = {{{250, 120}, {1200, 300}, {}, {}, {}}}, .tilt = 0.6, .duration_ms = 18},
+
+    // Voiced fricatives: voicing with the frication baked into the period.
+    {.name = "v", .kind = K::T, .make = M::voiced_fricative, .level_db = -10,
+     .formants = {{{300, 80}, {1300, 150}, {2300, 250}, f4, f5, f6}},
+     .noise = {{{1500, 2500, -3}, {4500, 4000, 0}, {}}}, .noise_db = -14, .tilt = 0.3, .repeats = 6,
+     .step = 0.3},
+    {.name = "z", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
+     .formants = {{{260, 80}, {1600, 200}, {2500, 300}, f4, f5, f6}},
+     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 7,
+     .step = 0.3},
+    {.name = "zh", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
+     .formants = {{{280, 80}, {1700, 200}, {2400, 300}, f4, f5, f6}},
+     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 7,
+     .step = 0.3},
+    // The voice bar of б, д, г (and дж, дз) during their closure.
+    {.name = "vb", .kind = K::T, .make = M::voiced, .level_db = -22,
+     .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 5, .step = 0.4},
+
+    // Voiceless fricatives and affricates.
+    {.name = "f", .kind = K::N, .make = M::fricative, .level_db = -20,
+     .noise = {{{1400, 2500, -3}, {4500, 4000, 0}, {8000, 3000, -3}}}, .duration_ms = 90},
+    {.name = "s", .kind = K::N, .make = M::fricative, .level_db = -10,
+     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {4500, 1000, -12}}}, .duration_ms = 110},
+    {.name = "sh", .kind = K::N, .make = M::fricative, .level_db = -11,
+     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 100},
+    {.name = "h", .kind = K::N, .make = M::fricative, .level_db = -18,
+     .noise = {{{1300, 500, 0}, {2300, 900, -6}, {}}}, .duration_ms = 90},
+    {.name = "ts", .kind = K::N, .make = M::affricate, .level_db = -10,
+     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {4500, 1000, -12}}}, .duration_ms = 75,
+     .closure_ms = 35},
+    {.name = "ch", .kind = K::N, .make = M::affricate, .level_db = -10,
+     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 85,
+     .closure_ms = 35},
+
+    // Stops: closure, burst, a little aspiration. The voiced ones are their voice bar ("vb")
+    // followed by a weaker release.
+    {.name = "p", .kind = K::N, .make = M::stop, .level_db = -11,
+     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 18, .closure_ms = 45},
+    {.name = "t", .kind = K::N, .make = M::stop, .level_db = -9,
+     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 18, .closure_ms = 45},
+    {.name = "k", .kind = K::N, .make = M::stop, .level_db = -9,
+     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 45},
+    {.name = "b", .kind = K::N, .make = M::burst, .level_db = -13,
+     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 10},
+    {.name = "d", .kind = K::N, .make = M::burst, .level_db = -12,
+     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 10},
+    {.name = "g", .kind = K::N, .make = M::burst, .level_db = -12,
+     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 12},
+
+    // Pauses of punctuation.
+    {.name = "comma", .kind = K::N, .make = M::silence, .duration_ms = 150},
+    {.name = "semicolon", .kind = K::N, .make = M::silence, .duration_ms = 200},
+    {.name = "period", .kind = K::N, .make = M::silence, .duration_ms = 230},
+};
+
+constexpr Phoneme phonemes[] = {
+    {"а", "a"}, {"ъ", "y"}, {"о", "o"}, {"у", "u"}, {"е", "e"}, {"и", "i"}, {"м", "m"}, {"н", "n"},
+    {"ŋ", "ng"}, {"л", "l"}, {"й", "j"}, {"ј", "jg"}, {"р", "tap r"}, {"в", "v"}, {"з", "z"},
+    {"ж", "zh"}, {"ф", "sil f"}, {"с", "sil s"}, {"ш", "sil sh"}, {"х", "sil h"}, {"ц", "sil ts"},
+    {"ч", "sil ch"}, {"п", "sil p"}, {"т", "sil t"}, {"к", "sil k"}, {"б", "vb b"}, {"д", "vb d"},
+    {"г", "vb g"},
+    {"џ", "vb d zh"},  // дж
+    {"ѕ", "vb d z"},   // дз
+    {"љ", "l jg"},     // љ and њ of the neighbours' Cyrillic
+    {"њ", "n jg"}, {"_", "space"}, {",", "sil comma sil"}, {";", "sil semicolon sil"},
+    {".", "sil period sil"},
+};
+
+constexpr LetterUnit units[] = {
+    // The Bulgarian alphabet.
+    {"а", "а"}, {"б", "б"}, {"в", "в"}, {"г", "г"}, {"д", "д"}, {"е", "е"}, {"ж", "ж"}, {"з", "з"},
+    {"и", "и"}, {"й", "й"}, {"к", "к"}, {"л", "л"}, {"м", "м"}, {"н", "н"}, {"о", "о"}, {"п", "п"},
+    {"р", "р"}, {"с", "с"}, {"т", "т"}, {"у", "у"}, {"ф", "ф"}, {"х", "х"}, {"ц", "ц"}, {"ч", "ч"},
+    {"ш", "ш"}, {"щ", "шт"}, {"ъ", "ъ"}, {"ь", "ј"}, {"ю", "ју"}, {"я", "ја"},
+    // Letter groups.
+    {"дж", "џ"}, {"дз", "ѕ"}, {"ьо", "јо"}, {"йо", "йо"},
+    // The velar nasal that the single-letter rule writes before к and г.
+    {"ŋ", "ŋ"},
+    // Letters of neighbouring alphabets, and Ё, which folding leaves upper case.
+    {"ы", "и"}, {"э", "е"}, {"ё", "јо"}, {"Ё", "јо"}, {"і", "и"}, {"І", "и"}, {"ї", "йи"},
+    {"Ї", "йи"}, {"є", "је"}, {"Є", "је"}, {"ґ", "г"}, {"Ґ", "г"}, {"ў", "у"}, {"Ў", "у"},
+    {"ј", "й"}, {"Ј", "й"}, {"џ", "џ"}, {"Џ", "џ"}, {"ѕ", "ѕ"}, {"Ѕ", "ѕ"}, {"љ", "љ"}, {"Љ", "љ"},
+    {"њ", "њ"}, {"Њ", "њ"}, {"ђ", "џ"}, {"Ђ", "џ"}, {"ћ", "ч"}, {"Ћ", "ч"}, {"ѓ", "г"}, {"Ѓ", "г"},
+    {"ќ", "к"}, {"Ќ", "к"},
+    // Digits, each a word followed by a short pause.
+    {"0", "нула_"}, {"1", "едно_"}, {"2", "две_"}, {"3", "три_"}, {"4", "четири_"}, {"5", "пет_"},
+    {"6", "шест_"}, {"7", "седем_"}, {"8", "осем_"}, {"9", "девет_"},
+    // Latin letters, as a Bulgarian reader would say them in a word.
+    {"a", "а"}, {"b", "б"}, {"c", "к"}, {"d", "д"}, {"e", "е"}, {"f", "ф"}, {"g", "г"}, {"h", "х"},
+    {"i", "и"}, {"j", "џ"}, {"k", "к"}, {"l", "л"}, {"m", "м"}, {"n", "н"}, {"o", "о"}, {"p", "п"},
+    {"q", "к"}, {"r", "р"}, {"s", "с"}, {"t", "т"}, {"u", "у"}, {"v", "в"}, {"w", "в"}, {"x", "кс"},
+    {"y", "и"}, {"z", "з"}, {"ch", "ч"}, {"sh", "ш"}, {"zh", "ж"}, {"th", "т"}, {"ph", "ф"},
+    {"ck", "к"}, {"ce", "це"}, {"ci", "ци"}, {"cy", "ци"}, {"qu", "кв"}, {"oo", "у"}, {"ee", "и"},
+    {"ya", "ја"}, {"yu", "ју"}, {"ts", "ц"}, {"tz", "ц"}, {"kh", "х"},
+    // Punctuation heard as pauses.
+    {",", ","}, {";", ";"}, {":", ";"}, {".", "."}, {"!", "."}, {"?", "."}, {"…", "."}, {"(", ","},
+    {")", ","}, {"–", ","}, {"—", ","},
+    // A vowel with the г, ч or с after it is one step of the walk over the text, so that
+    // no abbreviation beginning with that letter is found inside a word ("враг.", "мост.").
+    {"аг", "аг"}, {"ег", "ег"}, {"иг", "иг"}, {"ог", "ог"}, {"уг", "уг"}, {"ъг", "ъг"},
+    {"юг", "југ"}, {"яг", "јаг"}, {"рг", "рг"}, {"ач", "ач"}, {"еч", "еч"}, {"ич", "ич"},
+    {"оч", "оч"}, {"уч", "уч"}, {"ъч", "ъч"}, {"юч", "јуч"}, {"яч", "јач"}, {"ас", "ас"},
+    {"ес", "ес"}, {"ис", "ис"}, {"ос", "ос"}, {"ус", "ус"}, {"ъс", "ъс"}, {"юс", "јус"},
+    {"яс", "јас"}, {"кс", "кс"},
+    // A doubled noise or stop is one long sound, as across a word boundary ("аз съм").
+    {"сс", "с"}, {"шш", "ш"}, {"фф", "ф"}, {"хх", "х"}, {"цц", "ц"}, {"чч", "ч"}, {"пп", "п"},
+    {"тт", "т"}, {"кк", "к"}, {"бб", "б"}, {"дд", "д"}, {"гг", "г"},
+};
+
+constexpr Abbreviation abbreviations[] = {
+    // Longer entries first where one begins like another: the first match in this order wins.
+    {"г.", "година"}, {"гр.", "град"}, {"гл.", "глава"}, {"ул.", "улица"}, {"бул.", "булевард"},
+    {"т.е.", "тоест"}, {"т.н.", "така_нататък"}, {"т.нар.", "така_наречен"},
+    {"т.г.", "тази_година"}, {"м.г.", "миналата_година"}, {"напр.", "например"}, {"др.", "други"},
+    {"проф.", "професор"}, {"д-р", "доктор"}, {"лв.", "лева"}, {"стр.", "страница"},
+    {"ст.", "стотинки"}, {"сек.", "секунди"}, {"см.", "сантиметра"}, {"св.", "свети"},
+    {"сл.н.е.", "след_новата_ера"}, {"пр.н.е.", "преди_новата_ера"}, {"срв.", "сравни"},
+    {"№", "номер"}, {"мин.", "минути"}, {"мм.", "милиметра"}, {"млн.", "милиона"},
+    {"млрд.", "милиарда"}, {"мес.", "месеца"}, {"ч.", "часа"}, {"чл.", "член"},
+    {"км.", "километра"}, {"кг.", "килограма"}, {"кв.м.", "квадратни_метра"}, {"кв.", "квартал"},
+    {"хил.", "хиляди"}, {"акад.", "академик"}, {"англ.", "английски"}, {"доц.", "доцент"},
+    {"инж.", "инженер"}, {"изд.", "издание"}, {"бр.", "броя"}, {"пл.", "площад"},
+    {"обл.", "област"}, {"вж.", "виж"}, {"вкл.", "включително"}, {"зам.", "заместник"},
+    {"полк.", "полковник"}, {"проц.", "процента"}, {"год.", "година"}, {"р-н", "район"},
+    {"авг.", "август"}, {"апр.", "април"}, {"септ.", "септември"}, {"окт.", "октомври"},
+    {"ноем.", "ноември"}, {"дек.", "декември"}, {"февр.", "февруари"}, {"%", "процента"},
+    {"$", "долара"}, {"€", "евро"}, {"+", "плюс"}, {"=", "равно"}, {"&", "и"}, {"§", "параграф"},
+    {"°", "градуса"},
+};
+
+// Devoicing, applied again after the space pass has joined the words, catches the first of
+// two voiced consonants at a word's end ("грозд" → "грост") and дж, дз before a voiceless
+// sound. It is the only devoicing of в, so that the preposition в takes the voicing of the
+// next word: "в гората" keeps its в, "в къщи" is "фкъщи".
+constexpr ExpansionRow expansions[] = {
+    {"#", "#"},  // row 0 is never applied
+    {"б", "п"}, {"в", "ф"}, {"г", "к"}, {"д", "т"}, {"ж", "ш"}, {"з", "с"},
+};
+
+constexpr VoiceRules rules = {
+    // A voiced consonant devoices before these, and before a space.
+    .follower_letters = "пфктшсхцчщ.,;:!?…()\"'«»„“–—-_",
+    .expansions = expansions,
+    .letter_rule_from = "н",
+    .letter_rule_to = "ŋ",
+    .letter_rule_followers = "кгkg",
+    // A space between two vowels stays, as a short pause; all others join the words.
+    .space_keep_letters = "аеиоуъюяыэ",
+    .pair_from = "бгджз",
+    .pair_to = "пктшс",
+};
+
+// clang-format on
+
+}  // namespace
+
+std::span<const SoundSpec> voice_sounds() {
+    return sounds;
+}
+
+std::span<const Phoneme> voice_phonemes() {
+    return phonemes;
+}
+
+const char* space_unit_phonemes() {
+    return "_";
+}
+
+std::span<const LetterUnit> voice_units() {
+    return units;
+}
+
+std::span<const Abbreviation> voice_abbreviations() {
+    return abbreviations;
+}
+
+const VoiceRules& voice_rules() {
+    return rules;
+}
