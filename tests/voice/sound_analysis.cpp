@@ -9,8 +9,9 @@
 std::vector<double> read_wav_samples(const std::string& path) {
     std::vector<double> out;
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
+    if (f == nullptr) {
         return out;
+    }
     unsigned char header[44];
     if (std::fread(header, 1, 44, f) == 44) {
         const std::uint32_t bytes =
@@ -27,8 +28,9 @@ std::vector<double> read_wav_samples(const std::string& path) {
 
 std::vector<double> repeated(const std::vector<double>& period, int times) {
     std::vector<double> out;
-    for (int i = 0; i < times; ++i)
+    for (int i = 0; i < times; ++i) {
         out.insert(out.end(), period.begin(), period.end());
+    }
     return out;
 }
 
@@ -37,20 +39,23 @@ namespace {
 std::vector<double> lpc(const std::vector<double>& x, int order) {
     std::vector<double> r(order + 1, 0.0);
     for (int k = 0; k <= order; ++k) {
-        for (std::size_t n = k; n < x.size(); ++n)
+        for (std::size_t n = k; n < x.size(); ++n) {
             r[k] += x[n] * x[n - k];
+        }
     }
     std::vector<double> a(order + 1, 0.0), prev;
     a[0] = 1;
     double error = r[0];
     for (int i = 1; i <= order && error > 0; ++i) {
         double acc = r[i];
-        for (int j = 1; j < i; ++j)
+        for (int j = 1; j < i; ++j) {
             acc += a[j] * r[i - j];
+        }
         const double k = -acc / error;
         prev = a;
-        for (int j = 1; j < i; ++j)
+        for (int j = 1; j < i; ++j) {
             a[j] = prev[j] + k * prev[i - j];
+        }
         a[i] = k;
         error *= 1 - k * k;
     }
@@ -130,8 +135,9 @@ double spectral_centroid(const std::vector<double>& signal, std::size_t from, st
 
 double rms_db(const std::vector<double>& signal, std::size_t from, std::size_t to) {
     double sum = 0;
-    for (std::size_t i = from; i < to; ++i)
+    for (std::size_t i = from; i < to; ++i) {
         sum += signal[i] * signal[i];
+    }
     return 10 * std::log10(sum / double(std::max<std::size_t>(1, to - from)) + 1e-12);
 }
 

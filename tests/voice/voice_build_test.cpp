@@ -23,8 +23,9 @@ std::string contents(const fs::path& path) {
 std::set<fs::path> files_under(const fs::path& root) {
     std::set<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file())
+        if (entry.is_regular_file()) {
             files.insert(fs::relative(entry.path(), root));
+        }
     }
     return files;
 }

@@ -32,8 +32,9 @@ std::vector<std::string> tokens_of(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> tokens;
     std::string t;
-    while (in >> t)
+    while (in >> t) {
         tokens.push_back(t);
+    }
     return tokens;
 }
 
@@ -61,8 +62,9 @@ protected:
     std::vector<int> codes_of(const std::string& utf8) {
         std::vector<int> codes;
         plan_utterance(engine(), utf8_to_cp1251(utf8), [&codes](SpeechEngine& e) {
-            for (int i = 0; i < plan_capacity && e.plan[i] >= 0; ++i)
+            for (int i = 0; i < plan_capacity && e.plan[i] >= 0; ++i) {
                 codes.push_back(e.plan[i]);
+            }
         });
         return codes;
     }
@@ -70,8 +72,9 @@ protected:
     bool silent(int code) {
         const std::vector<double> s = read_wav_samples(engine().sound_table[code].file_name);
         for (double x : s) {
-            if (x != 0)
+            if (x != 0) {
                 return false;
+            }
         }
         return true;
     }
@@ -80,8 +83,9 @@ protected:
     std::vector<int> heard(const std::string& utf8) {
         std::vector<int> out;
         for (int c : codes_of(utf8)) {
-            if (!silent(c))
+            if (!silent(c)) {
                 out.push_back(c);
+            }
         }
         return out;
     }
@@ -94,12 +98,14 @@ protected:
             const int u = match_unit(engine(), text.c_str(), pos);
             if (u < 0) {
                 const unsigned char byte = text[pos];
-                if (byte >= 0xC0 || byte == 0xA8 || byte == 0xB8)
+                if (byte >= 0xC0 || byte == 0xA8 || byte == 0xB8) {
                     skipped += char(byte);
+                }
                 ++pos;
             } else {
-                if (engine().units[u].code_count == 0)
+                if (engine().units[u].code_count == 0) {
                     skipped += engine().units[u].text[0];
+                }
                 pos += engine().units[u].length;
             }
         }
@@ -117,8 +123,9 @@ private:
 int sound_code_named(const SpeechEngine& e, const std::string& stem) {
     const std::string file = "zvuci/" + stem + ".wav";
     for (int c = 0; c < sound_table_size; ++c) {
-        if (file == e.sound_table[c].file_name)
+        if (file == e.sound_table[c].file_name) {
             return c;
+        }
     }
     return -1;
 }
@@ -200,8 +207,9 @@ TEST_F(DefaultVoice, EveryUnitCodeNamesAFilledSoundRowWithItsFile) {
 
 TEST_F(DefaultVoice, EveryCyrillicLetterIsHeard) {
     std::string letters = "Ёё";
-    for (int b = 0xE0; b <= 0xFF; ++b)
+    for (int b = 0xE0; b <= 0xFF; ++b) {
         letters += cp1251_to_utf8(std::string(1, char(b)));
+    }
     for (std::size_t pos = 0; pos < letters.size(); pos += 2) {
         const std::string letter = letters.substr(pos, 2);
         EXPECT_FALSE(heard(letter).empty()) << letter;
@@ -234,8 +242,9 @@ TEST_F(DefaultVoice, AbbreviationsAndDigitsAreSpokenAsWords) {
     for (const Abbreviation& a : voice_abbreviations()) {
         std::string words = a.expansion;
         for (char& c : words) {
-            if (c == '_')
+            if (c == '_') {
                 c = ' ';
+            }
         }
         EXPECT_EQ(heard(a.text), heard(words)) << a.text;
         EXPECT_NE(heard(a.text), heard("")) << a.text;
@@ -255,8 +264,9 @@ TEST_F(DefaultVoice, TextsSoundLikeTheirSpokenForms) {
     int cases = 0;
     while (std::getline(in, line)) {
         const std::size_t eq = line.find(" = ");
-        if (line.empty() || line[0] == '#' || eq == std::string::npos)
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) {
             continue;
+        }
         const std::string text = line.substr(0, eq), spoken = line.substr(eq + 3);
         EXPECT_EQ(heard(text), heard(spoken)) << line;
         ++cases;
@@ -313,8 +323,9 @@ TEST_F(DefaultVoice, ASpokenSentenceJoinsItsSoundsWithoutClicks) {
 
     double largest_in_sounds = 0;
     for (int c = 0; c < sound_table_size; ++c) {
-        if (engine().sound_table[c].file_name[0] == '\0')
+        if (engine().sound_table[c].file_name[0] == '\0') {
             continue;
+        }
         const std::vector<double> s = read_wav_samples(engine().sound_table[c].file_name);
         for (std::size_t i = 1; i < s.size(); ++i) {
             largest_in_sounds = std::max(largest_in_sounds, std::abs(s[i] - s[i - 1]));

@@ -30,8 +30,9 @@ std::map<std::string, ListedSound> sound_list() {
         double step;
         in >> s.file >> kind;
         s.tonal = kind == "T";
-        if (s.tonal)
+        if (s.tonal) {
             in >> s.repeats >> step;
+        }
         const std::string stem = s.file.substr(s.file.rfind('/') + 1);
         sounds[stem.substr(0, stem.size() - 4)] = s;
     }
@@ -44,15 +45,17 @@ std::vector<double> sound(const std::string& stem) {
 
 double max_abs(const std::vector<double>& s) {
     double m = 0;
-    for (double x : s)
+    for (double x : s) {
         m = std::max(m, std::abs(x));
+    }
     return m;
 }
 
 std::size_t first_sound(const std::vector<double>& s) {
     std::size_t i = 0;
-    while (i < s.size() && s[i] == 0)
+    while (i < s.size() && s[i] == 0) {
         ++i;
+    }
     return i;
 }
 
@@ -77,8 +80,9 @@ TEST(VoiceSounds, VowelFormantsLieWithinTwelvePercentOfTheTargets) {
 
 TEST(VoiceSounds, EveryVoicedPeriodRepeatsAtAbout110Hz) {
     for (const auto& [stem, listed] : sound_list()) {
-        if (!listed.tonal)
+        if (!listed.tonal) {
             continue;
+        }
         const std::vector<double> period = sound(stem);
         ASSERT_FALSE(period.empty()) << stem;
         if (max_abs(period) == 0)
@@ -89,8 +93,9 @@ TEST(VoiceSounds, EveryVoicedPeriodRepeatsAtAbout110Hz) {
 
 TEST(VoiceSounds, NoPeriodJumpsAtItsSeam) {
     for (const auto& [stem, listed] : sound_list()) {
-        if (!listed.tonal)
+        if (!listed.tonal) {
             continue;
+        }
         const std::vector<double> period = sound(stem);
         EXPECT_LE(seam_step(period), largest_inner_step(period)) << stem;
     }
@@ -126,8 +131,9 @@ TEST(VoiceSounds, VowelsAreLoudestAndSibilantsAboutTenDecibelsBelow) {
         return rms_db(s, from + margin, s.size() - margin);
     };
     double quietest_vowel = 1e9;
-    for (const VowelTarget& v : vowel_targets)
+    for (const VowelTarget& v : vowel_targets) {
         quietest_vowel = std::min(quietest_vowel, level(v.stem));
+    }
     const double a = level("a");
     for (const char* stem : {"m", "n", "l", "v", "z", "zh", "s", "sh", "f", "h"}) {
         EXPECT_LT(level(stem), quietest_vowel) << stem;
@@ -135,8 +141,9 @@ TEST(VoiceSounds, VowelsAreLoudestAndSibilantsAboutTenDecibelsBelow) {
     for (const char* stem : {"s", "sh"}) {
         EXPECT_NEAR(a - level(stem), 10, 3) << stem;
     }
-    for (const char* stem : {"f", "h"})
+    for (const char* stem : {"f", "h"}) {
         EXPECT_LT(level(stem), level("sh")) << stem;
+    }
 }
 
 TEST(VoiceSounds, NoisesFadeInAndOut) {

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int period_length = 200;     // 110.25 Hz
-constexpr double open_quotient = 0.55; // share of the period the glottis is open
-constexpr int settle_periods = 100;    // long enough for every resonator to ring steady
+constexpr int period_length = 200;      // 110.25 Hz
+constexpr double open_quotient = 0.55;  // share of the period the glottis is open
+constexpr int settle_periods = 100;     // long enough for every resonator to ring steady
 constexpr int sustained_periods = 120;
 constexpr double fade_ms = 6.0;                 // fade at both ends of a noise
 constexpr double vowel_reference_rms = 7000.0;  // the RMS of а, the 0 dB of every level
@@ -57,8 +57,9 @@ struct Noise {
         for (const char* p = name; *p != 0; ++p) {
             state = (state ^ static_cast<unsigned char>(*p)) * 16777619u;
         }
-        if (state == 0)
+        if (state == 0) {
             state = 1;
+        }
     }
     double uniform() {
         state ^= state << 13;
@@ -78,14 +79,16 @@ int ms_to_samples(double ms) {
 
 double rms(const Samples& s, std::size_t from, std::size_t to) {
     double sum = 0;
-    for (std::size_t i = from; i < to; ++i)
+    for (std::size_t i = from; i < to; ++i) {
         sum += s[i] * s[i];
+    }
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
 void scale(Samples& s, double factor) {
-    for (double& x : s)
+    for (double& x : s) {
         x *= factor;
+    }
 }
 
 // KLGLOTT88: the flow derivative over the open phase, zero while the glottis is closed.
@@ -104,11 +107,13 @@ double glottal_flow(int n) {
 // The sustained voiced sound: pulse, spectral tilt, nasal pair, then F1..F5 in cascade.
 Samples voiced_sustained(const SoundSpec& spec, int length) {
     std::vector<Resonator> cascade;
-    if (spec.nasal_pole.freq > 0)
+    if (spec.nasal_pole.freq > 0) {
         cascade.emplace_back(spec.nasal_pole.freq, spec.nasal_pole.bandwidth);
+    }
     for (const Formant& f : spec.formants) {
-        if (f.freq > 0)
+        if (f.freq > 0) {
             cascade.emplace_back(f.freq, f.bandwidth);
+        }
     }
     const bool nasal = spec.nasal_zero.freq > 0;
     Antiresonator zero(nasal ? spec.nasal_zero.freq : 1000,
@@ -118,8 +123,9 @@ Samples voiced_sustained(const SoundSpec& spec, int length) {
     for (int n = 0; n < length; ++n) {
         tilted = (1 - spec.tilt) * glottal_flow_derivative(n) + spec.tilt * tilted;
         double x = nasal ? zero(tilted) : tilted;
-        for (Resonator& r : cascade)
+        for (Resonator& r : cascade) {
             x = r(x);
+        }
         out[n] = x;
     }
     return out;
@@ -130,16 +136,19 @@ Samples voiced_sustained(const SoundSpec& spec, int length) {
 Samples noise_bands(const SoundSpec& spec, const Samples& source) {
     Samples sum(source.size(), 0.0);
     for (const NoiseBand& band : spec.noise) {
-        if (band.freq <= 0)
+        if (band.freq <= 0) {
             continue;
+        }
         Resonator first(band.freq, band.bandwidth), second(band.freq, band.bandwidth);
         Samples out(source.size());
-        for (std::size_t n = 0; n < source.size(); ++n)
+        for (std::size_t n = 0; n < source.size(); ++n) {
             out[n] = second(first(source[n]));
+        }
         const double settled = rms(out, out.size() / 4, out.size());
         const double gain = std::pow(10.0, band.level_db / 20) / (settled > 0 ? settled : 1);
-        for (std::size_t n = 0; n < source.size(); ++n)
+        for (std::size_t n = 0; n < source.size(); ++n) {
             sum[n] += out[n] * gain;
+        }
     }
     return sum;
 }
@@ -147,8 +156,9 @@ Samples noise_bands(const SoundSpec& spec, const Samples& source) {
 Samples white_noise(const char* name, int length) {
     Noise noise(name);
     Samples s(length);
-    for (double& x : s)
+    for (double& x : s) {
         x = noise();
+    }
     return s;
 }
 
@@ -165,8 +175,9 @@ Samples voiced_fricative_sustained(const SoundSpec& spec, int length) {
     const double voicing_rms = rms(voicing, length / 2, length);
     const double frication_rms = rms(frication, length / 2, length);
     const double noise_gain = std::pow(10.0, spec.noise_db / 20) * voicing_rms / frication_rms;
-    for (int n = 0; n < length; ++n)
+    for (int n = 0; n < length; ++n) {
         voicing[n] += frication[n] * noise_gain;
+    }
     return voicing;
 }
 
@@ -178,8 +189,9 @@ int cut_start(const Samples& s, int periods) {
     int best = -1;
     for (int distance = 0; distance < period_length / 2 && best < 0; ++distance) {
         for (int n : {middle + distance, middle - distance}) {
-            if (!(s[n - 1] < 0 && s[n] >= 0))
+            if (!(s[n - 1] < 0 && s[n] >= 0)) {
                 continue;
+            }
             const int end = n + periods * period_length;
             double largest_inside = 0;
             for (int i = n + 1; i < end; ++i) {
@@ -196,8 +208,9 @@ int cut_start(const Samples& s, int periods) {
 
 Samples cut_periods(const Samples& sustained, int periods) {
     const int start = cut_start(sustained, periods);
-    if (start < 0)
+    if (start < 0) {
         return {};
+    }
     Samples cut(sustained.begin() + start, sustained.begin() + start + periods * period_length);
     const double level = rms(cut, 0, cut.size());
     scale(cut, level > 0 ? 1 / level : 1);
@@ -237,8 +250,9 @@ Samples affricate(const SoundSpec& spec) {
     for (int i = 0; i < length; ++i) {
         const double t = double(i) / length;
         double env = t < 0.5 ? 1.0 : std::cos(std::numbers::pi * (t - 0.5));
-        if (i < rise)
+        if (i < rise) {
             env *= double(i) / rise;
+        }
         s[closure + i] = noise[i] * env;
     }
     return s;
@@ -254,8 +268,9 @@ Samples release(const SoundSpec& spec, int closure) {
     for (int i = 0; i < length; ++i) {
         const double t = double(i) / length;
         double env = std::exp(-i / decay) + 0.2 * (1 - t);
-        if (i < rise)
+        if (i < rise) {
             env *= double(i) / rise;
+        }
         s[closure + i] = noise[i] * env;
     }
     fade_ends(s, closure + length / 2, closure + length, ms_to_samples(1.0));
@@ -300,8 +315,9 @@ std::optional<std::vector<std::int16_t>> to_pcm(const SoundSpec& spec, const Sam
     std::vector<std::int16_t> pcm(sound.size());
     for (std::size_t i = 0; i < sound.size(); ++i) {
         const long v = std::lround(sound[i] * gain);
-        if (v > 32767 || v < -32768)
+        if (v > 32767 || v < -32768) {
             return std::nullopt;
+        }
         pcm[i] = static_cast<std::int16_t>(v);
     }
     return pcm;

@@ -35,8 +35,9 @@ char32_t next_code_point(std::string_view s, std::size_t& pos) {
     const unsigned char lead = s[pos++];
     int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
     char32_t cp = more == 0 ? lead : lead & (0x3F >> more);
-    for (; more > 0 && pos < s.size(); --more)
+    for (; more > 0 && pos < s.size(); --more) {
         cp = (cp << 6) | (s[pos++] & 0x3F);
+    }
     return cp;
 }
 
@@ -50,8 +51,9 @@ std::optional<std::string> voice_text(std::string_view utf8) {
             continue;
         }
         const unsigned char byte = unicode_to_cp1251(cp);
-        if (byte == '?' && cp != U'?')
+        if (byte == '?' && cp != U'?') {
             return std::nullopt;
+        }
         out += static_cast<char>(byte);
     }
     return out;
@@ -62,29 +64,46 @@ bool fail(std::string& error, const std::string& why) {
     return false;
 }
 
+// Every text of the tables is a whitespace-separated token of the files.
 bool convert(std::string_view utf8, std::string& out, std::string& error) {
     const auto text = voice_text(utf8);
-    if (!text)
+    if (!text) {
         return fail(error, "no Windows-1251 form for \"" + std::string(utf8) + "\"");
+    }
+    for (char c : *text) {
+        if (static_cast<unsigned char>(c) <= ' ') {
+            return fail(error, "a space or control byte in \"" + std::string(utf8) + "\"");
+        }
+    }
     out = *text;
     return true;
 }
 
+std::string sound_path(const SoundSpec& spec) {
+    return std::string(voice_file::sound_folder) + "/" + spec.name + ".wav";
+}
+
 bool make_sounds(Voice& voice, std::map<std::string, int>& codes, std::string& error) {
     const auto specs = voice_sounds();
-    if (specs.size() > std::size_t(sound_table_size))
+    if (specs.size() > std::size_t(sound_table_size)) {
         return fail(error, "more than 100 sounds");
+    }
     std::size_t total = 0;
     for (const SoundSpec& spec : specs) {
         if (!codes.emplace(spec.name, int(voice.sounds.size())).second) {
             return fail(error, std::string("sound named twice: ") + spec.name);
         }
+        if (sound_path(spec).size() > std::size_t(package_name_size - 1)) {
+            return fail(error, std::string("file name too long for the package: ") + spec.name);
+        }
         const Samples sound = synthesize(spec);
-        if (sound.empty())
+        if (sound.empty()) {
             return fail(error, std::string("no clean period in ") + spec.name);
+        }
         auto pcm = to_pcm(spec, sound);
-        if (!pcm)
+        if (!pcm) {
             return fail(error, std::string("sound clips: ") + spec.name);
+        }
         total += pcm->size();
         voice.sounds.push_back(std::move(*pcm));
     }
@@ -105,8 +124,9 @@ bool phoneme_codes(const std::map<std::string, int>& sound_codes,
             const std::size_t end = std::min(names.find(' '), names.size());
             const std::string name(names.substr(0, end));
             const auto found = sound_codes.find(name);
-            if (found == sound_codes.end())
+            if (found == sound_codes.end()) {
                 return fail(error, "unknown sound " + name);
+            }
             codes.push_back(found->second);
             names.remove_prefix(std::min(end + 1, names.size()));
         }
@@ -132,35 +152,46 @@ bool spell(const std::map<char32_t, std::vector<int>>& phonemes, std::string_vie
 
 bool make_units(Voice& voice, const std::map<char32_t, std::vector<int>>& phonemes,
                 std::string& error) {
-    if (!spell(phonemes, space_unit_phonemes(), voice.space_codes, error))
+    if (!spell(phonemes, space_unit_phonemes(), voice.space_codes, error)) {
         return false;
-    if (voice.space_codes.size() != 1)
+    }
+    if (voice.space_codes.size() != 1) {
         return fail(error, "the space unit needs one code");
+    }
     std::map<std::string, bool> seen;
     for (const LetterUnit& u : voice_units()) {
         Unit unit;
-        if (!convert(u.text, unit.text, error))
+        if (!convert(u.text, unit.text, error)) {
             return false;
+        }
         if (unit.text.empty() || unit.text.size() > std::size_t(unit_text_size)) {
             return fail(error, std::string("unit text of 1 to 7 bytes expected: ") + u.text);
         }
-        if (seen[unit.text])
+        if (unit.text == "END") {
+            return fail(error, "END would end the unit table");
+        }
+        if (seen[unit.text]) {
             return fail(error, std::string("unit listed twice: ") + u.text);
+        }
         seen[unit.text] = true;
-        if (!spell(phonemes, u.phonemes, unit.codes, error))
+        if (!spell(phonemes, u.phonemes, unit.codes, error)) {
             return false;
+        }
         voice.units.push_back(std::move(unit));
     }
-    if (voice.units.size() + 1 > std::size_t(unit_capacity))
+    if (voice.units.size() + 1 > std::size_t(unit_capacity)) {
         return fail(error, "over 540 units");
+    }
     return true;
 }
 
 bool letters(std::string_view utf8, std::size_t capacity, std::string& out, std::string& error) {
-    if (!convert(utf8, out, error))
+    if (!convert(utf8, out, error)) {
         return false;
-    if (out.size() > capacity)
+    }
+    if (out.size() > capacity) {
         return fail(error, "letter list too long: " + std::string(utf8));
+    }
     return true;
 }
 
@@ -176,10 +207,12 @@ bool make_rules(Voice& voice, std::string& error) {
         !letters(r.pair_to, pair_letters_size - 1, voice.pair_to, error)) {
         return false;
     }
-    if (voice.pair_from.size() != voice.pair_to.size())
+    if (voice.pair_from.size() != voice.pair_to.size()) {
         return fail(error, "pair lists differ");
-    if (r.expansions.size() > std::size_t(expansion_capacity))
+    }
+    if (r.expansions.size() > std::size_t(expansion_capacity)) {
         return fail(error, "expansions");
+    }
     for (const ExpansionRow& row : r.expansions) {
         std::string head, replacement;
         if (!convert(row.head, head, error) || !convert(row.replacement, replacement, error)) {
@@ -197,8 +230,12 @@ bool make_rules(Voice& voice, std::string& error) {
     }
     for (const Abbreviation& a : abbreviations) {
         std::string text, expansion;
-        if (!convert(a.text, text, error) || !convert(a.expansion, expansion, error))
+        if (!convert(a.text, text, error) || !convert(a.expansion, expansion, error)) {
             return false;
+        }
+        if (text == "###") {
+            return fail(error, "### would end the abbreviations");
+        }
         const std::size_t limit = abbreviation_field_size - 1;
         if (text.empty() || text.size() > limit || expansion.empty() || expansion.size() > limit) {
             return fail(error, std::string("abbreviation of wrong size: ") + a.text);
@@ -214,16 +251,18 @@ class OutFile {
 public:
     explicit OutFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "wb")) {}
     ~OutFile() {
-        if (file_ != nullptr)
+        if (file_ != nullptr) {
             std::fclose(file_);
+        }
     }
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
 
     bool ok() const { return file_ != nullptr && !failed_; }
     void write(const void* data, std::size_t size) {
-        if (file_ != nullptr && std::fwrite(data, 1, size, file_) != size)
+        if (file_ != nullptr && std::fwrite(data, 1, size, file_) != size) {
             failed_ = true;
+        }
     }
     void text(std::string_view s) { write(s.data(), s.size()); }
     bool close() {
@@ -246,8 +285,9 @@ WavHeader canonical_header(std::uint32_t data_bytes) {
     const char* tags[] = {"RIFF", "WAVE", "fmt ", "data"};
     const std::size_t tag_offsets[] = {0, 8, 12, 36};
     for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j)
+        for (int j = 0; j < 4; ++j) {
             h.bytes[tag_offsets[i] + j] = std::uint8_t(tags[i][j]);
+        }
     }
     write_le32(h.bytes + 16, 16);
     put16(20, 1);  // PCM
@@ -278,10 +318,6 @@ bool write_text(const std::filesystem::path& path, const std::string& content) {
     return f.close();
 }
 
-std::string sound_path(const SoundSpec& spec) {
-    return std::string(voice_file::sound_folder) + "/" + spec.name + ".wav";
-}
-
 std::string format_step(double step) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", step);
@@ -305,15 +341,17 @@ std::string sound_list() {
 
 std::string code_list(const std::vector<int>& codes) {
     std::string out = std::to_string(codes.size());
-    for (int c : codes)
+    for (int c : codes) {
         out += " " + std::to_string(c);
+    }
     return out;
 }
 
 std::string unit_table(const Voice& voice) {
     std::string out = code_list(voice.space_codes) + "\n";
-    for (const Unit& u : voice.units)
+    for (const Unit& u : voice.units) {
         out += u.text + " " + code_list(u.codes) + "\n";
+    }
     return out + "END\n";
 }
 
@@ -328,8 +366,9 @@ std::string letter_tokens(const std::string& letters) {
 std::string expansion_file(const Voice& voice) {
     std::string out = letter_tokens(voice.followers);
     out += std::to_string(voice.expansions.size()) + "\n";
-    for (const auto& [head, replacement] : voice.expansions)
+    for (const auto& [head, replacement] : voice.expansions) {
         out += head + " " + replacement + "\n";
+    }
     return out;
 }
 
@@ -343,8 +382,9 @@ std::string pair_rule_file(const Voice& voice) {
 
 std::string abbreviation_file(const Voice& voice) {
     std::string out;
-    for (const auto& [text, expansion] : voice.abbreviations)
+    for (const auto& [text, expansion] : voice.abbreviations) {
         out += text + " " + expansion + "\n";
+    }
     return out + "### ###\n";
 }
 
@@ -389,16 +429,18 @@ std::string configuration() {
         "1",  // no WAV file per render; play
     };
     std::string out;
-    for (const std::string& t : tokens)
+    for (const std::string& t : tokens) {
         out += t + "\n";
+    }
     return out;
 }
 
 // A sound renamed or dropped from the table must not linger in the folder as a WAV file.
 bool remove_stale_sounds(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> current;
-    for (const SoundSpec& spec : voice_sounds())
+    for (const SoundSpec& spec : voice_sounds()) {
         current.push_back(folder / sound_path(spec));
+    }
     std::error_code ec;
     for (const auto& entry :
          std::filesystem::directory_iterator(folder / voice_file::sound_folder, ec)) {
@@ -414,8 +456,9 @@ bool remove_stale_sounds(const std::filesystem::path& folder) {
 bool write_voice(const Voice& voice, const std::filesystem::path& folder, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(folder / voice_file::sound_folder, ec);
-    if (ec)
+    if (ec) {
         return fail(error, "cannot create " + (folder / voice_file::sound_folder).string());
+    }
     const auto specs = voice_sounds();
     bool ok = write_wav(folder / voice_file::header_template, {});
     for (std::size_t i = 0; i < specs.size() && ok; ++i) {
