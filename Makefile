@@ -1,5 +1,5 @@
 # КИВО: one command to set up, build and run or test on Debian 12.
-PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core \
+PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
             libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
 BUILD ?= build
 JOBS ?= $(shell nproc)

@@ -12,6 +12,7 @@
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "platform/qt/qt_edit_control.h"
+#include "shell/editor_voice.h"
 #include "shell/startup.h"
 
 namespace {
@@ -47,6 +48,7 @@ void BM_OpenWindowWithVoice(benchmark::State& state) {
         status_bar = nullptr;
         state.ResumeTiming();
     }
+    state.counters["voice_ready"] = editor_voice_ready ? 1 : 0;
     fs::remove_all(memory.parent_path());
 }
 BENCHMARK(BM_OpenWindowWithVoice)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 #include <QUrl>
 #include <optional>
 
@@ -22,6 +25,12 @@ std::optional<int> posted_quit;
 void start_platform(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) {
         new QApplication(argc, argv);
+    }
+    // Qt's own dialogs and buttons speak Bulgarian too, where its translation is installed.
+    auto* translator = new QTranslator(QApplication::instance());
+    if (translator->load(QLocale(QLocale::Bulgarian), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
     }
     // The window procedure ends the loop itself, when the main window is destroyed.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -49,6 +49,7 @@ QtEditControl::QtEditControl(QWidget* parent) : QPlainTextEdit(parent), procedur
     setWordWrapMode(QTextOption::NoWrap);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    setContextMenuPolicy(Qt::NoContextMenu);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(document(), &QTextDocument::contentsChange, this,

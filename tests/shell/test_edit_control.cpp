@@ -150,6 +150,15 @@ TEST_F(EditControlTest, CyrillicPositionsRangesAndSelection) {
     EXPECT_EQ(small[3], '\0');
 }
 
+TEST_F(EditControlTest, TheSelectionCanStayVisibleWithoutTheFocus) {
+    QPalette before = edit.palette();
+    edit.keep_selection_visible();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        EXPECT_EQ(edit.palette().color(QPalette::Inactive, role),
+                  before.color(QPalette::Active, role));
+    }
+}
+
 TEST_F(EditControlTest, StreamsInConsecutiveChunksAndStopsWhenAsked) {
     std::string text;
     for (int i = 0; text.size() < 10'000; ++i) {

@@ -502,6 +502,18 @@ TEST_F(EditorWindowTest, LastDocumentEntryStandsAboveExitUnlessThePathIsThePlace
     }
 }
 
+TEST_F(EditorWindowTest, ARunThatEndsWithThePlaceholderLeavesNoEntryForTheNext) {
+    open();
+    ASSERT_EQ(command_of(first_popup_items(window.get())[8]), 205);  // first run: empty label
+    widget()->close();
+    QTest::qWait(10);
+    window.reset();
+    open();
+    for (QAction* item : first_popup_items(window.get())) {
+        EXPECT_NE(command_of(item), 205);
+    }
+}
+
 TEST_F(EditorWindowTest, MenuInsertionGoesBeforeItsAnchorOrAtTheEndOfTheFirstPopup) {
     open();
     window->insert_menu_item(9073, 7000, "a");
