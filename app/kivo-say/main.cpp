@@ -3,12 +3,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,21 +32,27 @@ int fail(const std::string& message) {
     return exit_failure;
 }
 
+std::optional<std::string> read_all(std::FILE* file) {
+    std::string bytes;
+    char chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.append(chunk, got);
+    }
+    return std::ferror(file) ? std::nullopt : std::optional(bytes);
+}
+
 std::optional<std::string> read_text(const std::string& path) {
-    std::ostringstream bytes;
     if (path.empty() || path == "-") {
-        bytes << std::cin.rdbuf();
-        return std::cin.bad() ? std::nullopt : std::optional(bytes.str());
+        return read_all(stdin);
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
         return std::nullopt;
     }
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return bytes.str();
+    std::optional<std::string> text = read_all(file);
+    std::fclose(file);
+    return text;
 }
 
 void print_plan(const SpeechEngine& engine, bool& first_piece) {
@@ -68,6 +71,42 @@ void for_each_utterance(SpeechEngine& engine, const std::string& text, SpeakOne 
     while (next_utterance(scan, engine.utterance_length, {}, utterance)) {
         speak_one(utterance);
     }
+}
+
+int print_plans(SpeechEngine& engine, const std::string& text) {
+    for_each_utterance(engine, text, [&](std::string_view utterance) {
+        bool first_piece = true;
+        plan_utterance(engine, utterance, [&](SpeechEngine& e) { print_plan(e, first_piece); });
+        std::fputc('\n', stdout);
+    });
+    return std::fflush(stdout) == 0 ? 0 : fail("cannot write the plan");
+}
+
+int write_speech(SpeechEngine& engine, const std::string& text, const fs::path& output_path) {
+    engine.write_wav = 0;
+    engine.play = 0;
+    WavCollector collector;
+    for_each_utterance(engine, text, [&](std::string_view utterance) {
+        plan_utterance(engine, utterance, [&](SpeechEngine& e) {
+            reset_output(e);
+            render_plan(e);
+            collector.add_render(e);
+        });
+    });
+    if (!collector.write(output_path, engine.wav_header)) {
+        return fail("cannot write \"" + output_path.string() + "\"");
+    }
+    return 0;
+}
+
+int play_speech(SpeechEngine& engine, const std::string& text) {
+    AlsaSoundOutput sound_output;
+    engine.sound_output = &sound_output;
+    engine.play = 1;
+    for_each_utterance(engine, text,
+                       [&](std::string_view utterance) { speak_utterance(engine, utterance); });
+    engine.sound_output = nullptr;
+    return 0;
 }
 
 }  // namespace
@@ -111,37 +150,11 @@ int main(int argc, char** argv) {
     std::fputc('\n', stderr);  // ends the last trace line
 
     if (options.plan_only) {
-        for_each_utterance(*engine, *text, [&](std::string_view utterance) {
-            bool first_piece = true;
-            plan_utterance(*engine, utterance,
-                           [&](SpeechEngine& e) { print_plan(e, first_piece); });
-            std::fputc('\n', stdout);
-        });
-        return std::fflush(stdout) == 0 ? 0 : fail("cannot write the plan");
+        return print_plans(*engine, *text);
     }
-
     allocate_buffers(*engine);
     if (!output_path.empty()) {
-        engine->write_wav = 0;
-        engine->play = 0;
-        WavCollector collector;
-        for_each_utterance(*engine, *text, [&](std::string_view utterance) {
-            plan_utterance(*engine, utterance, [&](SpeechEngine& e) {
-                reset_output(e);
-                render_plan(e);
-                collector.add_render(e);
-            });
-        });
-        if (!collector.write(output_path, engine->wav_header)) {
-            return fail("cannot write \"" + output_path.string() + "\"");
-        }
-        return 0;
+        return write_speech(*engine, *text, output_path);
     }
-
-    AlsaSoundOutput sound_output;
-    engine->sound_output = &sound_output;
-    engine->play = 1;
-    for_each_utterance(*engine, *text,
-                       [&](std::string_view utterance) { speak_utterance(*engine, utterance); });
-    return 0;
+    return play_speech(*engine, *text);
 }

@@ -143,6 +143,7 @@ TEST_F(KivoSayTest, ErrorsGiveOneLineAndTheirStatus) {
         {"one.txt two.txt", 2, "only one input file"},
         {"--plan -o x.wav", 2, "usage: kivo-say"},
         {"missing.txt", 1, "cannot read \"missing.txt\""},
+        {"'" + scratch.path().string() + "'", 1, "cannot read"},
         {"-o '" + (scratch.path() / "no" / "such" / "out.wav").string() + "'", 1, "cannot write"},
     };
     for (const Case& c : cases) {
