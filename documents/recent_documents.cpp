@@ -22,7 +22,7 @@ void add_recent_document(const char* path) {
         return;
     }
     auto command = std::uint16_t(kFirstRecentCommand + n);
-    const char* label = recent_list.slots[n].path;
+    const char* label = recent_list.recent_slots[n].path;
     // A reused slot keeps one item, showing the path its command now opens.
     if (main_window->set_menu_item_label(command, label) || is_placeholder_path(label)) {
         return;
@@ -40,10 +40,10 @@ void open_last_document() {
 
 void open_recent_document(int command) {
     int n = recent_slot_of_command(command);
-    if (n < 0 || !acts_on(recent_list.slots[n].text_code)) {
+    if (n < 0 || !acts_on(recent_list.recent_slots[n].text_code)) {
         return;
     }
     // Each entry reads with the code its document was opened or saved with.
-    const RecentSlot& slot = recent_list.slots[n];
+    const RecentSlot& slot = recent_list.recent_slots[n];
     open_document_as(slot.path, slot.text_code);
 }

@@ -12,7 +12,7 @@ int fill_next_recent_slot(RecentList& list, std::string_view path, TextCode code
     if (n < 0 || n >= kRecentSlotCount) {
         n = 0;
     }
-    RecentSlot& slot = list.slots[n];
+    RecentSlot& slot = list.recent_slots[n];
     std::memcpy(slot.path, path.data(), path.size());
     slot.path[path.size()] = '\0';
     slot.text_code = code;

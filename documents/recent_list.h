@@ -18,7 +18,7 @@ struct RecentSlot {
 };
 
 struct RecentList {
-    RecentSlot slots[kRecentSlotCount];
+    RecentSlot recent_slots[kRecentSlotCount];
     std::int32_t recent_next;
 };
 

@@ -56,10 +56,14 @@ std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, File
     }
     FileDialogChoice choice;
     choice.path = cp1251_from_qstring(dialog.selectedFiles().first());
-    choice.filter_index =
-        static_cast<std::int32_t>(entries.indexOf(dialog.selectedNameFilter())) + 1;
-    if (choice.filter_index < 1) {
-        choice.filter_index = filter_index;
+    // With the details hidden, Qt may name the chosen filter by its label alone.
+    choice.filter_index = filter_index;
+    QString chosen = dialog.selectedNameFilter();
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        if (chosen == entries[qsizetype(i)] || chosen == qstring_from_cp1251(filters[i].label)) {
+            choice.filter_index = static_cast<std::int32_t>(i) + 1;
+            break;
+        }
     }
     return choice;
 }

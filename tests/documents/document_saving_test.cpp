@@ -82,7 +82,7 @@ TEST_F(DocumentSaving, NewThenSaveAsKeepsAskingForAName) {
     save_as_document();
     EXPECT_EQ(read_file(path), "typed");
     EXPECT_STREQ(document_state.current_path, path.c_str());
-    EXPECT_STREQ(recent_list.slots[0].path, path.c_str());
+    EXPECT_STREQ(recent_list.recent_slots[0].path, path.c_str());
     EXPECT_EQ(filter_index, 3);
     EXPECT_FALSE(document_state.opened);
 

@@ -12,10 +12,10 @@ TEST(RecentList, FillsElevenSlotsInRingOrder) {
         EXPECT_EQ(fill_next_recent_slot(list, path, code), i % 11);
     }
     EXPECT_EQ(list.recent_next, 2);
-    EXPECT_STREQ(list.slots[0].path, "/doc11");
-    EXPECT_EQ(list.slots[0].text_code, kTextCodeMik);
-    EXPECT_STREQ(list.slots[1].path, "/doc12");
-    EXPECT_STREQ(list.slots[10].path, "/doc10");
+    EXPECT_STREQ(list.recent_slots[0].path, "/doc11");
+    EXPECT_EQ(list.recent_slots[0].text_code, kTextCodeMik);
+    EXPECT_STREQ(list.recent_slots[1].path, "/doc12");
+    EXPECT_STREQ(list.recent_slots[10].path, "/doc10");
 }
 
 TEST(RecentList, APathTooLongForASlotIsNotAdded) {
@@ -28,7 +28,7 @@ TEST(RecentList, APathTooLongForASlotIsNotAdded) {
         EXPECT_EQ(fill_next_recent_slot(list, std::string(c.length, 'p'), 1251), c.slot)
             << c.length;
     }
-    EXPECT_EQ(std::string(list.slots[0].path).size(), 255u);
+    EXPECT_EQ(std::string(list.recent_slots[0].path).size(), 255u);
     EXPECT_EQ(list.recent_next, 2);
 }
 

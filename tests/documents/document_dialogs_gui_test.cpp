@@ -1,0 +1,250 @@
+// The document commands through the real editor: its window, menu, edit control and the Qt
+// file dialogs and message boxes, driven as a user would drive them.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "documents/document_state.h"
+#include "documents/file_dialog.h"
+#include "documents/recent_list.h"
+#include "platform/application.h"
+#include "platform/cp1251.h"
+#include "platform/edit_control.h"
+#include "platform/gui_globals.h"
+#include "platform/main_window.h"
+#include "shell/startup.h"
+#include "tests/documents/modal_script.h"
+#include "tests/documents/temp_folder.h"
+
+namespace {
+
+QMenu* first_popup() {
+    auto* window = dynamic_cast<QMainWindow*>(main_window);
+    return window->menuBar()->actions().first()->menu();
+}
+
+QAction* menu_action(std::uint16_t command) {
+    for (QAction* item : first_popup()->actions()) {
+        if (item->property("kivo_command").toUInt() == command && !item->isSeparator()) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void choose(std::uint16_t command) {
+    QAction* action = menu_action(command);
+    ASSERT_NE(action, nullptr) << command;
+    action->trigger();
+}
+
+// The labels of the items below the separator that follows "Запази &като...", in UTF-8.
+std::vector<std::string> entries_below_save_as() {
+    std::vector<std::string> labels;
+    bool below = false;
+    for (QAction* item : first_popup()->actions()) {
+        if (below && !item->isSeparator()) {
+            labels.push_back(item->text().toStdString());
+        }
+        below = below || item->property("kivo_command").toUInt() == 9072;
+    }
+    return labels;
+}
+
+std::string editor_text() {
+    std::string text(std::size_t(edit_control->text_length()) + 1, '\0');
+    text.resize(std::size_t(edit_control->copy_text(text.data(), std::int32_t(text.size()))));
+    return text;
+}
+
+std::string title_for(const std::string& path) {
+    return cp1251_to_utf8(base_caption) + " [" + path + "]";
+}
+
+}  // namespace
+
+class DocumentDialogs : public testing::Test {
+protected:
+    void SetUp() override { open_editor(""); }
+    void TearDown() override { window.reset(); }
+
+    // The editor as it starts with this memory file; none when contents is empty.
+    void open_editor(const std::string& memory_contents) {
+        window.reset();
+        reset_document_state(document_state);
+        recent_list = {};
+        filter_index = 1;
+        std::string memory = folder.path("pamet.slv");
+        if (!memory_contents.empty()) {
+            folder.write("pamet.slv", memory_contents);
+        }
+        window = open_editor_window(memory);
+        ASSERT_TRUE(window);
+    }
+
+    TempFolder folder;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(DocumentDialogs, OpenAndOpenMikReadTheChosenFile) {
+    std::string plain = folder.write("plain.txt", "\x80\xC0\r\nline");
+    std::string mik = folder.write("dos.mik", "\x80\xA0\r\nline");
+    FileDialogSeen first, second;
+    ASSERT_TRUE(ModalScript().choose_file(plain, 0, &first).run([] { choose(9074); }));
+    EXPECT_EQ(editor_text(), "\x80\xC0\r\nline");
+    EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(plain)));
+    EXPECT_FALSE(first.save_mode);
+
+    ASSERT_TRUE(ModalScript().choose_file(mik, 0, &second).run([] { choose(9075); }));
+    EXPECT_EQ(editor_text(), "\xC0\xE0\nline");
+    EXPECT_EQ(document_state.text_code, kTextCodeMik);
+    EXPECT_TRUE(document_state.opened);
+
+    // A cancelled Open MIK still leaves the code at MIK.
+    ASSERT_TRUE(ModalScript().cancel_file_dialog(0).run([] { choose(9074); }));
+    EXPECT_EQ(document_state.text_code, kTextCodeCp1251);
+    ASSERT_TRUE(ModalScript().cancel_file_dialog(0).run([] { choose(9075); }));
+    EXPECT_EQ(document_state.text_code, kTextCodeMik);
+}
+
+TEST_F(DocumentDialogs, TheChosenFilterIsKeptButNotAfterACancel) {
+    std::string doc = folder.write("doc.txt", "doc");
+    FileDialogSeen open, after_open, after_cancel, glagolitic;
+    ASSERT_TRUE(ModalScript().choose_file(doc, 3, &open).run([] { choose(9074); }));
+    EXPECT_EQ(open.preselected_filter, 1);
+    EXPECT_EQ(open.labels,
+              (std::vector<std::string>{"Текст (*.txt)", "Слово (*.slv)", "Свръхслово (*.htm)",
+                                        "Си (*.c*)", "Си++ (*.cpp)", "Паскал (*.pas)",
+                                        "Асемблер (*.asm)", "Глаголица (*.glg)", "Всичко (*.*)"}));
+    EXPECT_EQ(open.patterns_of_chosen, std::vector<std::string>{"*.htm"});
+
+    ASSERT_TRUE(ModalScript().cancel_file_dialog(5, &after_open).run([] { choose(9072); }));
+    EXPECT_TRUE(after_open.save_mode);
+    EXPECT_EQ(after_open.preselected_filter, 3);
+
+    ASSERT_TRUE(ModalScript().cancel_file_dialog(8, &after_cancel).run([] { choose(9075); }));
+    EXPECT_EQ(after_cancel.preselected_filter, 3);
+    // Pair 8 names "*.glg" and lists "*.slv" files.
+    EXPECT_EQ(after_cancel.patterns_of_chosen, std::vector<std::string>{"*.slv"});
+}
+
+TEST_F(DocumentDialogs, SaveAsWritesTheTextAndSaveAsksAgainForANewText) {
+    choose(9071);
+    edit_control->set_text("\xCD\xEE\xE2 \xF2\xE5\xEA\xF1\xF2\r\n");
+    std::string named = folder.path("named.txt");
+    FileDialogSeen seen;
+    ASSERT_TRUE(ModalScript().choose_file(named, 2, &seen).run([] { choose(9072); }));
+    EXPECT_TRUE(seen.save_mode);
+    EXPECT_EQ(read_file(named), "\xCD\xEE\xE2 \xF2\xE5\xEA\xF1\xF2\r\n");
+    EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(named)));
+    EXPECT_EQ(entries_below_save_as(), (std::vector<std::string>{named, "", "И&зход\tCtrl+1"}));
+
+    // Still a new text: Save asks for a name; replacing a file is confirmed first.
+    edit_control->set_text("second");
+    ASSERT_TRUE(ModalScript().choose_file(named, 0).confirm_replacing().run([] { choose(9172); }));
+    EXPECT_EQ(read_file(named), "second");
+    MessageBoxSeen box;
+    ASSERT_TRUE(ModalScript().press_ok(&box).run([] { choose(9065); }));
+    EXPECT_EQ(box.text, "Не е отварян свитък!");
+    EXPECT_EQ(box.caption, "Как да презаредя?!");
+}
+
+TEST_F(DocumentDialogs, FailuresShowTheirBoxesAndChangeNothing) {
+    std::string doc = folder.write("doc.txt", "doc");
+    ASSERT_TRUE(ModalScript().choose_file(doc, 0).run([] { choose(9074); }));
+    std::string big = folder.write("big.txt", "");
+    std::filesystem::resize_file(big, 10'500'000);
+    // A path the current path cannot hold, in a folder that exists.
+    std::string deep = folder.root;
+    while (deep.size() < 250) {
+        deep += "/" + std::string(40, 'd');
+    }
+    std::filesystem::create_directories(deep);
+    std::string title = main_window->title();
+
+    MessageBoxSeen open_box, save_box;
+    ASSERT_TRUE(ModalScript().choose_file(big, 0).press_ok(&open_box).run([] { choose(9074); }));
+    EXPECT_EQ(open_box.text, "Свитъкът не може да бъде отворен.");
+    EXPECT_EQ(open_box.caption, "Грешка!");
+    ASSERT_TRUE(ModalScript().choose_file(deep + "/doc.txt", 0).press_ok(&save_box).run([] {
+        choose(9072);
+    }));
+    EXPECT_EQ(save_box.text, "Не мога да го запиша!");
+    EXPECT_EQ(save_box.caption, "Неуспех!");
+    EXPECT_FALSE(std::filesystem::exists(deep + "/doc.txt"));
+    EXPECT_EQ(editor_text(), "doc");
+    EXPECT_EQ(main_window->title(), title);
+    EXPECT_STREQ(document_state.current_path, doc.c_str());
+    EXPECT_EQ(entries_below_save_as().size(), 3u);  // doc.txt, the empty entry, "И&зход"
+}
+
+TEST_F(DocumentDialogs, RecentItemsStandNewestFirstAndReopenTheirFiles) {
+    std::vector<std::string> paths;
+    for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+        paths.push_back(folder.write(name, name));
+        ASSERT_TRUE(ModalScript().choose_file(paths.back(), 0).run([] { choose(9074); }));
+    }
+    EXPECT_EQ(entries_below_save_as(),
+              (std::vector<std::string>{paths[2], paths[1], paths[0], "", "И&зход\tCtrl+1"}));
+    struct Case {
+        std::uint16_t command;
+        const char* text;
+    } cases[] = {{7000, "one.txt"}, {7002, "three.txt"}, {7001, "two.txt"}};
+    for (Case& c : cases) {
+        choose(c.command);
+        EXPECT_EQ(editor_text(), c.text);
+    }
+}
+
+TEST_F(DocumentDialogs, TheLastDocumentOfTheMemoryFileReopensWithItsCode) {
+    std::string mik = folder.write("last.mik", "\x80\xA0\r\n");
+    ASSERT_LT(mik.size(), 50u);
+    open_editor("20 20 600 400\n" + mik + "#\n128");
+    ASSERT_EQ(entries_below_save_as(), (std::vector<std::string>{mik, "И&зход\tCtrl+1"}));
+    choose(205);
+    EXPECT_EQ(editor_text(), "\xC0\xE0\n");
+    EXPECT_EQ(document_state.text_code, kTextCodeMik);
+    EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(mik)));
+}
+
+TEST_F(DocumentDialogs, ADropOfTwoFilesOpensTheLast) {
+    std::string first = folder.write("first.txt", "first");
+    std::string last = folder.write("last.txt", "last");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
+                  QUrl::fromLocalFile(QString::fromStdString(last))});
+    auto* editor = dynamic_cast<QAbstractScrollArea*>(edit_control);
+    for (QWidget* target :
+         {static_cast<QWidget*>(dynamic_cast<QMainWindow*>(main_window)), editor->viewport()}) {
+        edit_control->set_text("before");
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(editor_text(), "last");
+        EXPECT_STREQ(document_state.current_path, last.c_str());
+    }
+    EXPECT_EQ(entries_below_save_as().size(), 2u);  // a drop is not listed
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // also when the tests are only listed
+    start_platform(argc, argv);
+    return RUN_ALL_TESTS();
+}
