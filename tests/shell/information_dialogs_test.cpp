@@ -24,11 +24,11 @@
 #include "shell/information_commands.h"
 #include "shell/main_window_proc.h"
 #include "shell/typed_messages.h"
-#include "tests/shell/editor_window_fixture.h"
+#include "tests/shell/editor_dialogs_fixture.h"
 
 namespace {
 
-using InformationDialogTest = EditorWindowTest;
+using InformationDialogTest = EditorDialogsTest;
 
 QString from_cp1251(std::string_view text) {
     return QString::fromStdString(cp1251_to_utf8(text));

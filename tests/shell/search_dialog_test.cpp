@@ -9,11 +9,11 @@
 #include "platform/cp1251_literal.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
-#include "tests/shell/editor_window_fixture.h"
+#include "tests/shell/editor_dialogs_fixture.h"
 
 namespace {
 
-using SearchDialogTest = EditorWindowTest;
+using SearchDialogTest = EditorDialogsTest;
 
 QLineEdit* pattern_field(QWidget* dialog) {
     return dialog->findChild<QLineEdit*>();

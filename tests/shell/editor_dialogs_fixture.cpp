@@ -1,4 +1,4 @@
-#include "tests/shell/editor_window_fixture.h"
+#include "tests/shell/editor_dialogs_fixture.h"
 
 #include <unistd.h>
 #include <QApplication>
@@ -12,7 +12,7 @@
 #include "platform/main_window.h"
 #include "shell/startup.h"
 
-std::unique_ptr<MainWindow> EditorWindowTest::window_;
+std::unique_ptr<MainWindow> EditorDialogsTest::window_;
 
 namespace {
 
@@ -23,7 +23,7 @@ std::filesystem::path memory_folder() {
 
 }  // namespace
 
-void EditorWindowTest::SetUpTestSuite() {
+void EditorDialogsTest::SetUpTestSuite() {
     std::filesystem::current_path(KIVO_SOURCE_VOICE_DIR);
     std::filesystem::create_directories(memory_folder());
     window_ = open_editor_window((memory_folder() / "pamet.slv").string());
@@ -33,7 +33,7 @@ void EditorWindowTest::SetUpTestSuite() {
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
 }
 
-void EditorWindowTest::TearDownTestSuite() {
+void EditorDialogsTest::TearDownTestSuite() {
     window_.reset();
     main_window = nullptr;
     edit_control = nullptr;
@@ -41,21 +41,21 @@ void EditorWindowTest::TearDownTestSuite() {
     std::filesystem::remove_all(memory_folder());
 }
 
-void EditorWindowTest::SetUp() {
+void EditorDialogsTest::SetUp() {
     ASSERT_NE(edit_control, nullptr);
     edit_control->set_text("");
 }
 
-QWidget* EditorWindowTest::window_widget() {
+QWidget* EditorDialogsTest::window_widget() {
     return dynamic_cast<QWidget*>(window_.get());
 }
 
-void EditorWindowTest::wait_until_main_window_active() {
+void EditorDialogsTest::wait_until_main_window_active() {
     EXPECT_TRUE(
         QTest::qWaitFor([] { return QApplication::activeWindow() == window_widget(); }, 5000));
 }
 
-void EditorWindowTest::when_dialog_opens(std::function<void(QWidget*)> action, bool now) {
+void EditorDialogsTest::when_dialog_opens(std::function<void(QWidget*)> action, bool now) {
     wait_until_main_window_active();  // before posting, so that no wait runs the action early
     QTimer::singleShot(0, [action = std::move(action), now] {
         if (!now) {
@@ -72,14 +72,14 @@ void EditorWindowTest::when_dialog_opens(std::function<void(QWidget*)> action, b
     });
 }
 
-void EditorWindowTest::type_text(QWidget* widget, const QString& text) {
+void EditorDialogsTest::type_text(QWidget* widget, const QString& text) {
     for (const QChar character : text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
     }
 }
 
-void EditorWindowTest::press_accelerator(char key) {
+void EditorDialogsTest::press_accelerator(char key) {
     wait_until_main_window_active();
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window_widget();
     QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::ControlModifier);

@@ -10,7 +10,7 @@
 
 class MainWindow;
 
-class EditorWindowTest : public ::testing::Test {
+class EditorDialogsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
