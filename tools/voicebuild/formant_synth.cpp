@@ -217,12 +217,16 @@ Samples cut_periods(const Samples& sustained, int periods) {
     return cut;
 }
 
-// Raised-cosine fade over the first and the last `fade` samples of [from, to).
-void fade_ends(Samples& s, int from, int to, int fade) {
-    for (int i = 0; i < fade && from + i < to; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(std::numbers::pi * i / fade);
-        s[from + i] *= w;
-        s[to - 1 - i] *= w;
+// Raised-cosine fades over `fade` samples: in from `from`, out towards `to`.
+void fade_in(Samples& s, int from, int fade) {
+    for (int i = 0; i < fade && from + i < int(s.size()); ++i) {
+        s[from + i] *= 0.5 - 0.5 * std::cos(std::numbers::pi * i / fade);
+    }
+}
+
+void fade_out(Samples& s, int to, int fade) {
+    for (int i = 0; i < fade && to - 1 - i >= 0; ++i) {
+        s[to - 1 - i] *= 0.5 - 0.5 * std::cos(std::numbers::pi * i / fade);
     }
 }
 
@@ -236,7 +240,8 @@ Samples shaped_noise(const SoundSpec& spec, int length) {
 Samples fricative(const SoundSpec& spec) {
     const int length = ms_to_samples(spec.duration_ms);
     Samples s = shaped_noise(spec, length);
-    fade_ends(s, 0, length, ms_to_samples(fade_ms));
+    fade_in(s, 0, ms_to_samples(fade_ms));
+    fade_out(s, length, ms_to_samples(fade_ms));
     return s;
 }
 
@@ -273,7 +278,26 @@ Samples release(const SoundSpec& spec, int closure) {
         }
         s[closure + i] = noise[i] * env;
     }
-    fade_ends(s, closure + length / 2, closure + length, ms_to_samples(1.0));
+    fade_out(s, closure + length, ms_to_samples(1.0));
+    return s;
+}
+
+// A voiced release: the burst, then whole periods of voicing that swell towards the vowel and
+// end where a period of the next tonal sound begins.
+Samples voiced_release(const SoundSpec& spec) {
+    Samples s = release(spec, 0);
+    if (spec.onset_periods <= 0) {
+        return s;
+    }
+    Samples onset =
+        cut_periods(voiced_sustained(spec, sustained_periods * period_length), spec.onset_periods);
+    if (onset.empty()) {
+        return {};
+    }
+    const double gain = std::pow(10.0, (spec.onset_db - spec.level_db) / 20);
+    for (std::size_t i = 0; i < onset.size(); ++i) {
+        s.push_back(onset[i] * gain * (0.3 + 0.7 * double(i) / double(onset.size())));
+    }
     return s;
 }
 
@@ -303,7 +327,7 @@ Samples synthesize(const SoundSpec& spec) {
         case Make::stop:
             return release(spec, ms_to_samples(spec.closure_ms));
         case Make::burst:
-            return release(spec, 0);
+            return voiced_release(spec);
         case Make::tap:
             return tap(spec);
     }

@@ -114,12 +114,19 @@ constexpr SoundSpec sounds[] = {
      .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 18, .closure_ms = 45},
     {.name = "k", .kind = K::N, .make = M::stop, .level_db = -9,
      .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 45},
+    // Their voicing sets in with the formant loci of lips, teeth ridge and velum.
     {.name = "b", .kind = K::N, .make = M::burst, .level_db = -13,
-     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 10},
+     .formants = {{{300, 90}, {1000, 120}, {2300, 200}, f4, f5, f6}},
+     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 8, .onset_periods = 2,
+     .onset_db = -8},
     {.name = "d", .kind = K::N, .make = M::burst, .level_db = -12,
-     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 10},
+     .formants = {{{300, 90}, {1700, 120}, {2700, 200}, f4, f5, f6}},
+     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 8, .onset_periods = 2,
+     .onset_db = -8},
     {.name = "g", .kind = K::N, .make = M::burst, .level_db = -12,
-     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 12},
+     .formants = {{{300, 90}, {1900, 120}, {2300, 200}, f4, f5, f6}},
+     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 10, .onset_periods = 2,
+     .onset_db = -8},
 
     // Pauses of punctuation.
     {.name = "comma", .kind = K::N, .make = M::silence, .duration_ms = 150},

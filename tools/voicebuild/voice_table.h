@@ -15,7 +15,8 @@ enum class Make {
     fricative,         // noise through the noise bands, faded in and out
     affricate,         // closure_ms of silence, then a sharp noise onset fading out
     stop,              // closure_ms of silence, a short burst, a little aspiration
-    burst,             // a voiced stop's release alone: its voice bar is a sound of its own
+    burst,             // a voiced stop's release: its voice bar is a sound of its own; the
+                       // voicing then sets in with the formants of the place of articulation
     tap,               // a few periods of damped voicing: the closure of a tapped r
 };
 
@@ -45,6 +46,8 @@ struct SoundSpec {
     double step = 0;         // kind T: own cross-fade step towards the next tonal sound
     double duration_ms = 0;  // kind N: frication, release, tap or pause length
     double closure_ms = 0;   // kind N: silence before a release
+    int onset_periods = 0;   // burst: periods of voicing after it, rising to onset_db
+    double onset_db = 0;     // burst: level the voicing reaches, against the vowel reference
 };
 
 // A phoneme is spoken as one or more sounds, named by their SoundSpec names.
