@@ -252,7 +252,9 @@ bool QtEditControl::own_event(QEvent* event) {
 void QtEditControl::keyPressEvent(QKeyEvent* event) {
     bool inserts = !event->text().isEmpty() && event->text().front().isPrint();
     bool breaks = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if ((inserts || breaks) && room_left() < 2 && !textCursor().hasSelection()) {
+    // A line end may take two bytes.
+    std::int32_t needed = breaks ? 2 : inserts ? 1 : 0;
+    if (room_left() < needed && !textCursor().hasSelection()) {
         event->accept();
         return;
     }

@@ -261,7 +261,14 @@ TEST_F(EditControlTest, TextBeyondTheLimitIsRefusedOrCut) {
     edit.paste();
     EXPECT_EQ(image(), "01234567ab");
     QTest::keyClicks(&edit, "z");
+    QTest::keyClick(&edit, Qt::Key_Return);
     EXPECT_EQ(image(), "01234567ab");
+
+    ASSERT_TRUE(edit.set_text("012345678"));
+    edit.moveCursor(QTextCursor::End);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QTest::keyClicks(&edit, "zy");
+    EXPECT_EQ(image(), "012345678z");
 }
 
 TEST_F(EditControlTest, ScrollsByLinesAndReportsTheFirstVisibleLine) {
