@@ -10,6 +10,7 @@
 #include "platform/main_window.h"
 #include "shell/editor_voice.h"
 #include "shell/information_commands.h"
+#include "shell/speaking_commands.h"
 #include "shell/template_dialogs.h"
 #include "shell/voice_settings.h"
 
@@ -90,16 +91,14 @@ void route_command(std::uint16_t id) {
             search_again();
             break;
         case 9081:
-            reload_voice();
+            reload_voice_after_speaking(reload_voice);
             break;
         case 9082:
-            break;  // speaking: speak
         case 9083:
-            break;  // speaking: stop
         case 9084:
-            break;  // speaking: forward
         case 9085:
-            break;  // speaking: back
+            run_speaking_command(id);
+            break;
         case 9130:
         case 9131:
         case 9132:

@@ -13,9 +13,6 @@ SoundOutput& editor_sound_output() {
     return output;
 }
 
-// The tables must not change under a render: speech is stopped and its thread awaited here.
-void await_speech_end() {}
-
 }  // namespace
 
 bool load_editor_voice(const std::vector<std::filesystem::path>& bundled) {
@@ -37,7 +34,6 @@ bool load_editor_voice(const std::vector<std::filesystem::path>& bundled) {
 }
 
 void reload_voice() {
-    await_speech_end();
     if (load_voice(speech_engine)) {
         editor_voice_ready = true;
     }

@@ -14,5 +14,6 @@ inline bool editor_voice_ready = false;
 // of bundled that does), loads the voice and allocates the engine's buffers. A voice that
 // cannot be loaded is reported in one message box; the editor then runs without speech.
 bool load_editor_voice(const std::vector<std::filesystem::path>& bundled = bundled_voice_folders());
-// Reads the voice configuration again; settings chosen from the menu are undone.
+// Reads the voice configuration again; settings chosen from the menu are undone. Only while
+// no speaking thread runs (command 9081 waits for it).
 void reload_voice();

@@ -10,6 +10,7 @@
 #include "shell/editor_session.h"
 #include "shell/editor_voice.h"
 #include "shell/memory_file.h"
+#include "shell/speaking_commands.h"
 #include "shell/typed_messages.h"
 
 namespace {
@@ -37,6 +38,7 @@ void on_size(const WindowEvent& event) {
 }
 
 void on_close(MainWindow& window) {
+    end_speaking_for_close();
     write_memory_file(memory_file_location, window.window_rect(), document_state.current_path,
                       document_state.text_code);
     if (edit_control != nullptr) {
@@ -74,7 +76,9 @@ void main_window_proc(MainWindow& window, const WindowEvent& event) {
             route_command(event.id);
             break;
         case WindowMessage::timer:
-            typed_message_tick(event.id);
+            if (!speaking_timer_tick(event.id)) {
+                typed_message_tick(event.id);
+            }
             break;
         case WindowMessage::drop_files:
             open_dropped_files(event.dropped_files);

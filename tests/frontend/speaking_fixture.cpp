@@ -40,29 +40,52 @@ void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t
     }
 }
 
-void load_spelling_voice(SpeechEngine& engine, const std::filesystem::path& folder,
-                         std::string_view letters) {
+namespace {
+
+// Writes "sounds.txt", "units.txt" and the WAV files into folder; the lists name the WAV
+// files with prefix before their names.
+void write_spelling_tables(const std::filesystem::path& folder, const std::string& prefix,
+                           std::string_view letters, int samples_per_sound) {
     const std::string all = " " + std::string(letters);
     std::ofstream sounds(folder / "sounds.txt");
     std::ofstream units(folder / "units.txt");
     units << "1 0\n";
     for (std::size_t code = 0; code < all.size(); ++code) {
         const auto byte = static_cast<unsigned char>(all[code]);
-        const std::filesystem::path wav = folder / ("s" + std::to_string(byte) + ".wav");
-        write_wav(wav, {static_cast<std::int16_t>(byte)});
-        sounds << code << ' ' << wav.string() << " N\n";
+        const std::string name = "s" + std::to_string(byte) + ".wav";
+        write_wav(folder / name,
+                  std::vector<std::int16_t>(static_cast<std::size_t>(samples_per_sound),
+                                            static_cast<std::int16_t>(byte)));
+        sounds << code << ' ' << prefix << name << " N\n";
         if (code > 0) {
             units << all[code] << " 1 " << code << '\n';
         }
     }
     sounds << "-1\n";
     units << "END\n";
-    sounds.close();
-    units.close();
+}
+
+}  // namespace
+
+void load_spelling_voice(SpeechEngine& engine, const std::filesystem::path& folder,
+                         std::string_view letters) {
+    write_spelling_tables(folder, folder.string() + "/", letters, 1);
     ASSERT_TRUE(load_sound_list(engine, (folder / "sounds.txt").c_str()));
     ASSERT_TRUE(load_unit_table(engine, (folder / "units.txt").c_str()));
     engine.play = 1;
     allocate_buffers(engine);
+}
+
+void write_spelling_voice_folder(const std::filesystem::path& folder, std::string_view letters,
+                                 int samples_per_sound, int utterance_length) {
+    write_spelling_tables(folder, "", letters, samples_per_sound);
+    write_wav(folder / "wavhdr.wav", {});
+    std::ofstream(folder / "expansion.txt") << "0 0\n";
+    std::ofstream(folder / "osnova_kivo.txt")
+        << "0 1.0 0 none.pak 0 0 none_out.pak " << utterance_length
+        << " -1 0 0 0 10000 1000000 sounds.txt units.txt 0 letter.txt 0 expansion.txt"
+           " 0 spaces.txt 0 pairs.txt 0 abbreviations.txt 0 1.0 1 0 ignored ignored"
+           " render.wav 0 1\n";
 }
 
 std::string spelled_text(const std::uint8_t* image, std::size_t bytes) {

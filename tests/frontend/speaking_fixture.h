@@ -33,7 +33,13 @@ void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t
 void load_spelling_voice(SpeechEngine& engine, const std::filesystem::path& folder,
                          std::string_view letters);
 
-// The bytes a played image spells: its samples from index 44 on, one byte each.
+// The same voice as a voice folder for the editor: "osnova_kivo.txt" (all rules off, no
+// transitions, play on) with relative names. Each sound holds its byte samples_per_sound times.
+void write_spelling_voice_folder(const std::filesystem::path& folder, std::string_view letters,
+                                 int samples_per_sound, int utterance_length);
+
+// The bytes a played image spells: its samples from index 44 on, one byte each (for voices
+// of one sample per sound).
 std::string spelled_text(const std::uint8_t* image, std::size_t bytes);
 
 // What speaking an utterance spells: the padding and the full stop around it.

@@ -1,0 +1,22 @@
+#pragma once
+// The commands of the "&Глас" popup as the main window runs them: speak, stop, forward and
+// back, and the voice reload that must not overlap an utterance. A timer of the main window
+// watches for the speaking thread's end, so nothing on the GUI thread waits for it.
+
+#include <cstdint>
+#include <functional>
+
+inline constexpr std::uint16_t speaking_watch_timer = 9082;
+inline constexpr std::int32_t speaking_watch_interval_ms = 20;
+
+// Commands 9082 to 9085; false for any other ID.
+bool run_speaking_command(std::uint16_t id);
+
+// Command 9081: runs reload now, or stops the speech and runs it once the thread has ended.
+void reload_voice_after_speaking(std::function<void()> reload);
+
+// A timer tick of the main window; false when it is not the speaking watch.
+bool speaking_timer_tick(std::uint16_t timer_id);
+
+// Closing the window: the speech ends at once and the thread is awaited.
+void end_speaking_for_close();
