@@ -11,7 +11,7 @@ namespace {
 // is read from the file, so a bad token cannot be taken for a later one.
 class TokenRun {
 public:
-    explicit TokenRun(std::FILE* file) : file_(file) {}
+    explicit TokenRun(std::FILE* file) : file_(file), ok_(file != nullptr) {}
 
     bool ok() const { return ok_; }
 
@@ -55,7 +55,7 @@ private:
     }
 
     std::FILE* file_;
-    bool ok_ = true;
+    bool ok_;
 };
 
 void trace(const SpeechEngine& engine, const char* format, auto... values) {

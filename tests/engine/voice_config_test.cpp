@@ -94,6 +94,15 @@ TEST_F(VoiceConfig, EarlyEndKeepsTheMissingMembersAndStillTraces) {
               "Da_zardi_pak= 0");
 }
 
+TEST_F(VoiceConfig, NoFileReadsNothing) {
+    EXPECT_FALSE(read_voice_settings(engine(), nullptr));
+    EXPECT_FALSE(read_output_settings(engine(), nullptr));
+    EXPECT_EQ(engine().Tembre, -1.0f);
+    EXPECT_EQ(trace_text(),
+              "\nTembre=-1.000000\n\nDa_Zaredi = 0\nPaketirane"
+              "Da_zardi_pak= 0");
+}
+
 TEST_F(VoiceConfig, OutputSettingsMayBeMissingAlone) {
     EXPECT_EQ(read(join(full_configuration, 33)), std::make_pair(true, false));
     EXPECT_STREQ(engine().output_path, "speech.wav");
