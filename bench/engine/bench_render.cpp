@@ -102,13 +102,7 @@ void fill_plan(SpeechEngine& engine) {
 
 std::unique_ptr<SpeechEngine> bench_engine(bool package, bool timbre, bool transitions) {
     static BenchVoice voice;
-    // The constructor traces its header template on standard output, among the results.
-    std::FILE* results = stdout;
-    stdout = std::fopen("/dev/null", "w");
-    auto engine = std::make_unique<SpeechEngine>();
-    std::fclose(stdout);
-    stdout = results;
-    engine->trace = nullptr;
+    auto engine = std::make_unique<SpeechEngine>(nullptr);
     engine->output_length = 8000000;
     engine->work_length = 10000;
     load_sound_list(*engine, "list.txt");

@@ -81,7 +81,7 @@ protected:
         dir_ = pattern;
         std::filesystem::current_path(dir_);
         trace_ = std::tmpfile();
-        engine_ = std::make_unique<SpeechEngine>();
+        engine_ = std::make_unique<SpeechEngine>(nullptr);
         engine_->trace = trace_;
     }
 
@@ -107,7 +107,7 @@ protected:
 
     // A new engine in the same folder, for tables of cases.
     void fresh_engine() {
-        engine_ = std::make_unique<SpeechEngine>();
+        engine_ = std::make_unique<SpeechEngine>(nullptr);
         clear_trace();
     }
 

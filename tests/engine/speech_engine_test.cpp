@@ -39,16 +39,15 @@ TEST_F(EngineObject, TemplateIsReadAtConstructionAndTraced) {
     std::vector<std::uint8_t> bytes = wav_bytes({1, 2, 3}, 8000);
     write_file("wavhdr.wav", bytes);
     std::FILE* out = std::tmpfile();
-    std::FILE* saved = stdout;
-    stdout = out;  // the constructor traces before anyone can point it elsewhere
-    auto fresh = std::make_unique<SpeechEngine>();
-    stdout = saved;
+    auto fresh = std::make_unique<SpeechEngine>(out);
     EXPECT_EQ(std::memcmp(fresh->wav_header.bytes, bytes.data(), 44), 0);
+    EXPECT_EQ(fresh->trace, out);
     std::rewind(out);
     char line[64] = {};
-    std::fread(line, 1, sizeof line - 1, out);
+    EXPECT_EQ(std::fread(line, 1, sizeof line - 1, out), 28u);
     std::fclose(out);
     EXPECT_STREQ(line, "\nZaredi_WAV_HDR - wavhdr.wav");
+    EXPECT_EQ(SpeechEngine().trace, stdout);  // by default the trace goes to standard output
 }
 
 TEST_F(EngineObject, ShortTemplateReplacesOnlyItsBytes) {

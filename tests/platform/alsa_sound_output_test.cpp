@@ -102,7 +102,7 @@ TEST_F(AlsaOutput, RenderedSamplesReachAlsaAtTheHeadersRate) {
         .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
 
     AlsaSoundOutput output;
-    auto engine = std::make_unique<SpeechEngine>();
+    auto engine = std::make_unique<SpeechEngine>(nullptr);
     engine->output_length = 50000;
     allocate_buffers(*engine);
     engine->sound_output = &output;
@@ -167,8 +167,7 @@ TEST_F(AlsaOutput, WithoutADeviceRenderingGoesOnAndOneWarningIsGiven) {
     testing::internal::CaptureStderr();
     {
         AlsaSoundOutput output;
-        auto engine = std::make_unique<SpeechEngine>();
-        engine->trace = nullptr;
+        auto engine = std::make_unique<SpeechEngine>(nullptr);
         engine->output_length = 1000;
         allocate_buffers(*engine);
         engine->sound_output = &output;
