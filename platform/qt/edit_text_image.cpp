@@ -1,6 +1,7 @@
 #include "platform/qt/edit_text_image.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/cp1251.h"
 
@@ -15,31 +16,40 @@ bool is_break(char16_t unit) {
 }  // namespace
 
 std::u16string EditTextImage::set(std::string_view bytes) {
+    static const std::array<char16_t, 256> unicode = [] {
+        std::array<char16_t, 256> table{};
+        for (int byte = 0; byte < 256; ++byte) {
+            table[byte] = cp1251_to_unicode(static_cast<unsigned char>(byte));
+        }
+        return table;
+    }();
+
     bytes = bytes.substr(0, bytes.find('\0'));
     bytes_.assign(bytes);
     crlf_breaks_.clear();
     typed_crlf_ = true;
     bool first_break = true;
 
-    std::u16string text;
-    text.reserve(bytes.size());
+    std::u16string text(bytes.size(), u'\0');
+    std::size_t out = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '\r' || byte == '\n') {
-            bool crlf = byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
-            if (crlf) {
-                crlf_breaks_.push_back(static_cast<std::int32_t>(text.size()));
-                ++i;
-            }
-            if (first_break) {
-                typed_crlf_ = crlf;
-                first_break = false;
-            }
-            text.push_back(u'\n');
-        } else {
-            text.push_back(cp1251_to_unicode(byte));
+        if (byte != '\r' && byte != '\n') {
+            text[out++] = unicode[byte];
+            continue;
         }
+        bool crlf = byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+        if (crlf) {
+            crlf_breaks_.push_back(static_cast<std::int32_t>(out));
+            ++i;
+        }
+        if (first_break) {
+            typed_crlf_ = crlf;
+            first_break = false;
+        }
+        text[out++] = u'\n';
     }
+    text.resize(out);
     return text;
 }
 

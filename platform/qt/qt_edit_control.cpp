@@ -68,8 +68,9 @@ bool QtEditControl::set_text(const char* text) {
     }
     std::u16string units = image_.set(std::string_view(text, length));
     setting_text_ = true;
-    setPlainText(QString(reinterpret_cast<const QChar*>(units.data()),
-                         static_cast<qsizetype>(units.size())));
+    // The document copies the text; the units need not be copied first.
+    setPlainText(QString::fromRawData(reinterpret_cast<const QChar*>(units.data()),
+                                      static_cast<qsizetype>(units.size())));
     setting_text_ = false;
     if (image_.char_count() != document()->characterCount() - 1) {
         rebuild_image_from_widget();
