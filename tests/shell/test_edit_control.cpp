@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -285,6 +286,11 @@ TEST_F(EditControlTest, ScrollsByLinesAndReportsTheFirstVisibleLine) {
     EXPECT_EQ(edit.first_visible_line(), 40);
     edit.scroll_by(0, -15);
     EXPECT_EQ(edit.first_visible_line(), 25);
+
+    edit.use_system_fixed_font();
+    ASSERT_TRUE(edit.set_text((std::string(400, 'x') + "\r\nshort").c_str()));
+    edit.scroll_by(12, 0);
+    EXPECT_EQ(edit.horizontalScrollBar()->value(), 12 * edit.fontMetrics().horizontalAdvance(u'x'));
 }
 
 }  // namespace
