@@ -79,11 +79,17 @@ protected:
         return true;
     }
 
-    // The sounds heard, pauses left out.
+    // A vowel's soft start, after a voiceless consonant, belongs to the vowel.
+    bool soft_start(int code) {
+        const std::string name = engine().sound_table[code].file_name;
+        return name.ends_with("_on.wav");
+    }
+
+    // The sounds heard: pauses and soft starts left out.
     std::vector<int> heard(const std::string& utf8) {
         std::vector<int> out;
         for (int c : codes_of(utf8)) {
-            if (!silent(c)) {
+            if (!silent(c) && !soft_start(c)) {
                 out.push_back(c);
             }
         }
@@ -285,6 +291,24 @@ TEST_F(DefaultVoice, NBeforeAVelarIsTheVelarNasal) {
     EXPECT_TRUE(has_ng("тънго"));
     EXPECT_FALSE(has_ng("бана"));
     EXPECT_FALSE(has_ng("нос"));
+}
+
+TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftly) {
+    const int soft_a = sound_code_named(engine(), "a_on");
+    const int a = sound_code_named(engine(), "a");
+    ASSERT_GE(soft_a, 0);
+    auto soft_starts = [&](const char* text) {
+        const std::vector<int> codes = codes_of(text);
+        int count = 0;
+        for (std::size_t i = 0; i + 1 < codes.size(); ++i) {
+            count += codes[i] == soft_a && codes[i + 1] == a;
+        }
+        return count;
+    };
+    EXPECT_EQ(soft_starts("сапа"), 2);
+    EXPECT_EQ(soft_starts("щастие"), 1);
+    EXPECT_EQ(soft_starts("зама"), 0);
+    EXPECT_EQ(soft_starts("аз"), 0);
 }
 
 TEST_F(DefaultVoice, ASpaceBetweenVowelsStaysAShortPause) {

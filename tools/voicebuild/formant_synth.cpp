@@ -104,7 +104,7 @@ double glottal_flow(int n) {
     return t < 1.0 ? 6.75 * (t * t - t * t * t) : 0.0;  // peak 1 at t = 2/3
 }
 
-// The sustained voiced sound: pulse, spectral tilt, nasal pair, then F1..F5 in cascade.
+// The sustained voiced sound: pulse, spectral tilt, nasal pair, then F1..F6 in cascade.
 Samples voiced_sustained(const SoundSpec& spec, int length) {
     std::vector<Resonator> cascade;
     if (spec.nasal_pole.freq > 0) {

@@ -14,6 +14,10 @@
 
 #include "tools/voicebuild/voice_table.h"
 
+#include <deque>
+#include <string>
+#include <vector>
+
 namespace {
 
 using K = Kind;
@@ -23,72 +27,87 @@ constexpr Formant f4{3400, 250};
 constexpr Formant f5{4200, 300};
 constexpr Formant f6{5000, 500};  // stands for the formants above, which brighten the voice
 
+// The soft start of a vowel after a voiceless consonant: a quieter period of the vowel that
+// swells into it through the cross-fade, instead of the vowel's full level at once.
+constexpr SoundSpec onset(const SoundSpec& vowel, const char* name) {
+    SoundSpec s = vowel;
+    s.name = name;
+    s.level_db = vowel.level_db - 12;
+    s.repeats = 1;
+    s.step = 0.8;
+    return s;
+}
+
 // clang-format off
+// Vowels.
+constexpr SoundSpec vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
+    .formants = {{{730, 80}, {1090, 90}, {2440, 140}, f4, f5, f6}},
+    .repeats = 10, .step = 0.2};
+constexpr SoundSpec vowel_y{.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
+    .formants = {{{620, 70}, {1220, 90}, {2390, 140}, f4, f5, f6}},
+    .repeats = 10, .step = 0.2};
+constexpr SoundSpec vowel_o{.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
+    .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5, f6}},
+    .repeats = 10, .step = 0.2};
+constexpr SoundSpec vowel_u{.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
+    .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5, f6}},
+    .repeats = 10, .step = 0.2};
+constexpr SoundSpec vowel_e{.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
+    .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5, f6}},
+    .repeats = 10, .step = 0.2};
+constexpr SoundSpec vowel_i{.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
+    .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5, f6}},
+    .repeats = 10, .step = 0.2};
+
 constexpr SoundSpec sounds[] = {
     // Silences. "space" is the pause a kept space makes; "sil" fades the sound before it out
     // (the cross-fade into a silent period) ahead of every voiceless consonant and pause.
     {.name = "space", .kind = K::T, .make = M::silence, .repeats = 2, .step = 0.4},
     {.name = "sil", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
 
-    // Vowels.
-    {.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
-     .formants = {{{730, 80}, {1090, 90}, {2440, 140}, f4, f5, f6}},
-     .repeats = 10, .step = 0.2},
-    {.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
-     .formants = {{{620, 70}, {1220, 90}, {2390, 140}, f4, f5, f6}},
-     .repeats = 10, .step = 0.2},
-    {.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
-     .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5, f6}},
-     .repeats = 10, .step = 0.2},
-    {.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
-     .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5, f6}},
-     .repeats = 10, .step = 0.2},
-    {.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
-     .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5, f6}},
-     .repeats = 10, .step = 0.2},
-    {.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
-     .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5, f6}},
-     .repeats = 10, .step = 0.2},
+    vowel_a, vowel_y, vowel_o, vowel_u, vowel_e, vowel_i,
+    onset(vowel_a, "a_on"), onset(vowel_y, "y_on"), onset(vowel_o, "o_on"), onset(vowel_u, "u_on"),
+    onset(vowel_e, "e_on"), onset(vowel_i, "i_on"),
 
     // Sonorants.
     {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
-     .formants = {{{280, 60}, {1200, 200}, {2250, 250}, f4, f5, f6}}, .nasal_zero = {900, 150},
+    .formants = {{{280, 60}, {1200, 200}, {2250, 250}, f4, f5, f6}}, .nasal_zero = {900, 150},
      .tilt = 0.3, .repeats = 6, .step = 0.3},
     {.name = "n", .kind = K::T, .make = M::voiced, .level_db = -8,
-     .formants = {{{280, 60}, {1550, 200}, {2550, 250}, f4, f5, f6}}, .nasal_zero = {1800, 200},
+    .formants = {{{280, 60}, {1550, 200}, {2550, 250}, f4, f5, f6}}, .nasal_zero = {1800, 200},
      .tilt = 0.3, .repeats = 6, .step = 0.3},
     {.name = "ng", .kind = K::T, .make = M::voiced, .level_db = -8,
-     .formants = {{{280, 60}, {1900, 200}, {2600, 250}, f4, f5, f6}}, .nasal_zero = {2800, 250},
+    .formants = {{{280, 60}, {1900, 200}, {2600, 250}, f4, f5, f6}}, .nasal_zero = {2800, 250},
      .tilt = 0.3, .repeats = 5, .step = 0.3},
     {.name = "l", .kind = K::T, .make = M::voiced, .level_db = -5,
-     .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 5, .step = 0.3},
+    .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 5, .step = 0.3},
     {.name = "j", .kind = K::T, .make = M::voiced, .level_db = -5,
-     .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.3},
+    .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.3},
     // The glide of я, ю, ьо: one period, quickly into the vowel.
     {.name = "jg", .kind = K::T, .make = M::voiced, .level_db = -4,
-     .formants = {{{280, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.45},
+    .formants = {{{280, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.45},
     // р: the short closure of a tap, released into a vowel-like period.
     {.name = "r", .kind = K::T, .make = M::voiced, .level_db = -4,
-     .formants = {{{450, 90}, {1300, 130}, {2300, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.5},
+    .formants = {{{450, 90}, {1300, 130}, {2300, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.5},
     {.name = "tap", .kind = K::N, .make = M::tap, .level_db = -18,
-     .formants = {{{250, 120}, {1200, 300}, {}, {}, {}}}, .tilt = 0.6, .duration_ms = 18},
+    .formants = {{{250, 120}, {1200, 300}, {}, {}, {}}}, .tilt = 0.6, .duration_ms = 18},
 
     // Voiced fricatives: voicing with the frication baked into the period.
     {.name = "v", .kind = K::T, .make = M::voiced_fricative, .level_db = -10,
-     .formants = {{{300, 80}, {1300, 150}, {2300, 250}, f4, f5, f6}},
+    .formants = {{{300, 80}, {1300, 150}, {2300, 250}, f4, f5, f6}},
      .noise = {{{1500, 2500, -3}, {4500, 4000, 0}, {}}}, .noise_db = -14, .tilt = 0.3, .repeats = 6,
      .step = 0.3},
     {.name = "z", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
-     .formants = {{{260, 80}, {1600, 200}, {2500, 300}, f4, f5, f6}},
+    .formants = {{{260, 80}, {1600, 200}, {2500, 300}, f4, f5, f6}},
      .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 7,
      .step = 0.3},
     {.name = "zh", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
-     .formants = {{{280, 80}, {1700, 200}, {2400, 300}, f4, f5, f6}},
+    .formants = {{{280, 80}, {1700, 200}, {2400, 300}, f4, f5, f6}},
      .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 7,
      .step = 0.3},
     // The voice bar of б, д, г (and дж, дз) during their closure.
     {.name = "vb", .kind = K::T, .make = M::voiced, .level_db = -22,
-     .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 5, .step = 0.4},
+    .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 5, .step = 0.4},
 
     // Voiceless fricatives and affricates.
     {.name = "f", .kind = K::N, .make = M::fricative, .level_db = -20,
@@ -116,15 +135,15 @@ constexpr SoundSpec sounds[] = {
      .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 45},
     // Their voicing sets in with the formant loci of lips, teeth ridge and velum.
     {.name = "b", .kind = K::N, .make = M::burst, .level_db = -13,
-     .formants = {{{300, 90}, {1000, 120}, {2300, 200}, f4, f5, f6}},
+    .formants = {{{300, 90}, {1000, 120}, {2300, 200}, f4, f5, f6}},
      .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 8, .onset_periods = 2,
      .onset_db = -8},
     {.name = "d", .kind = K::N, .make = M::burst, .level_db = -12,
-     .formants = {{{300, 90}, {1700, 120}, {2700, 200}, f4, f5, f6}},
+    .formants = {{{300, 90}, {1700, 120}, {2700, 200}, f4, f5, f6}},
      .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 8, .onset_periods = 2,
      .onset_db = -8},
     {.name = "g", .kind = K::N, .make = M::burst, .level_db = -12,
-     .formants = {{{300, 90}, {1900, 120}, {2300, 200}, f4, f5, f6}},
+    .formants = {{{300, 90}, {1900, 120}, {2300, 200}, f4, f5, f6}},
      .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 10, .onset_periods = 2,
      .onset_db = -8},
 
@@ -145,6 +164,8 @@ constexpr Phoneme phonemes[] = {
     {"љ", "l jg"},     // љ and њ of the neighbours' Cyrillic
     {"њ", "n jg"}, {"_", "space"}, {",", "sil comma sil"}, {";", "sil semicolon sil"},
     {".", "sil period sil"},
+    // A vowel that starts softly, after a voiceless consonant.
+    {"А", "a_on a"}, {"Ъ", "y_on y"}, {"О", "o_on o"}, {"У", "u_on u"}, {"Е", "e_on e"}, {"И", "i_on i"},
 };
 
 constexpr LetterUnit units[] = {
@@ -163,9 +184,9 @@ constexpr LetterUnit units[] = {
     {"ј", "й"}, {"Ј", "й"}, {"џ", "џ"}, {"Џ", "џ"}, {"ѕ", "ѕ"}, {"Ѕ", "ѕ"}, {"љ", "љ"}, {"Љ", "љ"},
     {"њ", "њ"}, {"Њ", "њ"}, {"ђ", "џ"}, {"Ђ", "џ"}, {"ћ", "ч"}, {"Ћ", "ч"}, {"ѓ", "г"}, {"Ѓ", "г"},
     {"ќ", "к"}, {"Ќ", "к"},
-    // Digits, each a word followed by a short pause.
-    {"0", "нула_"}, {"1", "едно_"}, {"2", "две_"}, {"3", "три_"}, {"4", "четири_"}, {"5", "пет_"},
-    {"6", "шест_"}, {"7", "седем_"}, {"8", "осем_"}, {"9", "девет_"},
+    // Digits, each a word followed by a short pause; capitals are vowels that start softly.
+    {"0", "нула_"}, {"1", "едно_"}, {"2", "две_"}, {"3", "три_"}, {"4", "четири_"}, {"5", "пЕт_"},
+    {"6", "шЕст_"}, {"7", "сЕдем_"}, {"8", "осЕм_"}, {"9", "девет_"},
     // Latin letters, as a Bulgarian reader would say them in a word.
     {"a", "а"}, {"b", "б"}, {"c", "к"}, {"d", "д"}, {"e", "е"}, {"f", "ф"}, {"g", "г"}, {"h", "х"},
     {"i", "и"}, {"j", "џ"}, {"k", "к"}, {"l", "л"}, {"m", "м"}, {"n", "н"}, {"o", "о"}, {"p", "п"},
@@ -247,8 +268,36 @@ const char* space_unit_phonemes() {
     return "_";
 }
 
+// Every voiceless consonant with a vowel after it is a unit of its own, so that the vowel
+// starts softly; with г, ч or с after the vowel too, for the same reason as the vowel units
+// above ("шест." stays a word).
 std::span<const LetterUnit> voice_units() {
-    return units;
+    static const std::vector<LetterUnit> all = [] {
+        static std::deque<std::string> texts;
+        std::vector<LetterUnit> list(std::begin(units), std::end(units));
+        const std::pair<const char*, const char*> consonants[] = {
+            {"п", "п"}, {"т", "т"}, {"к", "к"}, {"ф", "ф"}, {"с", "с"},
+            {"ш", "ш"}, {"х", "х"}, {"ц", "ц"}, {"ч", "ч"}, {"щ", "шт"}};
+        const std::pair<const char*, const char*> vowels[] = {{"а", "А"}, {"ъ", "Ъ"}, {"о", "О"},
+                                                              {"у", "У"}, {"е", "Е"}, {"и", "И"}};
+        auto add = [&list](std::string text, std::string spelling) {
+            texts.push_back(std::move(text));
+            const char* t = texts.back().c_str();
+            texts.push_back(std::move(spelling));
+            list.push_back({t, texts.back().c_str()});
+        };
+        for (const auto& [letter, sound] : consonants) {
+            for (const auto& [vowel, soft] : vowels) {
+                const std::string text = std::string(letter) + vowel;
+                const std::string spelling = std::string(sound) + soft;
+                add(text, spelling);
+                for (const char* next : {"г", "ч", "с"})
+                    add(text + next, spelling + next);
+            }
+        }
+        return list;
+    }();
+    return all;
 }
 
 std::span<const Abbreviation> voice_abbreviations() {
