@@ -5,11 +5,13 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
+#include "resources/dialog_templates.h"
 #include "shell/command_router.h"
 #include "shell/information_commands.h"
 #include "shell/main_window_proc.h"
@@ -189,6 +192,52 @@ TEST_F(InformationDialogTest, VersionDialogBeepsAndTypesItsText) {
     });
     route_command(version_command);
     EXPECT_TRUE(checked);
+}
+
+// Dialog units to pixels: a quarter of the font's average character width across, an eighth
+// of its height down.
+QRect pixels_of(const QFont& font, int x, int y, int width, int height) {
+    const QFontMetrics metrics(font);
+    const int base_x =
+        (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 +
+         1) /
+        2;
+    const int base_y = metrics.height();
+    const auto across = [&](int units) { return (units * base_x + 2) / 4; };
+    const auto down = [&](int units) { return (units * base_y + 4) / 8; };
+    return {across(x), down(y), across(width), down(height)};
+}
+
+TEST_F(InformationDialogTest, TemplatesAreLaidOutInDialogUnitsOfTheirFont) {
+    for (const DialogTemplate* dialog_template : {&dialog_503, &dialog_506, &dialog_600}) {
+        SCOPED_TRACE(dialog_template->id);
+        bool checked = false;
+        when_dialog_opens([&](QWidget* dialog) {
+            const QFont font = dialog->font();
+            EXPECT_EQ(font.pointSize(), 10);
+            EXPECT_EQ(
+                dialog->size(),
+                pixels_of(font, 0, 0, dialog_template->width, dialog_template->height).size());
+            const auto buttons = dialog->findChildren<QPushButton*>();
+            for (const DialogItemTemplate& item : dialog_template->items) {
+                if (item.item_class != DialogItemClass::button) {
+                    continue;
+                }
+                const QRect expected = pixels_of(font, item.x, item.y, item.width, item.height);
+                EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](QPushButton* button) {
+                    return button->geometry() == expected;
+                })) << item.text;
+            }
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            checked = true;
+        });
+        if (dialog_template->id == search_template) {
+            route_command(9079);
+        } else {
+            show_typed_message("text", "caption", dialog_template->id);
+        }
+        EXPECT_TRUE(checked);
+    }
 }
 
 QPlainTextEdit* editor_widget() {
