@@ -364,6 +364,9 @@ TEST_F(EditorWindowTest, StartsWithTheRememberedRectangleTitleAndStatusTexts) {
     EXPECT_EQ(status_bar->text(status_part_simple), bg("Колко искате?"));
     EXPECT_EQ(document_state.text_code, 128);
     EXPECT_TRUE(editor()->hasFocus());
+    QList<QSize> icon_sizes = widget()->windowIcon().availableSizes();
+    EXPECT_TRUE(icon_sizes.contains(QSize(32, 32)));
+    EXPECT_TRUE(icon_sizes.contains(QSize(16, 16)));
 }
 
 TEST_F(EditorWindowTest, ExitAndTheCloseBoxWriteTheMemoryFileWithoutAQuestion) {
