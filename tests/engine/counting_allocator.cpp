@@ -8,12 +8,13 @@ namespace {
 
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
+std::atomic<bool> failing{false};
 
 void* allocate(std::size_t size) noexcept {
     if (counting) {
         ++allocations;
     }
-    return std::malloc(size ? size : 1);
+    return failing ? nullptr : std::malloc(size ? size : 1);
 }
 
 }  // namespace
@@ -28,6 +29,10 @@ void start_counting_allocations() {
 long stop_counting_allocations() {
     counting = false;
     return allocations;
+}
+
+void make_allocations_fail(bool fail) {
+    failing = fail;
 }
 
 }  // namespace kivo_test

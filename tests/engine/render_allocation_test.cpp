@@ -56,5 +56,29 @@ TEST_F(RenderAllocation, NoneWithFilesPackageTimbreTransitionsOrOutputFile) {
     }
 }
 
+TEST_F(RenderAllocation, BuffersThatCannotBeAllocatedLeaveNothingToRender) {
+    release_buffers(engine());
+    testing::internal::CaptureStderr();
+    make_allocations_fail(true);
+    allocate_buffers(engine());
+    make_allocations_fail(false);
+    std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(engine().samples, nullptr);
+    EXPECT_EQ(engine().buffer_output_length, 0);
+    EXPECT_EQ(engine().buffer_work_length, 0);
+    for (const auto& buffer : engine().work_buffers) {
+        EXPECT_EQ(buffer, nullptr);
+    }
+    EXPECT_NE(warnings.find("output samples"), std::string::npos);
+    EXPECT_NE(warnings.find("work buffers"), std::string::npos);
+    engine().write_wav = 1;
+    reset_output(engine());
+    render_plan(engine());  // nothing to render into, and nothing goes wrong
+    EXPECT_EQ(engine().write_pos, 44);
+    EXPECT_FALSE(std::filesystem::exists("out.wav"));
+    allocate_buffers(engine());  // a later call can still allocate them
+    EXPECT_EQ(engine().buffer_output_length, 200000);
+}
+
 }  // namespace
 }  // namespace kivo_test
