@@ -311,6 +311,19 @@ TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftly) {
     EXPECT_EQ(soft_starts("аз"), 0);
 }
 
+TEST_F(DefaultVoice, KAndLTakeTheirFrontFormBeforeEAndI) {
+    auto contains = [&](const char* text, const char* stem) {
+        const std::vector<int> codes = codes_of(text);
+        return std::find(codes.begin(), codes.end(), sound_code_named(engine(), stem)) !=
+               codes.end();
+    };
+    EXPECT_TRUE(contains("кит", "k_front"));
+    EXPECT_TRUE(contains("кеф", "k_front"));
+    EXPECT_FALSE(contains("кот", "k_front"));
+    EXPECT_TRUE(contains("лист", "l_front"));
+    EXPECT_FALSE(contains("лак", "l_front"));
+}
+
 TEST_F(DefaultVoice, ASpaceBetweenVowelsStaysAShortPause) {
     const int space = engine().units[match_unit(engine(), " ", 0)].codes[0];
     auto pauses = [&](const char* text) {

@@ -81,6 +81,9 @@ constexpr SoundSpec sounds[] = {
      .tilt = 0.3, .repeats = 5, .step = 0.3},
     {.name = "l", .kind = K::T, .make = M::voiced, .level_db = -5,
     .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 5, .step = 0.3},
+    // The clear л before е and и.
+    {.name = "l_front", .kind = K::T, .make = M::voiced, .level_db = -5,
+    .formants = {{{330, 70}, {1600, 120}, {2700, 200}, f4, f5, f6}}, .repeats = 5, .step = 0.3},
     {.name = "j", .kind = K::T, .make = M::voiced, .level_db = -5,
     .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.3},
     // The glide of я, ю, ьо: one period, quickly into the vowel.
@@ -133,6 +136,9 @@ constexpr SoundSpec sounds[] = {
      .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 18, .closure_ms = 45},
     {.name = "k", .kind = K::N, .make = M::stop, .level_db = -9,
      .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 45},
+    // к before е and и, made further forward.
+    {.name = "k_front", .kind = K::N, .make = M::stop, .level_db = -9,
+     .noise = {{{2800, 900, 0}, {4000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 45},
     // Their voicing sets in with the formant loci of lips, teeth ridge and velum.
     {.name = "b", .kind = K::N, .make = M::burst, .level_db = -13,
     .formants = {{{300, 90}, {1000, 120}, {2300, 200}, f4, f5, f6}},
@@ -154,18 +160,23 @@ constexpr SoundSpec sounds[] = {
 };
 
 constexpr Phoneme phonemes[] = {
-    {"а", "a"}, {"ъ", "y"}, {"о", "o"}, {"у", "u"}, {"е", "e"}, {"и", "i"}, {"м", "m"}, {"н", "n"},
-    {"ŋ", "ng"}, {"л", "l"}, {"й", "j"}, {"ј", "jg"}, {"р", "tap r"}, {"в", "v"}, {"з", "z"},
-    {"ж", "zh"}, {"ф", "sil f"}, {"с", "sil s"}, {"ш", "sil sh"}, {"х", "sil h"}, {"ц", "sil ts"},
-    {"ч", "sil ch"}, {"п", "sil p"}, {"т", "sil t"}, {"к", "sil k"}, {"б", "vb b"}, {"д", "vb d"},
-    {"г", "vb g"},
-    {"џ", "vb d zh"},  // дж
-    {"ѕ", "vb d z"},   // дз
-    {"љ", "l jg"},     // љ and њ of the neighbours' Cyrillic
-    {"њ", "n jg"}, {"_", "space"}, {",", "sil comma sil"}, {";", "sil semicolon sil"},
-    {".", "sil period sil"},
-    // A vowel that starts softly, after a voiceless consonant.
-    {"А", "a_on a"}, {"Ъ", "y_on y"}, {"О", "o_on o"}, {"У", "u_on u"}, {"Е", "e_on e"}, {"И", "i_on i"},
+    // Vowels, and the same starting softly after a voiceless consonant.
+    {"а", "a"}, {"ъ", "y"}, {"о", "o"}, {"у", "u"}, {"е", "e"}, {"и", "i"},
+    {"А", "a_on a"}, {"Ъ", "y_on y"}, {"О", "o_on o"}, {"У", "u_on u"}, {"Е", "e_on e"},
+    {"И", "i_on i"},
+    // Sonorants: ŋ the velar nasal, ľ the clear л, ј the glide of я and ю.
+    {"м", "m"}, {"н", "n"}, {"ŋ", "ng"}, {"л", "l"}, {"ľ", "l_front"}, {"й", "j"}, {"ј", "jg"},
+    {"р", "tap r"},
+    // Fricatives and affricates.
+    {"в", "v"}, {"з", "z"}, {"ж", "zh"}, {"ф", "sil f"}, {"с", "sil s"}, {"ш", "sil sh"},
+    {"х", "sil h"}, {"ц", "sil ts"}, {"ч", "sil ch"}, {"џ", "vb d zh"}, {"ѕ", "vb d z"},
+    // Stops; ќ is к made further forward.
+    {"п", "sil p"}, {"т", "sil t"}, {"к", "sil k"}, {"ќ", "sil k_front"}, {"б", "vb b"},
+    {"д", "vb d"}, {"г", "vb g"},
+    // љ and њ of the neighbours' Cyrillic.
+    {"љ", "l jg"}, {"њ", "n jg"},
+    // Pauses.
+    {"_", "space"}, {",", "sil comma sil"}, {";", "sil semicolon sil"}, {".", "sil period sil"},
 };
 
 constexpr LetterUnit units[] = {
@@ -252,6 +263,32 @@ constexpr VoiceRules rules = {
     .pair_to = "пктшс",
 };
 
+// A consonant before a vowel, spelled for that vowel: after a voiceless consonant the vowel
+// starts softly, к is made further forward and л is clear before е and и. Each pair is a unit,
+// and so is each pair with г, ч or с after it, for the same reason as the vowel units above
+// ("шест." stays a word).
+struct ConsonantBeforeVowel {
+    const char* letter;
+    const char* before_back;   // spelling before а ъ о у
+    const char* before_front;  // spelling before е и
+    bool voiceless;
+};
+constexpr ConsonantBeforeVowel consonants_before_vowels[] = {
+    {"п", "п", "п", true}, {"т", "т", "т", true}, {"к", "к", "ќ", true}, {"ф", "ф", "ф", true},
+    {"с", "с", "с", true}, {"ш", "ш", "ш", true}, {"х", "х", "х", true}, {"ц", "ц", "ц", true},
+    {"ч", "ч", "ч", true}, {"щ", "шт", "шт", true}, {"л", "л", "ľ", false},
+};
+
+struct VowelAfterConsonant {
+    const char* letter;
+    const char* soft;  // its spelling after a voiceless consonant
+    bool front;
+};
+constexpr VowelAfterConsonant vowels_after_consonants[] = {
+    {"а", "А", false}, {"ъ", "Ъ", false}, {"о", "О", false},
+    {"у", "У", false}, {"е", "Е", true},  {"и", "И", true},
+};
+
 // clang-format on
 
 }  // namespace
@@ -268,31 +305,23 @@ const char* space_unit_phonemes() {
     return "_";
 }
 
-// Every voiceless consonant with a vowel after it is a unit of its own, so that the vowel
-// starts softly; with г, ч or с after the vowel too, for the same reason as the vowel units
-// above ("шест." stays a word).
 std::span<const LetterUnit> voice_units() {
     static const std::vector<LetterUnit> all = [] {
-        static std::deque<std::string> texts;
+        static std::deque<std::string> texts;  // the generated units' texts stay put
         std::vector<LetterUnit> list(std::begin(units), std::end(units));
-        const std::pair<const char*, const char*> consonants[] = {
-            {"п", "п"}, {"т", "т"}, {"к", "к"}, {"ф", "ф"}, {"с", "с"},
-            {"ш", "ш"}, {"х", "х"}, {"ц", "ц"}, {"ч", "ч"}, {"щ", "шт"}};
-        const std::pair<const char*, const char*> vowels[] = {{"а", "А"}, {"ъ", "Ъ"}, {"о", "О"},
-                                                              {"у", "У"}, {"е", "Е"}, {"и", "И"}};
-        auto add = [&list](std::string text, std::string spelling) {
-            texts.push_back(std::move(text));
-            const char* t = texts.back().c_str();
-            texts.push_back(std::move(spelling));
-            list.push_back({t, texts.back().c_str()});
+        auto add = [&list](const std::string& text, const std::string& spelling) {
+            const char* t = texts.emplace_back(text).c_str();
+            list.push_back({t, texts.emplace_back(spelling).c_str()});
         };
-        for (const auto& [letter, sound] : consonants) {
-            for (const auto& [vowel, soft] : vowels) {
-                const std::string text = std::string(letter) + vowel;
-                const std::string spelling = std::string(sound) + soft;
+        for (const ConsonantBeforeVowel& c : consonants_before_vowels) {
+            for (const VowelAfterConsonant& v : vowels_after_consonants) {
+                const std::string text = std::string(c.letter) + v.letter;
+                const std::string spelling = std::string(v.front ? c.before_front : c.before_back) +
+                                             (c.voiceless ? v.soft : v.letter);
                 add(text, spelling);
-                for (const char* next : {"г", "ч", "с"})
+                for (const char* next : {"г", "ч", "с"}) {
                     add(text + next, spelling + next);
+                }
             }
         }
         return list;
