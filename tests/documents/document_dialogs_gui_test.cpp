@@ -19,7 +19,9 @@
 
 #include "documents/document_state.h"
 #include "documents/file_dialog.h"
+#include "documents/mik_conversion.h"
 #include "documents/recent_list.h"
+#include "documents/text_mode_reading.h"
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/edit_control.h"
@@ -103,7 +105,10 @@ TEST_F(DocumentDialogs, OpenAndOpenMikReadTheChosenFile) {
     std::string plain = folder.write("plain.txt", "\x80\xC0\r\nline");
     std::string mik = folder.write("dos.mik", "\x80\xA0\r\nline");
     FileDialogSeen first, second;
+    std::filesystem::path directory = std::filesystem::current_path();
     ASSERT_TRUE(ModalScript().choose_file(plain, 0, &first).run([] { choose(9074); }));
+    // The dialog leaves the current directory, where the voice's files are found, alone.
+    EXPECT_EQ(std::filesystem::current_path(), directory);
     EXPECT_EQ(editor_text(), "\x80\xC0\r\nline");
     EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(plain)));
     EXPECT_FALSE(first.save_mode);
@@ -152,6 +157,12 @@ TEST_F(DocumentDialogs, SaveAsWritesTheTextAndSaveAsksAgainForANewText) {
     EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(named)));
     EXPECT_EQ(entries_below_save_as(), (std::vector<std::string>{named, "", "И&зход\tCtrl+1"}));
 
+    // No extension is added to a name typed without one.
+    std::string bare = folder.path("bare");
+    ASSERT_TRUE(ModalScript().choose_file(bare, 1).run([] { choose(9072); }));
+    EXPECT_TRUE(std::filesystem::exists(bare));
+    EXPECT_FALSE(std::filesystem::exists(bare + ".txt"));
+
     // Still a new text: Save asks for a name; replacing a file is confirmed first.
     edit_control->set_text("second");
     ASSERT_TRUE(ModalScript().choose_file(named, 0).confirm_replacing().run([] { choose(9172); }));
@@ -160,6 +171,32 @@ TEST_F(DocumentDialogs, SaveAsWritesTheTextAndSaveAsksAgainForANewText) {
     ASSERT_TRUE(ModalScript().press_ok(&box).run([] { choose(9065); }));
     EXPECT_EQ(box.text, "Не е отварян свитък!");
     EXPECT_EQ(box.caption, "Как да презаредя?!");
+}
+
+TEST_F(DocumentDialogs, AFileOpenedAndSavedUneditedComesBackByteForByte) {
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) {
+        bytes += char(b);
+        bytes += b % 3 == 0 ? "\r\n" : b % 3 == 1 ? "\n" : "\r";
+    }
+    // As the MIK opening shows it (its own tests check that), and so saved.
+    std::string mik_shown = bytes;
+    apply_text_mode(mik_shown);
+    convert_mik_to_cp1251(mik_shown);
+    struct Case {
+        const char* name;
+        std::uint16_t open_command;
+        std::string saved;
+    } cases[] = {
+        {"all.txt", 9074, bytes},
+        {"all.mik", 9075, mik_shown},
+    };
+    for (Case& c : cases) {
+        std::string path = folder.write(c.name, bytes);
+        ASSERT_TRUE(ModalScript().choose_file(path, 0).run([&] { choose(c.open_command); }));
+        choose(9172);
+        EXPECT_TRUE(read_file(path) == c.saved) << c.name;
+    }
 }
 
 TEST_F(DocumentDialogs, FailuresShowTheirBoxesAndChangeNothing) {
@@ -218,6 +255,14 @@ TEST_F(DocumentDialogs, TheLastDocumentOfTheMemoryFileReopensWithItsCode) {
     EXPECT_EQ(editor_text(), "\xC0\xE0\n");
     EXPECT_EQ(document_state.text_code, kTextCodeMik);
     EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(mik)));
+
+    // Closing remembers the document last opened, with its code, for the next run.
+    std::string other = folder.write("other.mik", "\x80");
+    ASSERT_TRUE(ModalScript().choose_file(other, 0).run([] { choose(9075); }));
+    choose(9073);
+    QCoreApplication::processEvents();
+    std::string memory = read_file(folder.path("pamet.slv"));
+    EXPECT_NE(memory.find("\n" + other + "#\n128"), std::string::npos) << memory;
 }
 
 TEST_F(DocumentDialogs, ADropOfTwoFilesOpensTheLast) {
