@@ -25,9 +25,6 @@ void run_speaking_thread(Speaking* state, SpeechEngine* engine) {
     state->speaking_busy = 0;
     state->stop_speaking = 0;
     state->thread_ended = 1;
-    if (state->on_thread_ended) {
-        state->on_thread_ended();
-    }
 }
 
 void start_speaking_thread(Speaking& state, SpeechEngine& engine, std::string text) {

@@ -4,10 +4,10 @@
 //
 // At most one speaking thread exists. The GUI thread runs every function here; the speaking
 // thread only reads shared_text and the request flags, clears the flags it acts on, and as
-// its last act calls on_thread_ended, which must hand over to the GUI thread (without waiting
-// for it), where speaking_thread_ended then joins the thread. Whatever has to wait for the
-// thread (a speak command after a stop, a voice reload) is kept until then, so the GUI thread
-// never waits for an utterance to end.
+// its last act raises thread_ended. The GUI thread watches for that (a timer) and then calls
+// speaking_thread_ended, which joins the thread. Whatever has to wait for the thread (a speak
+// command after a stop, a voice reload) is kept until then, so the GUI thread never waits for
+// an utterance to end.
 
 #include <cstdint>
 #include <functional>
@@ -28,12 +28,9 @@ struct Speaking {
     Flag skip_forward{0};
     Flag skip_back{0};
 
-    // Called on the speaking thread as its last act.
-    std::function<void()> on_thread_ended;
-
     // The GUI thread's own bookkeeping.
     std::thread thread;
-    Flag thread_ended{0};  // set by the speaking thread right before on_thread_ended
+    Flag thread_ended{0};  // raised by the speaking thread as its last act
     bool speak_pending = false;
     std::string pending_text;
     std::function<void()> pending_reload;
@@ -59,8 +56,8 @@ void back_command(Speaking& state);
 // speech and runs reload once the thread has ended, so no render sees a half-loaded voice.
 void reload_voice_when_silent(Speaking& state, std::function<void()> reload);
 
-// To be called on the GUI thread after on_thread_ended: joins the ended thread, then runs
-// what waited for it (a reload, then a pending speak). A late or repeated call does nothing.
+// Once thread_ended is raised: joins the ended thread, then runs what waited for it (a
+// reload, then a pending speak). Does nothing while the thread still runs, or when none does.
 void speaking_thread_ended(Speaking& state, SpeechEngine& engine);
 
 // Closing the window: ends the speech at once (the current playback is cut short through

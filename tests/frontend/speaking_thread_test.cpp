@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/frontend/speaking_fixture.h"
@@ -37,11 +36,6 @@ protected:
     void SetUp() override {
         load_spelling_voice(*engine, folder.path(), letters);
         engine->sound_output = &output;
-        state.on_thread_ended = [this] {
-            std::lock_guard lock(mutex);
-            ++threads_ended;
-            ended.notify_all();
-        };
     }
 
     void TearDown() override {
@@ -49,15 +43,13 @@ protected:
         end_speaking_at_once(state, &output);
     }
 
-    // Plays the GUI thread's part once the speaking thread reports its end.
+    // Plays the GUI thread's part once the speaking thread has raised its end.
     bool await_thread_end() {
-        {
-            std::unique_lock lock(mutex);
-            if (!ended.wait_for(lock, std::chrono::seconds(10),
-                                [&] { return threads_ended > handled; })) {
-                return false;
-            }
-            ++handled;
+        for (int waited = 0; waited < 10000 && state.thread_ended == 0; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (state.thread_ended == 0) {
+            return false;
         }
         speaking_thread_ended(state, *engine);
         return true;
@@ -76,10 +68,6 @@ protected:
     std::unique_ptr<SpeechEngine> engine = std::make_unique<SpeechEngine>();
     HoldingOutput output;
     Speaking state;
-    std::mutex mutex;
-    std::condition_variable ended;
-    int threads_ended = 0;
-    int handled = 0;
 };
 
 struct CutCase {

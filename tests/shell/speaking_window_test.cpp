@@ -33,6 +33,12 @@
 #include "shell/startup.h"
 #include "tests/frontend/speaking_fixture.h"
 
+// Qt's own worker threads synchronize inside the uninstrumented Qt libraries, where
+// ThreadSanitizer cannot see it; our code, which is instrumented, stays fully checked.
+extern "C" const char* __tsan_default_options() {
+    return "ignore_noninstrumented_modules=1";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -186,6 +192,16 @@ protected:
     }
     QtEditControl* editor() const { return dynamic_cast<QtEditControl*>(edit_control); }
 
+    // Ctrl+G, then the pipe holds the first utterance a little way into its playback.
+    bool speak_and_hold_the_first_utterance() {
+        capture->allow(2000);
+        QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
+        for (int waited = 0; waited < 10000 && capture->received() < 2000; waited += 5) {
+            QTest::qWait(5);
+        }
+        return capture->received() == 2000;
+    }
+
     bool speech_ends() {
         for (int waited = 0; waited < 10000 && speaking_thread_exists(speaking); waited += 5) {
             QTest::qWait(5);
@@ -240,12 +256,7 @@ TEST_F(SpeakingWindowTest, CtrlHStopsAfterTheUtteranceThatPlays) {
     const std::string text =
         first + bg(". Второто не се чува. Нито третото, нито което и да е след него.");
     edit_control->set_text(text.c_str());
-    capture->allow(2000);
-    QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
-    for (int waited = 0; waited < 10000 && capture->received() < 2000; waited += 5) {
-        QTest::qWait(5);
-    }
-    ASSERT_EQ(capture->received(), 2000u);  // the first utterance plays, held by the pipe
+    ASSERT_TRUE(speak_and_hold_the_first_utterance());
     QTest::keyClick(editor(), Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(speaking.speaking_busy, 0);
     EXPECT_TRUE(speaking_thread_exists(speaking));
@@ -254,16 +265,26 @@ TEST_F(SpeakingWindowTest, CtrlHStopsAfterTheUtteranceThatPlays) {
     EXPECT_TRUE(capture->samples() == rendered({first}));
 }
 
+TEST_F(SpeakingWindowTest, ASpeakAfterAStopStartsOnceTheStoppedUtteranceHasEnded) {
+    const std::string first = bg("Първото изречение е дълго и се чува цялото");
+    edit_control->set_text((first + bg(". Второто не се чува. Трето.")).c_str());
+    ASSERT_TRUE(speak_and_hold_the_first_utterance());
+    QTest::keyClick(editor(), Qt::Key_H, Qt::ControlModifier);
+    const std::int32_t third = static_cast<std::int32_t>(edit_control->text_length()) - 6;
+    edit_control->set_selection(third, third + 5);
+    QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);  // ignored: one is waiting
+    EXPECT_EQ(capture->received(), 2000u);  // the keys were handled while it plays
+    capture->allow_all();
+    ASSERT_TRUE(speech_ends());
+    EXPECT_TRUE(capture->samples() == rendered({first, bg("Трето")}));
+}
+
 TEST_F(SpeakingWindowTest, AReloadWhileSpeakingWaitsForTheThreadAndStopsTheSpeech) {
     const std::string first = bg("Първото изречение е дълго и се чува цялото");
     edit_control->set_text(
         (first + bg(". Второто не се чува, защото гласът се презарежда.")).c_str());
-    capture->allow(2000);
-    QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
-    for (int waited = 0; waited < 10000 && capture->received() < 2000; waited += 5) {
-        QTest::qWait(5);
-    }
-    ASSERT_EQ(capture->received(), 2000u);
+    ASSERT_TRUE(speak_and_hold_the_first_utterance());
     menu_command(9106);                              // "240 знака"
     menu_command(9081);                              // "&Презареди глас"
     EXPECT_EQ(speech_engine.utterance_length, 240);  // not reloaded under the playing utterance
@@ -277,11 +298,7 @@ TEST_F(SpeakingWindowTest, AReloadWhileSpeakingWaitsForTheThreadAndStopsTheSpeec
 TEST_F(SpeakingWindowTest, ClosingWhileSpeakingEndsTheSpeech) {
     const std::string first = bg("Едно, две");
     edit_control->set_text((first + bg(", три, четири, пет, шест, седем, осем, девет.")).c_str());
-    capture->allow(2000);
-    QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
-    for (int waited = 0; waited < 10000 && capture->received() < 2000; waited += 5) {
-        QTest::qWait(5);
-    }
+    ASSERT_TRUE(speak_and_hold_the_first_utterance());
     capture->allow_all();
     window->post_close();
     for (int waited = 0; waited < 10000 && widget()->isVisible(); waited += 5) {
