@@ -118,6 +118,9 @@ bool phoneme_codes(const std::map<std::string, int>& sound_codes,
     for (const Phoneme& p : voice_phonemes()) {
         std::size_t pos = 0;
         const char32_t symbol = next_code_point(p.symbol, pos);
+        if (phonemes.count(symbol) != 0) {
+            return fail(error, std::string("phoneme listed twice: ") + p.symbol);
+        }
         std::vector<int>& codes = phonemes[symbol];
         std::string_view names = p.sounds;
         while (!names.empty()) {
