@@ -2,6 +2,7 @@
 
 #include "documents/document_file.h"
 #include "documents/file_dialog.h"
+#include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"

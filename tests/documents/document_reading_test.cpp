@@ -9,6 +9,7 @@
 #include "documents/text_mode_reading.h"
 #include "platform/cp1251.h"
 #include "tests/documents/temp_folder.h"
+#include "tests/documents/unprivileged.h"
 
 TEST(MikConversion, RaisesOnlyTheBytesFrom80ToBF) {
     for (int b = 0; b < 256; ++b) {
@@ -115,6 +116,20 @@ TEST(DocumentReading, RefusesWhatCannotOrMayNotBeRead) {
     for (Case& c : cases) {
         EXPECT_EQ(read_document_file(c.path, c.code).result, c.result) << c.path;
     }
+}
+
+TEST(DocumentReading, AFileWithoutReadPermission) {
+    TempFolder folder;
+    std::string secret = folder.write("secret.txt", "secret");
+    ::chmod(secret.c_str(), 0);
+    ::chmod(folder.root.c_str(), 0755);
+    EXPECT_EQ(as_unprivileged([&] {
+                  return read_document_file(secret, kTextCodeCp1251).result ==
+                             DocumentReadResult::unreadable &&
+                         read_document_file(secret, kTextCodeMik).result ==
+                             DocumentReadResult::refused;
+              }),
+              true);
 }
 
 TEST(DocumentReading, NamesAreWindows1251AndFilesUtf8) {

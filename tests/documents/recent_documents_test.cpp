@@ -109,6 +109,16 @@ TEST_F(RecentDocuments, WithoutALastDocumentTheFirstItemGoesToTheEnd) {
     EXPECT_EQ(label_of(window, 205), "");
 }
 
+TEST_F(RecentDocuments, TheSameFileOpenedTwiceFillsTwoSlots) {
+    std::string path = folder.write("twice.txt", "twice");
+    open_through_dialog(path, kTextCodeCp1251);
+    open_through_dialog(path, kTextCodeMik);
+    EXPECT_EQ(label_of(window, 7000), path);
+    EXPECT_EQ(label_of(window, 7001), path);
+    EXPECT_EQ(recent_list.recent_slots[0].text_code, kTextCodeCp1251);
+    EXPECT_EQ(recent_list.recent_slots[1].text_code, kTextCodeMik);
+}
+
 TEST_F(RecentDocuments, EachEntryReadsWithItsOwnCode) {
     std::string mik = folder.write("dos.mik", "\x80\xA0\r\n");
     std::string plain = folder.write("plain.txt", "\x80\xA0\r\n");

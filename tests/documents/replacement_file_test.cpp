@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 
 #include "tests/documents/temp_folder.h"
+#include "tests/documents/unprivileged.h"
 
 namespace {
 
@@ -30,21 +30,6 @@ mode_t mode_of(const std::string& name) {
     struct stat info {};
     ::stat(name.c_str(), &info);
     return info.st_mode & 07777;
-}
-
-// Runs the write in a child process; as root it first becomes "nobody", for whom permission
-// bits are not waived.
-bool write_as_unprivileged(const std::string& path, const std::string& text) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(2);
-        }
-        ::_exit(write_in_chunks(path, text, 4096) ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -128,7 +113,7 @@ TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
     ::chmod(inside.c_str(), 0666);
     ::chmod(locked.c_str(), 0555);
     ::chmod(folder.root.c_str(), 0755);
-    EXPECT_FALSE(write_as_unprivileged(inside, new_text));
+    EXPECT_EQ(as_unprivileged([&] { return write_in_chunks(inside, new_text, 4096); }), false);
     EXPECT_TRUE(read_file(inside) == old_text) << "inside";
     EXPECT_EQ(count_entries(locked), 1);
 
@@ -136,7 +121,7 @@ TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
     std::string readonly = folder.write("readonly.txt", old_text);
     ::chmod(readonly.c_str(), 0444);
     ::chmod(folder.root.c_str(), 0777);
-    EXPECT_FALSE(write_as_unprivileged(readonly, new_text));
+    EXPECT_EQ(as_unprivileged([&] { return write_in_chunks(readonly, new_text, 4096); }), false);
     EXPECT_TRUE(read_file(readonly) == old_text) << "readonly";
 
     // A folder in place of the file.
