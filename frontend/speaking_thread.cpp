@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "frontend/speak_utterance.h"
@@ -32,7 +33,12 @@ void start_speaking_thread(Speaking& state, SpeechEngine& engine, std::string te
     state.shared_text = std::move(text);
     state.stop_speaking = 0;
     state.thread_ended = 0;
-    state.thread = std::thread(run_speaking_thread, &state, &engine);
+    try {
+        state.thread = std::thread(run_speaking_thread, &state, &engine);
+    } catch (const std::system_error&) {
+        // No thread to be had: nothing is spoken, and the next speak command tries again.
+        state.speaking_busy = 0;
+    }
 }
 
 bool speak_is_ignored(const Speaking& state) {
