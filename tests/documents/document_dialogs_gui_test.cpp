@@ -290,6 +290,9 @@ TEST_F(DocumentDialogs, ADropOfTwoFilesOpensTheLast) {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // also when the tests are only listed
+    // The file dialog keeps its history in the user's settings; not the real user's here.
+    TempFolder settings;
+    ::setenv("XDG_CONFIG_HOME", settings.root.c_str(), 1);
     start_platform(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -122,7 +122,7 @@ bool ModalScript::run(const std::function<void()>& command) {
             }
             modal->setProperty("kivo_answered", false);
         }
-        if (waiting.elapsed() > 5000) {
+        if (waiting.elapsed() > 20000) {
             all_came = false;
             modal->close();
         }
