@@ -11,6 +11,11 @@
 
 namespace {
 
+bool separates_words(char byte) {
+    return byte == '\0' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\v' ||
+           byte == '\f';
+}
+
 bool append_full_stop(char* text, int capacity) {
     std::size_t length = std::strlen(text);
     if (length + 2 > std::size_t(capacity)) {
@@ -75,8 +80,9 @@ bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, cha
         return false;
     }
     text[0] = ' ';
-    // A NUL inside the piece would end the text early; it counts as a space instead.
-    std::replace_copy(piece.begin(), piece.end(), text + 1, '\0', ' ');
+    // Line ends and tabs separate words as spaces do, so the rules see the word's end; a NUL
+    // inside the piece would end the text early, so it counts as a space as well.
+    std::replace_copy_if(piece.begin(), piece.end(), text + 1, separates_words, ' ');
     text[piece.size() + 1] = ' ';
     text[piece.size() + 2] = '\0';
     fold_to_lower_case(text, piece.size() + 2);

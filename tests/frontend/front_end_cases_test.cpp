@@ -62,6 +62,21 @@ CaseRunner text_step(std::function<void(SpeechEngine&, char*)> step) {
     };
 }
 
+// \n, \r and \t in a case's text stand for the line-end and tab bytes.
+std::string unescape_controls(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '\\' && (next == 'n' || next == 'r' || next == 't')) {
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : '\t';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 class CaseFile {
 public:
     explicit CaseFile(std::string name) : name_(std::move(name)) {
@@ -104,7 +119,7 @@ private:
         std::size_t arrow = line.find("] ->");
         EXPECT_NE(arrow, std::string::npos) << where;
         Case c;
-        c.text = line.substr(1, arrow - 1);
+        c.text = unescape_controls(line.substr(1, arrow - 1));
         std::size_t rest = arrow + 4;
         c.expected = rest < line.size() ? line.substr(rest + 1) : "";
         return c;

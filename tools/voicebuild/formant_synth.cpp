@@ -105,23 +105,23 @@ double glottal_flow(int n) {
 }
 
 // The sustained voiced sound: pulse, spectral tilt, nasal pair, then F1..F6 in cascade.
-Samples voiced_sustained(const SoundSpec& spec, int length) {
+Samples voiced_sustained(const SoundSpec& params, int length) {
     std::vector<Resonator> cascade;
-    if (spec.nasal_pole.freq > 0) {
-        cascade.emplace_back(spec.nasal_pole.freq, spec.nasal_pole.bandwidth);
+    if (params.nasal_pole.freq > 0) {
+        cascade.emplace_back(params.nasal_pole.freq, params.nasal_pole.bandwidth);
     }
-    for (const Formant& f : spec.formants) {
+    for (const Formant& f : params.formants) {
         if (f.freq > 0) {
             cascade.emplace_back(f.freq, f.bandwidth);
         }
     }
-    const bool nasal = spec.nasal_zero.freq > 0;
-    Antiresonator zero(nasal ? spec.nasal_zero.freq : 1000,
-                       nasal ? spec.nasal_zero.bandwidth : 100);
+    const bool nasal = params.nasal_zero.freq > 0;
+    Antiresonator zero(nasal ? params.nasal_zero.freq : 1000,
+                       nasal ? params.nasal_zero.bandwidth : 100);
     Samples out(length);
     double tilted = 0;
     for (int n = 0; n < length; ++n) {
-        tilted = (1 - spec.tilt) * glottal_flow_derivative(n) + spec.tilt * tilted;
+        tilted = (1 - params.tilt) * glottal_flow_derivative(n) + params.tilt * tilted;
         double x = nasal ? zero(tilted) : tilted;
         for (Resonator& r : cascade) {
             x = r(x);
@@ -133,9 +133,9 @@ Samples voiced_sustained(const SoundSpec& spec, int length) {
 
 // Noise through the parallel noise bands; each band is two resonators in series for steeper
 // skirts, brought to unit RMS and weighted by its level.
-Samples noise_bands(const SoundSpec& spec, const Samples& source) {
+Samples noise_bands(const SoundSpec& params, const Samples& source) {
     Samples sum(source.size(), 0.0);
-    for (const NoiseBand& band : spec.noise) {
+    for (const NoiseBand& band : params.noise) {
         if (band.freq <= 0) {
             continue;
         }
@@ -164,17 +164,17 @@ Samples white_noise(const char* name, int length) {
 
 // Voicing plus noise that repeats with the period and swells with the glottal flow, so the
 // whole sound is periodic and one period of it can be cut.
-Samples voiced_fricative_sustained(const SoundSpec& spec, int length) {
-    Samples voicing = voiced_sustained(spec, length);
-    const Samples pattern = white_noise(spec.name, period_length);
+Samples voiced_fricative_sustained(const SoundSpec& params, int length) {
+    Samples voicing = voiced_sustained(params, length);
+    const Samples pattern = white_noise(params.name, period_length);
     Samples source(length);
     for (int n = 0; n < length; ++n) {
         source[n] = pattern[n % period_length] * (0.35 + 0.65 * glottal_flow(n));
     }
-    const Samples frication = noise_bands(spec, source);
+    const Samples frication = noise_bands(params, source);
     const double voicing_rms = rms(voicing, length / 2, length);
     const double frication_rms = rms(frication, length / 2, length);
-    const double noise_gain = std::pow(10.0, spec.noise_db / 20) * voicing_rms / frication_rms;
+    const double noise_gain = std::pow(10.0, params.noise_db / 20) * voicing_rms / frication_rms;
     for (int n = 0; n < length; ++n) {
         voicing[n] += frication[n] * noise_gain;
     }
@@ -230,26 +230,26 @@ void fade_out(Samples& s, int to, int fade) {
     }
 }
 
-Samples shaped_noise(const SoundSpec& spec, int length) {
-    Samples noise = noise_bands(spec, white_noise(spec.name, length));
+Samples shaped_noise(const SoundSpec& params, int length) {
+    Samples noise = noise_bands(params, white_noise(params.name, length));
     const double level = rms(noise, 0, noise.size());
     scale(noise, level > 0 ? 1 / level : 1);
     return noise;
 }
 
-Samples fricative(const SoundSpec& spec) {
-    const int length = ms_to_samples(spec.duration_ms);
-    Samples s = shaped_noise(spec, length);
+Samples fricative(const SoundSpec& params) {
+    const int length = ms_to_samples(params.duration_ms);
+    Samples s = shaped_noise(params, length);
     fade_in(s, 0, ms_to_samples(fade_ms));
     fade_out(s, length, ms_to_samples(fade_ms));
     return s;
 }
 
 // Closure, then a noise that starts sharply and dies away over its second half.
-Samples affricate(const SoundSpec& spec) {
-    const int closure = ms_to_samples(spec.closure_ms);
-    const int length = ms_to_samples(spec.duration_ms);
-    const Samples noise = shaped_noise(spec, length);
+Samples affricate(const SoundSpec& params) {
+    const int closure = ms_to_samples(params.closure_ms);
+    const int length = ms_to_samples(params.duration_ms);
+    const Samples noise = shaped_noise(params, length);
     Samples s(closure + length, 0.0);
     const int rise = ms_to_samples(1.0);
     for (int i = 0; i < length; ++i) {
@@ -264,9 +264,9 @@ Samples affricate(const SoundSpec& spec) {
 }
 
 // A release: a burst decaying within a few milliseconds over weak aspiration.
-Samples release(const SoundSpec& spec, int closure) {
-    const int length = ms_to_samples(spec.duration_ms);
-    const Samples noise = shaped_noise(spec, length);
+Samples release(const SoundSpec& params, int closure) {
+    const int length = ms_to_samples(params.duration_ms);
+    const Samples noise = shaped_noise(params, length);
     Samples s(closure + length, 0.0);
     const int rise = ms_to_samples(0.5);
     const double decay = ms_to_samples(3.0);
@@ -284,17 +284,17 @@ Samples release(const SoundSpec& spec, int closure) {
 
 // A voiced release: the burst, then whole periods of voicing that swell towards the vowel and
 // end where a period of the next tonal sound begins.
-Samples voiced_release(const SoundSpec& spec) {
-    Samples s = release(spec, 0);
-    if (spec.onset_periods <= 0) {
+Samples voiced_release(const SoundSpec& params) {
+    Samples s = release(params, 0);
+    if (params.onset_periods <= 0) {
         return s;
     }
     Samples onset =
-        cut_periods(voiced_sustained(spec, sustained_periods * period_length), spec.onset_periods);
+        cut_periods(voiced_sustained(params, sustained_periods * period_length), params.onset_periods);
     if (onset.empty()) {
         return {};
     }
-    const double gain = std::pow(10.0, (spec.onset_db - spec.level_db) / 20);
+    const double gain = std::pow(10.0, (params.onset_db - params.level_db) / 20);
     for (std::size_t i = 0; i < onset.size(); ++i) {
         s.push_back(onset[i] * gain * (0.3 + 0.7 * double(i) / double(onset.size())));
     }
@@ -302,40 +302,40 @@ Samples voiced_release(const SoundSpec& spec) {
 }
 
 // The closure of a tap: whole periods of damped voicing.
-Samples tap(const SoundSpec& spec) {
+Samples tap(const SoundSpec& params) {
     const int periods =
-        std::max(1, int(std::lround(ms_to_samples(spec.duration_ms) / double(period_length))));
-    return cut_periods(voiced_sustained(spec, sustained_periods * period_length), periods);
+        std::max(1, int(std::lround(ms_to_samples(params.duration_ms) / double(period_length))));
+    return cut_periods(voiced_sustained(params, sustained_periods * period_length), periods);
 }
 
 }  // namespace
 
-Samples synthesize(const SoundSpec& spec) {
-    switch (spec.make) {
+Samples synthesize(const SoundSpec& params) {
+    switch (params.make) {
         case Make::silence:
-            return Samples(spec.kind == Kind::T ? period_length : ms_to_samples(spec.duration_ms),
+            return Samples(params.kind == Kind::T ? period_length : ms_to_samples(params.duration_ms),
                            0.0);
         case Make::voiced:
-            return cut_periods(voiced_sustained(spec, sustained_periods * period_length), 1);
+            return cut_periods(voiced_sustained(params, sustained_periods * period_length), 1);
         case Make::voiced_fricative:
-            return cut_periods(voiced_fricative_sustained(spec, sustained_periods * period_length),
+            return cut_periods(voiced_fricative_sustained(params, sustained_periods * period_length),
                                1);
         case Make::fricative:
-            return fricative(spec);
+            return fricative(params);
         case Make::affricate:
-            return affricate(spec);
+            return affricate(params);
         case Make::stop:
-            return release(spec, ms_to_samples(spec.closure_ms));
+            return release(params, ms_to_samples(params.closure_ms));
         case Make::burst:
-            return voiced_release(spec);
+            return voiced_release(params);
         case Make::tap:
-            return tap(spec);
+            return tap(params);
     }
     return {};
 }
 
-std::optional<std::vector<std::int16_t>> to_pcm(const SoundSpec& spec, const Samples& sound) {
-    const double gain = vowel_reference_rms * std::pow(10.0, spec.level_db / 20);
+std::optional<std::vector<std::int16_t>> to_pcm(const SoundSpec& params, const Samples& sound) {
+    const double gain = vowel_reference_rms * std::pow(10.0, params.level_db / 20);
     std::vector<std::int16_t> pcm(sound.size());
     for (std::size_t i = 0; i < sound.size(); ++i) {
         const long v = std::lround(sound[i] * gain);

@@ -79,30 +79,30 @@ bool convert(std::string_view utf8, std::string& out, std::string& error) {
     return true;
 }
 
-std::string sound_path(const SoundSpec& spec) {
-    return std::string(voice_file::sound_folder) + "/" + spec.name + ".wav";
+std::string sound_path(const SoundSpec& params) {
+    return std::string(voice_file::sound_folder) + "/" + params.name + ".wav";
 }
 
 bool make_sounds(Voice& voice, std::map<std::string, int>& codes, std::string& error) {
-    const auto specs = voice_sounds();
-    if (specs.size() > std::size_t(sound_table_size)) {
+    const auto all_params = voice_sounds();
+    if (all_params.size() > std::size_t(sound_table_size)) {
         return fail(error, "more than 100 sounds");
     }
     std::size_t total = 0;
-    for (const SoundSpec& spec : specs) {
-        if (!codes.emplace(spec.name, int(voice.sounds.size())).second) {
-            return fail(error, std::string("sound named twice: ") + spec.name);
+    for (const SoundSpec& params : all_params) {
+        if (!codes.emplace(params.name, int(voice.sounds.size())).second) {
+            return fail(error, std::string("sound named twice: ") + params.name);
         }
-        if (sound_path(spec).size() > std::size_t(package_name_size - 1)) {
-            return fail(error, std::string("file name too long for the package: ") + spec.name);
+        if (sound_path(params).size() > std::size_t(package_name_size - 1)) {
+            return fail(error, std::string("file name too long for the package: ") + params.name);
         }
-        const Samples sound = synthesize(spec);
+        const Samples sound = synthesize(params);
         if (sound.empty()) {
-            return fail(error, std::string("no clean period in ") + spec.name);
+            return fail(error, std::string("no clean period in ") + params.name);
         }
-        auto pcm = to_pcm(spec, sound);
+        auto pcm = to_pcm(params, sound);
         if (!pcm) {
-            return fail(error, std::string("sound clips: ") + spec.name);
+            return fail(error, std::string("sound clips: ") + params.name);
         }
         total += pcm->size();
         voice.sounds.push_back(std::move(*pcm));
@@ -329,11 +329,11 @@ std::string format_step(double step) {
 
 std::string sound_list() {
     std::string out;
-    const auto specs = voice_sounds();
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        out += std::to_string(i) + " " + sound_path(specs[i]);
-        if (specs[i].kind == Kind::T) {
-            out += " T " + std::to_string(specs[i].repeats) + " " + format_step(specs[i].step);
+    const auto all_params = voice_sounds();
+    for (std::size_t i = 0; i < all_params.size(); ++i) {
+        out += std::to_string(i) + " " + sound_path(all_params[i]);
+        if (all_params[i].kind == Kind::T) {
+            out += " T " + std::to_string(all_params[i].repeats) + " " + format_step(all_params[i].step);
         } else {
             out += " N";
         }
@@ -441,8 +441,8 @@ std::string configuration() {
 // A sound renamed or dropped from the table must not linger in the folder as a WAV file.
 bool remove_stale_sounds(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> current;
-    for (const SoundSpec& spec : voice_sounds()) {
-        current.push_back(folder / sound_path(spec));
+    for (const SoundSpec& params : voice_sounds()) {
+        current.push_back(folder / sound_path(params));
     }
     std::error_code ec;
     for (const auto& entry :
@@ -462,10 +462,10 @@ bool write_voice(const Voice& voice, const std::filesystem::path& folder, std::s
     if (ec) {
         return fail(error, "cannot create " + (folder / voice_file::sound_folder).string());
     }
-    const auto specs = voice_sounds();
+    const auto all_params = voice_sounds();
     bool ok = write_wav(folder / voice_file::header_template, {});
-    for (std::size_t i = 0; i < specs.size() && ok; ++i) {
-        ok = write_wav(folder / sound_path(specs[i]), voice.sounds[i]);
+    for (std::size_t i = 0; i < all_params.size() && ok; ++i) {
+        ok = write_wav(folder / sound_path(all_params[i]), voice.sounds[i]);
     }
     ok = ok && remove_stale_sounds(folder) &&
          write_text(folder / voice_file::sound_list, sound_list()) &&
