@@ -37,6 +37,10 @@ private:
     QtMainWindow* owner_;
 };
 
+QSize unframed_size(const WindowRect& rect) {
+    return {std::max(1, rect.right - rect.left), std::max(1, rect.bottom - rect.top)};
+}
+
 WindowEvent event_of(WindowMessage message, std::uint16_t id = 0) {
     WindowEvent event;
     event.message = message;
@@ -52,7 +56,7 @@ QtMainWindow::QtMainWindow(WindowProcedure procedure, const WindowRect& rect, co
     setAcceptDrops(true);
     set_title(caption);
     move(rect.left, rect.top);
-    resize(std::max(1, rect.right - rect.left), std::max(1, rect.bottom - rect.top));
+    resize(unframed_size(rect));
 }
 
 QtMainWindow::~QtMainWindow() {
@@ -173,13 +177,23 @@ WindowRect QtMainWindow::window_rect() const {
 
 void QtMainWindow::show() {
     QMainWindow::show();
-    // The frame is known only once the window is shown; the stored rectangle includes it.
+    fit_frame_into_requested_rect();
+}
+
+// The stored rectangle includes the frame, which is known only once the window manager has
+// framed the shown window: at once on some platforms, with a later move event on X11.
+void QtMainWindow::fit_frame_into_requested_rect() {
     QSize frame_extra = frameGeometry().size() - size();
-    if (!frame_extra.isNull()) {
-        resize(std::max(1, requested_rect_.right - requested_rect_.left - frame_extra.width()),
-               std::max(1, requested_rect_.bottom - requested_rect_.top - frame_extra.height()));
-        move(requested_rect_.left, requested_rect_.top);
+    if (frame_fitted_ || frame_extra.isNull()) {
+        return;
     }
+    frame_fitted_ = true;
+    if (windowState() != Qt::WindowNoState || size() != unframed_size(requested_rect_)) {
+        return;  // the user or a command has sized the window meanwhile
+    }
+    resize(std::max(1, requested_rect_.right - requested_rect_.left - frame_extra.width()),
+           std::max(1, requested_rect_.bottom - requested_rect_.top - frame_extra.height()));
+    move(requested_rect_.left, requested_rect_.top);
 }
 
 void QtMainWindow::show_maximized() {
@@ -255,7 +269,11 @@ bool QtMainWindow::event(QEvent* event) {
             return true;
         }
     }
-    return QMainWindow::event(event);
+    bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Move && isVisible()) {
+        fit_frame_into_requested_rect();
+    }
+    return handled;
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {

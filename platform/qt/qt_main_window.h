@@ -55,6 +55,7 @@ protected:
 private:
     QAction* make_action(std::uint16_t command, const char* label);
     SizeKind size_kind() const;
+    void fit_frame_into_requested_rect();
 
     WindowProcedure procedure_;
     WindowRect requested_rect_;
@@ -64,4 +65,5 @@ private:
     std::vector<QKeyCombination> accelerator_keys_;
     std::map<std::uint16_t, int> timers_;  // our ID -> Qt's
     bool destroyed_ = false;
+    bool frame_fitted_ = false;
 };
