@@ -517,6 +517,40 @@ TEST_F(EditorWindowTest, ARunThatEndsWithThePlaceholderLeavesNoEntryForTheNext) 
     }
 }
 
+TEST_F(EditorWindowTest, CommandsOutsideTheTablesDoNothing) {
+    remember("20 20 600 400\n" + bg("празен") + "#\n1251");
+    open();
+    ASSERT_TRUE(edit_control->set_text(bg("Добър ден").c_str()));
+    edit_control->set_selection(1, 4);
+    const QRect geometry = widget()->geometry();
+    const qsizetype first_popup_size = first_popup_items(window.get()).size();
+    int dialogs = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++dialogs;
+            modal->close();
+        }
+    });
+    watcher.start(10);
+    for (std::uint16_t id : {0, 1, 2, 204, 206, 6999, 7011, 8999, 9001, 9009, 9011, 9064, 9067,
+                             9133, 9171, 9173, 9999, 65535}) {
+        route_command(id);
+    }
+    QTest::qWait(30);
+    watcher.stop();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(text(), bg("Добър ден"));
+    EXPECT_EQ(edit_control->selection().start, 1);
+    EXPECT_EQ(edit_control->selection().end, 4);
+    EXPECT_TRUE(widget()->isVisible());
+    EXPECT_EQ(widget()->windowState(), Qt::WindowNoState);
+    EXPECT_EQ(widget()->geometry(), geometry);
+    EXPECT_EQ(window->title(), bg("КИВО 07.05.2004"));
+    EXPECT_EQ(first_popup_items(window.get()).size(), first_popup_size);
+    EXPECT_EQ(memory(), "20 20 600 400\n" + bg("празен") + "#\n1251");
+}
+
 TEST_F(EditorWindowTest, MenuInsertionGoesBeforeItsAnchorOrAtTheEndOfTheFirstPopup) {
     open();
     window->insert_menu_item(9073, 7000, "a");
