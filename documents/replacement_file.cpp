@@ -35,11 +35,21 @@ std::string base_name_of(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The new file is named after the old one, unless that would not fit a folder entry.
+std::string temporary_stem(const std::string& target) {
+    std::string tail = "kivo-" + std::to_string(::getpid()) + "-";
+    std::string base = base_name_of(target);
+    constexpr std::size_t kCounterRoom = 10;
+    if (2 + base.size() + tail.size() + kCounterRoom > NAME_MAX) {
+        return folder_of(target) + "/." + tail;
+    }
+    return folder_of(target) + "/." + base + "." + tail;
+}
+
 // Created with 0666 so that the user's umask applies, as for any new file.
 int create_temporary_beside(const std::string& target, std::string& temporary) {
     static unsigned counter = 0;
-    std::string stem = folder_of(target) + "/." + base_name_of(target) + ".kivo-" +
-                       std::to_string(::getpid()) + "-";
+    std::string stem = temporary_stem(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem + std::to_string(counter++);
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

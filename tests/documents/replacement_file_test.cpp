@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "platform/cp1251.h"
 #include "tests/documents/temp_folder.h"
 #include "tests/documents/unprivileged.h"
 
@@ -84,6 +85,21 @@ TEST(ReplacementFile, KeepsTheOldFilesPermissionsAndFollowsLinks) {
     ASSERT_TRUE(write_in_chunks(folder.path("fresh.txt"), "new", 16));
     ::umask(mask);
     EXPECT_EQ(mode_of(folder.path("fresh.txt")), 0644u);
+}
+
+TEST(ReplacementFile, ANameThatFillsTheFolderEntryIsSavedToo) {
+    // 125 Cyrillic letters take 250 bytes on disk, leaving no room to add to the name.
+    TempFolder folder;
+    std::string name;
+    for (int i = 0; i < 125; ++i) {
+        name += "я";
+    }
+    std::string old = folder.write(name, "old");
+    std::string path = utf8_to_cp1251(old);
+    ASSERT_LE(path.size(), 254u);
+    ASSERT_TRUE(write_in_chunks(path, "new", 16));
+    EXPECT_EQ(read_file(old), "new");
+    EXPECT_EQ(count_entries(folder.root), 1);
 }
 
 TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
