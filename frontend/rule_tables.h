@@ -8,6 +8,8 @@
 // expansion row keeps its place but never matches). A file that cannot be opened leaves its
 // table empty and makes its loader return false; a file cut short keeps what was complete.
 
+#include <functional>
+
 #include "engine/speech_engine.h"
 
 bool load_expansion_file(SpeechEngine& engine, const char* path);
@@ -17,7 +19,7 @@ bool load_abbreviation_file(SpeechEngine& engine, const char* path);
 bool load_pair_rule_file(SpeechEngine& engine, const char* path);
 
 // Calls back with the path of every rule file that could not be opened.
-using UnopenedFile = void (*)(const char* path);
+using UnopenedFile = std::function<void(const char* path)>;
 
 // The expansion file always; each of the other four only when its rule is on.
 void load_rule_tables(SpeechEngine& engine, UnopenedFile report = nullptr);

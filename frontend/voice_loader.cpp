@@ -16,17 +16,26 @@ void report_unopened(const char* path) {
 
 }  // namespace
 
-bool load_voice(SpeechEngine& engine) {
+bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables) {
     std::FILE* file = std::fopen(voice_config_name, "r");
     if (file == nullptr) {
         return false;
     }
+    const UnopenedFile unopened = [unopened_tables](const char* path) {
+        if (unopened_tables != nullptr) {
+            unopened_tables->emplace_back(path);
+        } else {
+            report_unopened(path);
+        }
+    };
     read_voice_settings(engine, file);
-    load_sound_list(engine, engine.sound_list_path);
-    if (!load_unit_table(engine, engine.units_path)) {
-        report_unopened(engine.units_path);
+    if (!load_sound_list(engine, engine.sound_list_path)) {
+        unopened(engine.sound_list_path);
     }
-    load_rule_tables(engine, report_unopened);
+    if (!load_unit_table(engine, engine.units_path)) {
+        unopened(engine.units_path);
+    }
+    load_rule_tables(engine, unopened);
     read_output_settings(engine, file);
     std::fclose(file);
     return true;

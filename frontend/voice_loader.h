@@ -1,13 +1,17 @@
 #pragma once
 // Loading a whole voice from "osnova_kivo.txt" in the current directory.
 
+#include <string>
+#include <vector>
+
 #include "engine/speech_engine.h"
 
 // Reads the voice settings with the package step, the sound list, the unit table, the rule
 // tables and the output settings, in that order. Returns false, leaving the engine as it was,
-// when the configuration cannot be opened. A unit or rule file that cannot be opened leaves
-// its table empty and is named in a line on standard error.
+// when the configuration cannot be opened. A sound list, unit or rule file that cannot be
+// opened leaves its table empty and is named in a line on standard error, or, when
+// unopened_tables is given, listed there instead.
 //
 // The front end's tables are each read completely before they replace the engine's, but the
 // load as a whole is not atomic: it must not overlap an utterance being spoken.
-bool load_voice(SpeechEngine& engine);
+bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables = nullptr);

@@ -55,6 +55,15 @@ std::optional<std::string> read_text(const std::string& path) {
     return text;
 }
 
+// "a", "b", ... with each name as seen from the voice folder.
+std::string quoted_names(const fs::path& voice, const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "\"" : ", \"") + (voice / name).string() + "\"";
+    }
+    return text;
+}
+
 void print_plan(const SpeechEngine& engine, bool& first_piece) {
     for (int k = 0; k < plan_capacity && engine.plan[k] >= 0; ++k) {
         std::fputs(first_piece ? "" : " ", stdout);
@@ -143,11 +152,15 @@ int main(int argc, char** argv) {
                         : "cannot enter the voice folder \"" + options.voice_dir + "\"");
     }
     auto engine = std::make_unique<SpeechEngine>(stderr);
-    if (!load_voice(*engine)) {
+    std::vector<std::string> unopened_tables;
+    if (!load_voice(*engine, &unopened_tables)) {
         return fail("cannot load the voice: cannot open \"" +
                     (*voice / voice_config_name).string() + "\"");
     }
     std::fputc('\n', stderr);  // ends the last trace line
+    if (!unopened_tables.empty()) {
+        return fail("cannot load the voice: cannot open " + quoted_names(*voice, unopened_tables));
+    }
 
     if (options.plan_only) {
         return print_plans(*engine, *text);

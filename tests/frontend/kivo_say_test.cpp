@@ -167,6 +167,19 @@ TEST_F(KivoSayTest, AVoiceThatCannotBeLoadedIsNamed) {
     EXPECT_NE(run.err.find("cannot enter the voice folder"), std::string::npos) << run.err;
 }
 
+TEST_F(KivoSayTest, AVoiceTableThatCannotBeOpenedFailsAndIsNamed) {
+    for (const char* table : {"sounds.txt", "units.txt", "expansion.txt"}) {
+        write_fixture_voice(voice, 5);
+        fs::remove(voice_dir() / table);
+        SayResult run = say("--plan", "x");
+        EXPECT_EQ(run.status, 1) << table;
+        EXPECT_NE(run.err.find("cannot open \"" + (voice_dir() / table).string() + "\""),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "") << table;
+    }
+}
+
 TEST_F(KivoSayTest, HelpPrintsTheUsage) {
     SayResult run = kivo_say(scratch, "--help", "", work_dir());
     EXPECT_EQ(run.status, 0);

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "fixture_voice.h"
 #include "frontend/unit_table.h"
@@ -58,6 +60,17 @@ TEST_F(VoiceLoaderTest, AReloadReplacesTheTablesAndAMissingOneLeavesItsTableEmpt
     ASSERT_TRUE(load_voice(engine));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("\"units.txt\""), std::string::npos);
     EXPECT_EQ(engine.units_count, 0);
+}
+
+TEST_F(VoiceLoaderTest, TheTablesThatCannotBeOpenedCanBeListedInsteadOfPrinted) {
+    write_fixture_voice(voice, 5);
+    fs::remove(voice.path() / "sounds.txt");
+    fs::remove(voice.path() / "expansion.txt");
+    std::vector<std::string> unopened;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load_voice(engine, &unopened));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(unopened, (std::vector<std::string>{"sounds.txt", "expansion.txt"}));
 }
 
 }  // namespace
