@@ -115,7 +115,7 @@ int play_speech(SpeechEngine& engine, const std::string& text) {
     for_each_utterance(engine, text,
                        [&](std::string_view utterance) { speak_utterance(engine, utterance); });
     engine.sound_output = nullptr;
-    return 0;
+    return sound_output.device_failed() ? exit_failure : 0;  // its warning has said why
 }
 
 }  // namespace

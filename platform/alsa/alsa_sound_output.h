@@ -23,6 +23,9 @@ public:
     void play(const std::uint8_t* wav_image, std::size_t bytes) override;
     void stop() override;
 
+    // True once a playback could not reach the sound device; ask on the playing thread.
+    bool device_failed() const { return warned_; }
+
 private:
     bool open_device(unsigned rate, unsigned channels);
     void close_device();

@@ -132,6 +132,14 @@ TEST_F(KivoSayTest, WithoutPlanOrOutputEveryUtteranceIsPlayed) {
     EXPECT_TRUE(fs::exists(voice_dir() / "render.wav"));
 }
 
+TEST_F(KivoSayTest, WithoutASoundDeviceNothingIsPlayedAndTheStatusSaysSo) {
+    const std::string config = scratch.write("asound.conf", "pcm.!default { type hw card 99 }\n");
+    SayResult run = kivo_say(scratch, "--voice '" + voice_dir().string() + "'", "x", work_dir(),
+                             "ALSA_CONFIG_PATH='" + config + "' ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no sound device"), std::string::npos) << run.err;
+}
+
 TEST_F(KivoSayTest, ErrorsGiveOneLineAndTheirStatus) {
     struct Case {
         std::string arguments;
