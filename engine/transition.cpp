@@ -44,15 +44,42 @@ struct StretchedPeriod {
         advance = length ? double(float(length)) / h : 0.0;
     }
 
+    template <bool checked>
     std::int16_t at(double position) const {
-        return samples[std::min(std::int64_t(position), last)];
+        const std::int64_t k = std::int64_t(position);
+        return samples[checked ? std::min(k, last) : k];
     }
 };
 
-// The conversion to an integer truncates toward zero; the clamp keeps it defined.
-std::int16_t mix(std::int16_t a, double w_out, std::int16_t b, float w_in) {
-    double value = double(a) * w_out + double(b) * double(w_in);
-    return std::int16_t(std::int32_t(std::min(std::max(value, -32768.0), 32767.0)));
+// With work buffers of at most this many samples h stays below 2^24, and a position summed
+// over J <= h samples errs by far less than length / h: it stays below the period's length,
+// so the stretch needs no bound.
+constexpr std::uint32_t unbounded_stretch_work = 1u << 23;
+
+// While the weights add up to at most 1 + 2^-17, every mix of two 16-bit samples truncates
+// into the 16-bit range, and the clamp can be left out.
+bool weights_keep_range(double w_out, float w_in) {
+    return w_out + double(w_in) <= 1.0 + 0x1p-17;
+}
+
+// One transition period: both periods stretched to `count` samples and mixed in one pass,
+// with no stretched copies kept; the two positions are each accumulated sample by sample.
+// Checked, every position is held inside its period and every value inside the 16-bit
+// range. The conversion truncates toward zero.
+template <bool checked>
+void mix_period(const StretchedPeriod& a_period, double w_out, const StretchedPeriod& b_period,
+                float w_in, std::int32_t count, std::int16_t* out) {
+    const double w_in_wide = double(w_in);
+    double a = 0.0;
+    double b = 0.0;
+    for (std::int32_t t = 0; t < count; ++t) {
+        const double value =
+            double(a_period.at<checked>(a)) * w_out + double(b_period.at<checked>(b)) * w_in_wide;
+        const std::int32_t truncated = std::int32_t(value);
+        out[t] = std::int16_t(checked ? std::clamp(truncated, -32768, 32767) : truncated);
+        a += a_period.advance;
+        b += b_period.advance;
+    }
 }
 
 }  // namespace
@@ -92,18 +119,13 @@ void insert_transition(SpeechEngine& engine, int i) {
         const std::int32_t J = std::int32_t(std::clamp(std::trunc(h), 0.0, double(work)));
         const StretchedPeriod a_period(outgoing, len_out, h);
         const StretchedPeriod b_period(incoming, len_in, h);
-        // Both periods are stretched and mixed in one pass, with no stretched copies kept:
-        // the two position sums then run side by side, each still accumulated sample by
-        // sample.
         const std::int64_t room = std::max<std::int64_t>(output_size - engine.write_pos, 0);
         const std::int32_t emitted = std::int32_t(std::min<std::int64_t>(J, room));
         std::int16_t* out = samples + engine.write_pos;
-        double a = 0.0;
-        double b = 0.0;
-        for (std::int32_t t = 0; t < emitted; ++t) {
-            out[t] = mix(a_period.at(a), w_out, b_period.at(b), w_in);
-            a += a_period.advance;
-            b += b_period.advance;
+        if (work <= unbounded_stretch_work && weights_keep_range(w_out, w_in)) {
+            mix_period<false>(a_period, w_out, b_period, w_in, emitted, out);
+        } else {
+            mix_period<true>(a_period, w_out, b_period, w_in, emitted, out);
         }
         engine.write_pos += emitted;
         if (emitted < J) {

@@ -1,7 +1,9 @@
 #include "engine/transition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "tests/engine/engine_fixture.h"
 
@@ -155,6 +157,87 @@ TEST_F(Transition, TimbreChangesThePeriodLengths) {
     ASSERT_EQ(runs.size(), 9u);
     EXPECT_EQ(runs.front().length, 125);
     EXPECT_EQ(runs.back().length, 75);
+}
+
+// The cross-fade written out plainly: both periods stretched into buffers of their own, then
+// mixed, every value in the precision the algorithm gives it.
+std::vector<std::int16_t> plain_transition(const std::vector<std::int16_t>& A,
+                                           const std::vector<std::int16_t>& B, float D) {
+    const std::uint32_t len_out = std::uint32_t(A.size());
+    const std::uint32_t len_in = std::uint32_t(B.size());
+    const std::int32_t S = std::int32_t(0.999 / D);
+    const double dL = (double(len_out) - double(len_in)) / S;
+    double h = len_out;
+    double w_out = 0.999f;
+    float w_in = 0.001f;
+    std::vector<std::int16_t> out;
+    while (true) {
+        const std::int32_t J = std::int32_t(h);
+        std::vector<std::int16_t> a_stretched(static_cast<std::size_t>(J));
+        std::vector<std::int16_t> b_stretched(static_cast<std::size_t>(J));
+        double a = 0;
+        for (std::int32_t t = 0; t < J; ++t) {
+            a_stretched[std::size_t(t)] = A[std::size_t(a)];
+            a += float(len_out) / h;
+        }
+        double b = 0;
+        for (std::int32_t t = 0; t < J; ++t) {
+            b_stretched[std::size_t(t)] = B[std::size_t(b)];
+            b += float(len_in) / h;
+        }
+        for (std::int32_t t = 0; t < J; ++t) {
+            const double value =
+                a_stretched[std::size_t(t)] * w_out + b_stretched[std::size_t(t)] * double(w_in);
+            out.push_back(std::int16_t(std::clamp(std::int32_t(value), -32768, 32767)));
+        }
+        w_out = w_out - D;
+        if (!(w_out > 0)) {
+            return out;
+        }
+        w_in = w_in + D;
+        h = h - dL;
+    }
+}
+
+TEST_F(Transition, VariedPeriodsMatchThePlainCrossFadeSampleForSample) {
+    release_buffers(engine());
+    allocate(1000000, 1000);
+    auto check = [&](const std::vector<std::int16_t>& A, const std::vector<std::int16_t>& B,
+                     float D) {
+        write_wav("a.wav", A);
+        write_wav("b.wav", B);
+        set_row(1, "a.wav", sound_kind_t, 1, 0.1f);
+        set_row(2, "b.wav", sound_kind_t, 1, 0.3f);
+        engine().transition_step = D;
+        reset_output(engine());
+        insert_transition(engine(), 0);
+        return rendered() == plain_transition(A, B, D);
+    };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    auto noise = [&](int length) {
+        std::vector<std::int16_t> out(static_cast<std::size_t>(length));
+        for (auto& s : out) {
+            s = std::int16_t(sample(random));
+        }
+        return out;
+    };
+    const int lengths[][2] = {{100, 60}, {60, 100}, {97, 211}, {250, 89},
+                              {1, 40},   {40, 1},   {128, 128}};
+    for (const auto& pair : lengths) {
+        const std::vector<std::int16_t> A = noise(pair[0]);
+        const std::vector<std::int16_t> B = noise(pair[1]);
+        for (float D : {0.12f, 0.06f, 0.02f, 0.333f, 0.0137f, 0.0005f}) {
+            EXPECT_TRUE(check(A, B, D)) << pair[0] << " " << pair[1] << " " << D;
+        }
+    }
+    // Thousands of steps let the single-precision incoming weight drift above 1 - 0.999:
+    // full-scale sounds then mix to just above 32767, which stays 32767.
+    const std::vector<std::int16_t> loudest(10, 32767);
+    EXPECT_TRUE(check(loudest, loudest, 0.0001f));
+    std::vector<std::int16_t> out = rendered();
+    EXPECT_EQ(*std::min_element(out.begin(), out.end()), 32766);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
 }
 
 }  // namespace
