@@ -9,8 +9,8 @@
 // Reads the voice settings with the package step, the sound list, the unit table, the rule
 // tables and the output settings, in that order. Returns false, leaving the engine as it was,
 // when the configuration cannot be opened. A sound list, unit or rule file that cannot be
-// opened leaves its table empty and is named in a line on standard error, or, when
-// unopened_tables is given, listed there instead.
+// opened is named in a line on standard error, or, when unopened_tables is given, listed
+// there instead; a unit or rule table is then left empty, the sound table as it was.
 //
 // The front end's tables are each read completely before they replace the engine's, but the
 // load as a whole is not atomic: it must not overlap an utterance being spoken.
