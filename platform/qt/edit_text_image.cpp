@@ -111,4 +111,17 @@ void EditTextImage::replace(std::int32_t char_position, std::int32_t removed,
 
     bytes_.replace(static_cast<std::size_t>(byte_start),
                    static_cast<std::size_t>(byte_end - byte_start), new_bytes);
+    keep_lone_cr_apart(byte_start);
+    keep_lone_cr_apart(byte_start + static_cast<std::int32_t>(new_bytes.size()));
+}
+
+// A lone CR that an edit has put right before a LF would read back as one CR LF line end
+// instead of two; it becomes a LF, which keeps both line ends and every position. The LF it
+// becomes may in turn follow another lone CR.
+void EditTextImage::keep_lone_cr_apart(std::int32_t junction) {
+    while (junction > 0 && junction < byte_count() && bytes_[junction - 1] == '\r' &&
+           bytes_[junction] == '\n') {
+        bytes_[junction - 1] = '\n';
+        --junction;
+    }
 }

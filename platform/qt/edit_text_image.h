@@ -31,6 +31,8 @@ public:
     void replace(std::int32_t char_position, std::int32_t removed, std::u16string_view added);
 
 private:
+    void keep_lone_cr_apart(std::int32_t junction);
+
     std::string bytes_;
     std::vector<std::int32_t> crlf_breaks_;  // character positions, ascending
     bool typed_crlf_ = true;

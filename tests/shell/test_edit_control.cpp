@@ -205,6 +205,41 @@ TEST_F(EditControlTest, TypedLineEndsFollowTheTextsStyle) {
     }
 }
 
+// Text with lone CR line ends types LF ones; a lone CR that an edit brings right before a LF
+// must not fuse with it into one CR LF line end.
+TEST_F(EditControlTest, ALoneCrNeverFusesWithTheLfAnEditPutsAfterIt) {
+    struct Case {
+        const char* name;
+        const char* before;
+        std::int32_t start;
+        std::int32_t end;
+        const char* pasted;  // nullptr: Enter
+        const char* after;
+    };
+    const Case cases[] = {
+        {"enter after a lone cr", "a\rb", 2, 2, nullptr, "a\n\nb"},
+        {"enter after two lone crs", "a\r\r", 3, 3, nullptr, "a\n\n\n"},
+        {"a deletion between cr and lf", "a\rb\nc", 2, 3, "", "a\n\nc"},
+        {"a pasted line end", "x\ry", 2, 2, "\n", "x\n\ny"},
+        {"crlf typed after a lone cr stays apart", "x\r\ny\rz", 5, 5, nullptr, "x\r\ny\r\r\nz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(edit.set_text(c.before));
+        edit.set_selection(c.start, c.end);
+        if (c.pasted == nullptr) {
+            QTest::keyClick(&edit, Qt::Key_Return);
+        } else if (c.pasted[0] == '\0') {
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        } else {
+            QApplication::clipboard()->setText(c.pasted);
+            edit.paste();
+        }
+        EXPECT_EQ(image(), c.after);
+        EXPECT_EQ(edit.document()->toRawText(), shown_text(image()));
+    }
+}
+
 TEST_F(EditControlTest, EditsKeepTheImageInStepWithTheWidget) {
     ASSERT_TRUE(edit.set_text(bg("ред\r\nдва\nтри").c_str()));
     edit.set_selection(3, 5);  // the CR LF
