@@ -1,5 +1,7 @@
 #include "engine/token_reader.h"
 
+#include <locale.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -8,6 +10,13 @@
 namespace {
 
 bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The voice's numbers are written with a decimal point, whatever the user's locale (which the
+// GUI toolkit installs) says about numbers.
+locale_t c_numbers() {
+    static const locale_t numbers = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    return numbers;
+}
 
 }  // namespace
 
@@ -50,7 +59,8 @@ bool parse_float_token(const char* token, float& value) {
         return false;
     }
     char* end = nullptr;
-    float parsed = std::strtof(token, &end);
+    const locale_t numbers = c_numbers();
+    float parsed = numbers ? strtof_l(token, &end, numbers) : std::strtof(token, &end);
     if (*end != '\0' || end == token) {
         return false;
     }

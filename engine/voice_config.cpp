@@ -1,5 +1,6 @@
 #include "engine/voice_config.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "engine/sound_package.h"
@@ -64,13 +65,25 @@ void trace(const SpeechEngine& engine, const char* format, auto... values) {
     }
 }
 
+// A float as "%f" writes it in the C locale, whatever locale the program runs in.
+struct DecimalText {
+    char text[64];
+};
+
+DecimalText decimal_text(float value) {
+    DecimalText out = {};
+    std::to_chars(out.text, out.text + sizeof out.text - 1, double(value), std::chars_format::fixed,
+                  6);
+    return out;
+}
+
 }  // namespace
 
 bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
     TokenRun run(file);
     run.integer(engine.timbre_on);
     run.real(engine.Tembre);
-    trace(engine, "\nTembre=%f\n", double(engine.Tembre));
+    trace(engine, "\nTembre=%s\n", decimal_text(engine.Tembre).text);
 
     run.integer(engine.load_package);
     run.word(engine.package_path, path_size);

@@ -1,5 +1,7 @@
 #include "engine/voice_config.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include "tests/engine/engine_fixture.h"
@@ -76,6 +78,26 @@ TEST_F(VoiceConfig, EveryTokenLandsInItsMemberInOrder) {
 
 TEST_F(VoiceConfig, TraceLinesAreExact) {
     read(join(full_configuration, 35));
+    EXPECT_EQ(trace_text(),
+              "\nTembre=0.900000\n\nDa_Zaredi = 0\nPaketirane"
+              "Da_zardi_pak= 0");
+}
+
+// The GUI toolkit installs the user's locale, and a Bulgarian one writes numbers with a comma.
+TEST_F(VoiceConfig, DecimalPointsWhateverTheLocaleSaysAboutNumbers) {
+    const std::string command = "localedef -i bg_BG -f UTF-8 " + dir_ + "/bg_BG.UTF-8 2>/dev/null";
+    setenv("LOCPATH", dir_.c_str(), 1);
+    if (std::system(command.c_str()) != 0 || !std::setlocale(LC_ALL, "bg_BG.UTF-8")) {
+        unsetenv("LOCPATH");
+        GTEST_SKIP() << "no Bulgarian locale can be made here";
+    }
+    const std::pair<bool, bool> result = read(join(full_configuration, 35));
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    EXPECT_EQ(result, std::make_pair(true, true));
+    EXPECT_EQ(engine().Tembre, 0.9f);
+    EXPECT_EQ(engine().speed_factor, 1.25f);
+    EXPECT_EQ(engine().play, 1);
     EXPECT_EQ(trace_text(),
               "\nTembre=0.900000\n\nDa_Zaredi = 0\nPaketirane"
               "Da_zardi_pak= 0");
