@@ -87,7 +87,7 @@ std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& ro
         if (factor > 1.0f) {
             f = f / double(factor);
         } else if (factor < 1.0f) {
-            f = f * (1.0 / double(factor));  // the reciprocal in f's precision too
+            f = f * double(1.0f / factor);  // the reciprocal in the factor's own precision
         }
     }
     const std::int32_t count = truncate_count(f);
