@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTranslator>
 #include <QUrl>
+#include <clocale>
 #include <optional>
 
 #include "platform/application.h"
@@ -26,6 +27,9 @@ void start_platform(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) {
         new QApplication(argc, argv);
     }
+    // Qt takes the user's locale for the C library too; numbers in our files and traces are
+    // always written with a decimal point, whatever the user's language.
+    std::setlocale(LC_NUMERIC, "C");
     // Qt's own dialogs and buttons speak Bulgarian too, where its translation is installed.
     auto* translator = new QTranslator(QApplication::instance());
     if (translator->load(QLocale(QLocale::Bulgarian), "qtbase", "_",
