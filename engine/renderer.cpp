@@ -74,6 +74,55 @@ void append_tonal(SpeechEngine& engine, const SoundEntry& row) {
     }
 }
 
+// Where a part's rendered samples begin, after the header's room.
+constexpr std::int32_t part_start = 44;
+
+bool plan_ended(const SpeechEngine& engine, int i) {
+    return plan_code(engine, i) < 0;
+}
+
+// True when what began at `before` reached the buffer's end while something was rendered
+// ahead of it in this part: it is taken back, to begin the next part.
+bool take_back_at_end(SpeechEngine& engine, std::int32_t before) {
+    if (engine.write_pos < engine.buffer_output_length || before <= part_start) {
+        return false;
+    }
+    engine.write_pos = before;
+    return true;
+}
+
+// Renders the plan from sound `first` until it ends or the buffer is full, and returns the
+// first sound left for the next part. A sound larger than the whole buffer is cut.
+int render_part(SpeechEngine& engine, int first) {
+    int i = first;
+    for (; !plan_ended(engine, i); ++i) {
+        const SoundEntry* row = table_row(engine, engine.plan[i]);
+        if (!row) {
+            continue;  // beyond the sound table: no sound
+        }
+        const std::int32_t before_sound = engine.write_pos;
+        if (row->kind == sound_kind_n) {
+            engine.write_pos += std::int32_t(fetch_segment_raw(
+                engine, row->file_name, std::uint32_t(engine.write_pos), engine.samples.get(),
+                std::uint32_t(engine.buffer_output_length)));
+        } else if (row->kind == sound_kind_t) {
+            append_tonal(engine, *row);
+        }
+        if (take_back_at_end(engine, before_sound)) {
+            return i;
+        }
+        const SoundEntry* next = table_row(engine, plan_code(engine, i + 1));
+        if (row->kind == sound_kind_t && next && next->kind == sound_kind_t) {
+            const std::int32_t before_transition = engine.write_pos;
+            insert_transition(engine, i);
+            if (take_back_at_end(engine, before_transition)) {
+                return i + 1;  // the next part starts with the next sound, not joined to it
+            }
+        }
+    }
+    return i;
+}
+
 }  // namespace
 
 std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& row) {
@@ -99,28 +148,19 @@ void render_plan(SpeechEngine& engine) {
         return;
     }
     engine.write_pos = rendered_samples(engine);
-    for (int i = 0; i < plan_capacity && engine.plan[i] >= 0; ++i) {
-        const SoundEntry* row = table_row(engine, engine.plan[i]);
-        if (!row) {
-            continue;  // beyond the sound table: no sound
+    int next = 0;
+    while (true) {
+        next = render_part(engine, next);
+        if (engine.write_wav) {
+            write_wav_file(engine);
         }
-        if (row->kind == sound_kind_n) {
-            engine.write_pos += std::int32_t(fetch_segment_raw(
-                engine, row->file_name, std::uint32_t(engine.write_pos), engine.samples.get(),
-                std::uint32_t(engine.buffer_output_length)));
-        } else if (row->kind == sound_kind_t) {
-            append_tonal(engine, *row);
-            const SoundEntry* next = table_row(engine, plan_code(engine, i + 1));
-            if (next && next->kind == sound_kind_t) {
-                insert_transition(engine, i);
-            }
+        if (engine.play) {
+            play_output(engine);
         }
-    }
-    if (engine.write_wav) {
-        write_wav_file(engine);
-    }
-    if (engine.play) {
-        play_output(engine);
+        if (plan_ended(engine, next)) {
+            return;
+        }
+        reset_output(engine);
     }
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 // Turns the plan into samples, then writes and plays them as the settings say.
 //
-// The render stops at the end of the sample buffer: the sound that reaches it is cut there and
-// the rest of the plan adds nothing, so write_pos never passes the buffer's size.
+// A plan longer than the sample buffer is rendered in consecutive parts, each written and
+// played as a whole render is (the WAV file ends holding the last part), the buffer reset
+// between them. A part ends before the sound (or the transition after a sound) that would
+// reach the buffer's end; a transition so left out is not made across the cut. Only a single
+// sound larger than the whole buffer is cut at its end. write_pos never passes the buffer's
+// size and ends as the last part left it.
 
 #include "engine/speech_engine.h"
 
 // Precondition: reset_output since the last render. Does nothing before allocate_buffers.
+// Allocates nothing.
 void render_plan(SpeechEngine& engine);
 
 // The header with its sizes set, then samples[0 .. write_pos - 1]. When output_path cannot be

@@ -11,7 +11,6 @@
 
 #include "app/kivo-say/command_line.h"
 #include "app/kivo-say/wav_collector.h"
-#include "engine/renderer.h"
 #include "engine/speech_engine.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/utterance_splitter.h"
@@ -92,16 +91,13 @@ int print_plans(SpeechEngine& engine, const std::string& text) {
 }
 
 int write_speech(SpeechEngine& engine, const std::string& text, const fs::path& output_path) {
-    engine.write_wav = 0;
-    engine.play = 0;
     WavCollector collector;
-    for_each_utterance(engine, text, [&](std::string_view utterance) {
-        plan_utterance(engine, utterance, [&](SpeechEngine& e) {
-            reset_output(e);
-            render_plan(e);
-            collector.add_render(e);
-        });
-    });
+    engine.sound_output = &collector;
+    engine.write_wav = 0;
+    engine.play = 1;
+    for_each_utterance(engine, text,
+                       [&](std::string_view utterance) { speak_utterance(engine, utterance); });
+    engine.sound_output = nullptr;
     if (!collector.write(output_path, engine.wav_header)) {
         return fail("cannot write \"" + output_path.string() + "\"");
     }

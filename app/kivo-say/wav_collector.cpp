@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <system_error>
 
-void WavCollector::add_render(const SpeechEngine& engine) {
-    if (!engine.samples || engine.write_pos <= 44) {
+void WavCollector::play(const std::uint8_t* wav_image, std::size_t bytes) {
+    constexpr std::size_t skipped = 88;
+    if (wav_image == nullptr || bytes <= skipped) {
         return;
     }
-    samples_.insert(samples_.end(), engine.samples.get() + 44,
-                    engine.samples.get() + engine.write_pos);
+    for (std::size_t at = skipped; at + 1 < bytes; at += 2) {
+        samples_.push_back(std::int16_t(std::uint16_t(wav_image[at] | wav_image[at + 1] << 8)));
+    }
 }
 
 bool WavCollector::write(const std::filesystem::path& path, WavHeader header) const {

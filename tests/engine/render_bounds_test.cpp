@@ -8,10 +8,27 @@
 #include "engine/renderer.h"
 #include "engine/sound_package.h"
 #include "engine/sound_table.h"
+#include "platform/sound_output.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kivo_test {
 namespace {
+
+// Counts the parts a render plays and checks that each lies inside the sample buffer.
+class PartCounter : public SoundOutput {
+public:
+    explicit PartCounter(const SpeechEngine& engine) : engine_(engine) {}
+    void play(const std::uint8_t* wav_image, std::size_t bytes) override {
+        EXPECT_EQ(static_cast<const void*>(wav_image), engine_.samples.get());
+        EXPECT_LE(bytes, std::size_t(engine_.buffer_output_length) * 2);
+        ++parts;
+    }
+    void stop() override {}
+    int parts = 0;
+
+private:
+    const SpeechEngine& engine_;
+};
 
 class RenderBounds : public EngineTest {
 protected:
@@ -86,10 +103,14 @@ protected:
 TEST_F(RenderBounds, RendersOfAwkwardVoicesStayInsideTheirBuffers) {
     int full = 0;
     int partial = 0;
+    int in_parts = 0;
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE(round);
         fresh_engine();
         engine().trace = nullptr;
+        PartCounter output(engine());
+        engine().sound_output = &output;
+        engine().play = 1;
         write_sounds();
         allocate(pick(0, 6000), pick(0, 2) == 0 ? pick(0, 40) : pick(0, 1200));
         load_sound_list(engine(), "list.txt");
@@ -102,15 +123,19 @@ TEST_F(RenderBounds, RendersOfAwkwardVoicesStayInsideTheirBuffers) {
         for (int render = 0; render < 4; ++render) {
             pick_settings();
             pick_plan();
+            output.parts = 0;
             reset_output(engine());
             render_plan(engine());
             ASSERT_GE(engine().write_pos, 44);
             ASSERT_LE(engine().write_pos, engine().buffer_output_length);
             (engine().write_pos == engine().buffer_output_length ? full : partial) += 1;
+            in_parts += output.parts > 1;
         }
+        engine().sound_output = nullptr;
     }
     EXPECT_GT(full, 50);  // both ends of the range were reached often
     EXPECT_GT(partial, 50);
+    EXPECT_GT(in_parts, 100);  // and many needed several parts
 }
 
 TEST_F(RenderBounds, DamagedPackageFilesAreRefusedOrServedInBounds) {

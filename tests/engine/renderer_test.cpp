@@ -189,28 +189,125 @@ TEST_F(Renderer, UnwritableOutputPathWarnsOnce) {
     EXPECT_FALSE(write_wav_file(engine()));
 }
 
-TEST_F(Renderer, RenderStopsAtTheEndOfTheSampleBuffer) {
+// Each part's rendered samples, [44, write_pos) of its render, one after the other.
+std::vector<std::int16_t> played_samples(const RecordingOutput& output) {
+    std::vector<std::int16_t> samples;
+    for (const std::vector<std::uint8_t>& image : output.images) {
+        for (std::size_t at = 88; at + 1 < image.size(); at += 2) {
+            samples.push_back(std::int16_t(image[at] | image[at + 1] << 8));
+        }
+    }
+    return samples;
+}
+
+TEST_F(Renderer, OverLongPlansArePlayedInPartsThatStayInsideTheBuffer) {
     release_buffers(engine());
     allocate(200, 100);
     engine().transitions_off = 0;
-    engine().transition_step = 0.01f;
-    for (std::vector<SoundCode> plan :
-         {std::vector<SoundCode>{1, 1, 1, 1},
-          {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
-          {1, 3, 1, 3}}) {
-        render(plan);
-        EXPECT_EQ(engine().write_pos, 200);
+    engine().transition_step = 0.01f;  // transitions of about 100 periods, longer than a part
+    RecordingOutput output;
+    engine().sound_output = &output;
+    engine().play = 1;
+    struct Case {
+        std::vector<SoundCode> plan;
+        std::size_t parts;
+        std::size_t samples;
+    } cases[] = {
+        {{1, 1, 1, 1}, 4, 4 * 50},  // every transition would fill a part: none is made
+        {std::vector<SoundCode>(27, 2), 2, 27 * 7},  // 22 sounds fit in a part
+        {{1, 3, 1, 3}, 4, 2 * 50 + 2 * 12},
+        {{2, 1, 3, 1}, 3, 7 + 50 + 12 + 50},  // 2 then 1 fit, the joining transition not
+    };
+    for (const Case& c : cases) {
+        output.images.clear();
+        render(c.plan);
+        EXPECT_EQ(output.images.size(), c.parts) << c.plan.size();
+        EXPECT_EQ(played_samples(output).size(), c.samples) << c.plan.size();
+        for (const std::vector<std::uint8_t>& image : output.images) {
+            EXPECT_LE(image.size(), 200u * 2);
+        }
     }
-    // The same plan ends at the same sample every time.
-    render({2, 1, 3, 1});
-    std::vector<std::int16_t> first = rendered();
-    render({2, 1, 3, 1});
-    EXPECT_EQ(rendered(), first);
-    // Huge repeat counts end when the buffer is full.
+    // A sound larger than the whole buffer is cut at its end; the next one starts a new part.
     engine().speed_on = 1;
     engine().speed_factor = 1e30f;
-    render({1});
-    EXPECT_EQ(engine().write_pos, 200);
+    output.images.clear();
+    render({1, 2});
+    ASSERT_EQ(output.images.size(), 2u);
+    EXPECT_EQ(output.images[0].size(), 200u * 2);
+    EXPECT_EQ(played_samples(output).size(), 156u + 7);
+    EXPECT_EQ(engine().write_pos, 44 + 7);
+}
+
+class RendererParts : public Renderer {
+protected:
+    // What a render of plan plays with a sample buffer of output_length, and in how many parts.
+    std::vector<std::int16_t> played(const std::vector<SoundCode>& plan, std::int32_t output_length,
+                                     std::size_t& parts) {
+        release_buffers(engine());
+        allocate(output_length, 1000);
+        RecordingOutput output;
+        engine().sound_output = &output;
+        engine().play = 1;
+        render(plan);
+        engine().sound_output = nullptr;
+        parts = output.images.size();
+        for (const std::vector<std::uint8_t>& image : output.images) {
+            EXPECT_LE(image.size(), std::size_t(output_length) * 2);
+        }
+        return played_samples(output);
+    }
+
+    // Thirty sounds, some 2,000-sample buffers' worth; a and b alternate, c comes between.
+    static std::vector<SoundCode> long_plan(SoundCode a, SoundCode b, SoundCode c) {
+        std::vector<SoundCode> plan;
+        for (int i = 0; i < 30; ++i) {
+            plan.push_back(i % 7 == 3 ? c : i % 2 == 0 ? a : b);
+        }
+        return plan;
+    }
+};
+
+TEST_F(RendererParts, PlainSoundsPlayedInPartsAreTheWholeRender) {
+    write_wav("p.wav", ramp(300, 1));
+    write_wav("q.wav", ramp(170, 1000));
+    write_wav("r.wav", ramp(450, -3000));
+    set_row(10, "p.wav", sound_kind_n);
+    set_row(11, "q.wav", sound_kind_n);
+    set_row(12, "r.wav", sound_kind_n);
+    const std::vector<SoundCode> plan = long_plan(10, 11, 12);
+    std::size_t parts = 0;
+    const std::vector<std::int16_t> whole = played(plan, 100000, parts);
+    ASSERT_EQ(parts, 1u);
+    const std::vector<std::int16_t> in_parts = played(plan, 2000, parts);
+    EXPECT_GE(parts, 4u);
+    EXPECT_EQ(in_parts, whole);
+}
+
+TEST_F(RendererParts, TonalSoundsPlayedInPartsLoseOnlyTransitionsAcrossTheCuts) {
+    // The sounds' values are never those of a transition, which mixes two of them.
+    write_wav("a.wav", std::vector<std::int16_t>(100, 1000));
+    write_wav("b.wav", std::vector<std::int16_t>(100, 2000));
+    write_wav("m.wav", std::vector<std::int16_t>(250, 5000));
+    set_row(20, "a.wav", sound_kind_t, 3);
+    set_row(21, "b.wav", sound_kind_t, 3);
+    set_row(22, "m.wav", sound_kind_n);
+    engine().transitions_off = 0;
+    engine().transition_step = 0.25f;  // four periods of 100 samples
+    const std::vector<SoundCode> plan = long_plan(20, 21, 22);
+    auto is_transition = [](std::int16_t s) { return s > 1000 && s < 2000; };
+    auto without_transitions = [&](std::vector<std::int16_t> samples) {
+        std::erase_if(samples, is_transition);
+        return samples;
+    };
+    std::size_t parts = 0;
+    const std::vector<std::int16_t> whole = played(plan, 100000, parts);
+    const std::vector<std::int16_t> in_parts = played(plan, 2000, parts);
+    EXPECT_GE(parts, 4u);
+    EXPECT_EQ(without_transitions(in_parts), without_transitions(whole));
+    const std::size_t left_out = whole.size() - in_parts.size();
+    EXPECT_EQ(left_out % 400, 0u);
+    EXPECT_GE(left_out / 400, 1u);
+    EXPECT_LT(left_out / 400, parts);
 }
 
 TEST_F(Renderer, NothingHappensWithoutBuffers) {

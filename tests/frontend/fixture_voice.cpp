@@ -25,7 +25,7 @@ std::string wav_bytes(int samples, std::int16_t value, std::uint32_t rate) {
     return bytes;
 }
 
-void write_fixture_voice(const TempFolder& folder, int utterance_length) {
+void write_fixture_voice(const TempFolder& folder, int utterance_length, int output_length) {
     folder.write("wavhdr.wav", wav_bytes(0, 0, 8000));
     for (const FixtureSound& sound : fixture_sounds) {
         folder.write(sound.file, wav_bytes(sound.samples, sound.value, sound.rate));
@@ -49,7 +49,7 @@ void write_fixture_voice(const TempFolder& folder, int utterance_length) {
                                     "0",
                                     "0",
                                     "1000",
-                                    "100000",
+                                    std::to_string(output_length),
                                     "sounds.txt",
                                     "units.txt",
                                     "0",

@@ -25,5 +25,7 @@ inline constexpr int fixture_tonal_repeats = 3;
 std::string wav_bytes(int samples, std::int16_t value, std::uint32_t rate);
 
 // Writes the voice into folder; utterance_length is token 8 of its configuration, and
-// write_wav and play are both on, as a voice for the editor may have them.
-void write_fixture_voice(const TempFolder& folder, int utterance_length);
+// write_wav and play are both on, as a voice for the editor may have them. The sample buffer
+// holds output_length samples.
+void write_fixture_voice(const TempFolder& folder, int utterance_length,
+                         int output_length = 100000);

@@ -85,9 +85,6 @@ TEST_F(KivoSayTest, PlanOfAnEmptyTextIsTheAddedSpacesAndFullStop) {
 TEST_F(KivoSayTest, OutputFileHoldsTheRendersOfAllUtterancesInOrder) {
     fs::path input = work_dir() / "text.txt";
     std::ofstream(input) << two_utterances_utf8;
-    SayResult run = say("--utf8 -o out.wav text.txt");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "");
 
     // Worked out from the fixture: space 5, а 7, б 3, full stop 4 samples, в 3 periods of 6.
     std::vector<std::pair<int, std::int16_t>> runs = {
@@ -102,15 +99,24 @@ TEST_F(KivoSayTest, OutputFileHoldsTheRendersOfAllUtterancesInOrder) {
     }
     ASSERT_EQ(expected_data.size(), 91u * 2);
 
-    const std::string wav = read_file(work_dir() / "out.wav");
-    ASSERT_EQ(wav.size(), wav_header_size + expected_data.size());
-    const auto* header = reinterpret_cast<const std::uint8_t*>(wav.data());
-    EXPECT_EQ(read_le32(header + wav_data_size_offset), 182u);
-    EXPECT_EQ(read_le32(header + wav_riff_size_offset), 182u + 36);
-    EXPECT_EQ(read_le32(header + 24), 16000u) << "the format of the last sound read";
-    EXPECT_EQ(wav.substr(wav_header_size), expected_data);
-    EXPECT_FALSE(fs::exists(voice_dir() / "render.wav")) << "no render writes its own file";
-    EXPECT_FALSE(fs::exists(work_dir() / "out.wav.partial"));
+    // A buffer with room for 20 samples renders each utterance in parts; all of them count.
+    for (int output_length : {100000, 64}) {
+        SCOPED_TRACE(output_length);
+        write_fixture_voice(voice, 5, output_length);
+        SayResult run = say("--utf8 -o out.wav text.txt");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+
+        const std::string wav = read_file(work_dir() / "out.wav");
+        ASSERT_EQ(wav.size(), wav_header_size + expected_data.size());
+        const auto* header = reinterpret_cast<const std::uint8_t*>(wav.data());
+        EXPECT_EQ(read_le32(header + wav_data_size_offset), 182u);
+        EXPECT_EQ(read_le32(header + wav_riff_size_offset), 182u + 36);
+        EXPECT_EQ(read_le32(header + 24), 16000u) << "the format of the last sound read";
+        EXPECT_EQ(wav.substr(wav_header_size), expected_data);
+        EXPECT_FALSE(fs::exists(voice_dir() / "render.wav")) << "no render writes its own file";
+        EXPECT_FALSE(fs::exists(work_dir() / "out.wav.partial"));
+    }
 }
 
 TEST_F(KivoSayTest, WithoutPlanOrOutputEveryUtteranceIsPlayed) {
