@@ -20,8 +20,6 @@ public:
     // file appears complete or not at all.
     bool write(const std::filesystem::path& path, WavHeader header) const;
 
-    std::size_t sample_count() const { return samples_.size(); }
-
 private:
     std::vector<std::int16_t> samples_;
 };
