@@ -5,26 +5,6 @@
 
 namespace {
 
-// 16-bit mono PCM at 22,050 Hz with empty data: the header used when "wavhdr.wav" is missing.
-WavHeader canonical_wav_header() {
-    WavHeader header = {};
-    std::uint8_t* p = header.bytes;
-    std::memcpy(p + 0, "RIFF", 4);
-    write_le32(p + 4, 36);
-    std::memcpy(p + 8, "WAVE", 4);
-    std::memcpy(p + 12, "fmt ", 4);
-    write_le32(p + 16, 16);
-    p[20] = 1;  // PCM
-    p[22] = 1;  // one channel
-    write_le32(p + 24, 22050);
-    write_le32(p + 28, 22050 * 2);
-    p[32] = 2;   // block alignment
-    p[34] = 16;  // bits per sample
-    std::memcpy(p + 36, "data", 4);
-    write_le32(p + 40, 0);
-    return header;
-}
-
 // Zeroed on allocation so that a buffer never hands out stale memory.
 std::unique_ptr<std::int16_t[]> allocate_samples(std::int32_t count) {
     return std::unique_ptr<std::int16_t[]>(new (std::nothrow) std::int16_t[std::size_t(count)]());
@@ -33,7 +13,7 @@ std::unique_ptr<std::int16_t[]> allocate_samples(std::int32_t count) {
 }  // namespace
 
 SpeechEngine::SpeechEngine(std::FILE* trace_to) : trace(trace_to) {
-    wav_header = canonical_wav_header();
+    wav_header = pcm_wav_header(22050, 1, 0);  // in force when "wavhdr.wav" is missing
     load_wav_header(*this, "wavhdr.wav");
 }
 

@@ -33,3 +33,27 @@ inline void set_wav_sizes(WavHeader& header, std::uint32_t data_bytes) {
     write_le32(header.bytes + wav_data_size_offset, data_bytes);
     write_le32(header.bytes + wav_riff_size_offset, data_bytes + 36);
 }
+
+// A 16-bit PCM header for data_bytes of samples.
+inline WavHeader pcm_wav_header(std::uint32_t rate, std::uint16_t channels,
+                                std::uint32_t data_bytes) {
+    WavHeader header = {};
+    std::uint8_t* p = header.bytes;
+    const char tags[] = "RIFF....WAVEfmt ";
+    for (int i = 0; i < 16; ++i) {
+        p[i] = std::uint8_t(tags[i]);
+    }
+    write_le32(p + 16, 16);
+    p[20] = 1;  // PCM
+    p[22] = std::uint8_t(channels);
+    write_le32(p + 24, rate);
+    write_le32(p + 28, rate * 2 * channels);
+    p[32] = std::uint8_t(2 * channels);  // block alignment
+    p[34] = 16;                          // bits per sample
+    p[36] = 'd';
+    p[37] = 'a';
+    p[38] = 't';
+    p[39] = 'a';
+    set_wav_sizes(header, data_bytes);
+    return header;
+}

@@ -28,18 +28,7 @@ constexpr int plan_length = 1000;
 constexpr double sample_rate = 22050.0;
 
 void write_wav(const std::string& path, const std::vector<std::int16_t>& samples) {
-    WavHeader header = {};
-    std::uint8_t* p = header.bytes;
-    std::memcpy(p, "RIFFxxxxWAVEfmt ", 16);
-    write_le32(p + 16, 16);
-    p[20] = 1;
-    p[22] = 1;
-    write_le32(p + 24, 22050);
-    write_le32(p + 28, 44100);
-    p[32] = 2;
-    p[34] = 16;
-    std::memcpy(p + 36, "data", 4);
-    set_wav_sizes(header, std::uint32_t(samples.size() * 2));
+    const WavHeader header = pcm_wav_header(22050, 1, std::uint32_t(samples.size() * 2));
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header.bytes), 44);
     out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * 2));

@@ -20,22 +20,10 @@ namespace kivo_test {
 inline std::vector<std::uint8_t> wav_bytes(const std::vector<std::int16_t>& samples,
                                            std::uint32_t rate = 22050,
                                            std::int64_t data_size = -1) {
-    std::vector<std::uint8_t> out(44);
-    auto put32 = [&](std::size_t at, std::uint32_t v) { write_le32(out.data() + at, v); };
     std::uint32_t bytes =
         data_size < 0 ? std::uint32_t(samples.size() * 2) : std::uint32_t(data_size);
-    std::copy_n("RIFF", 4, out.begin());
-    put32(4, bytes + 36);
-    std::copy_n("WAVEfmt ", 8, out.begin() + 8);
-    put32(16, 16);
-    out[20] = 1;
-    out[22] = 1;
-    put32(24, rate);
-    put32(28, rate * 2);
-    out[32] = 2;
-    out[34] = 16;
-    std::copy_n("data", 4, out.begin() + 36);
-    put32(40, bytes);
+    const WavHeader header = pcm_wav_header(rate, 1, bytes);
+    std::vector<std::uint8_t> out(header.bytes, header.bytes + wav_header_size);
     for (std::int16_t s : samples) {
         out.push_back(std::uint8_t(s));
         out.push_back(std::uint8_t(std::uint16_t(s) >> 8));

@@ -5,18 +5,7 @@
 #include "engine/wav_header.h"
 
 std::string wav_bytes(int samples, std::int16_t value, std::uint32_t rate) {
-    WavHeader header = {};
-    std::uint8_t* p = header.bytes;
-    std::memcpy(p, "RIFFxxxxWAVEfmt ", 16);
-    write_le32(p + 16, 16);
-    p[20] = 1;
-    p[22] = 1;
-    write_le32(p + 24, rate);
-    write_le32(p + 28, rate * 2);
-    p[32] = 2;
-    p[34] = 16;
-    std::memcpy(p + 36, "data", 4);
-    set_wav_sizes(header, std::uint32_t(samples) * 2);
+    const WavHeader header = pcm_wav_header(rate, 1, std::uint32_t(samples) * 2);
     std::string bytes(reinterpret_cast<const char*>(header.bytes), wav_header_size);
     for (int i = 0; i < samples; ++i) {
         bytes += char(std::uint16_t(value) & 0xFF);

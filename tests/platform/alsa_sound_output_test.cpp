@@ -25,20 +25,9 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 
 std::vector<std::uint8_t> wav_image(const std::vector<std::int16_t>& samples, unsigned rate,
                                     unsigned channels) {
-    std::vector<std::uint8_t> image(44);
     std::uint32_t bytes = std::uint32_t(samples.size() * 2);
-    std::memcpy(image.data(), "RIFF", 4);
-    write_le32(image.data() + 4, bytes + 36);
-    std::memcpy(image.data() + 8, "WAVEfmt ", 8);
-    write_le32(image.data() + 16, 16);
-    image[20] = 1;
-    image[22] = std::uint8_t(channels);
-    write_le32(image.data() + 24, rate);
-    write_le32(image.data() + 28, rate * 2 * channels);
-    image[32] = std::uint8_t(2 * channels);
-    image[34] = 16;
-    std::memcpy(image.data() + 36, "data", 4);
-    write_le32(image.data() + 40, bytes);
+    const WavHeader header = pcm_wav_header(rate, std::uint16_t(channels), bytes);
+    std::vector<std::uint8_t> image(header.bytes, header.bytes + wav_header_size);
     image.resize(44 + bytes);
     std::memcpy(image.data() + 44, samples.data(), bytes);
     return image;

@@ -279,33 +279,9 @@ private:
     bool failed_ = false;
 };
 
-WavHeader canonical_header(std::uint32_t data_bytes) {
-    WavHeader h{};
-    auto put16 = [&h](std::size_t at, std::uint16_t v) {
-        h.bytes[at] = std::uint8_t(v);
-        h.bytes[at + 1] = std::uint8_t(v >> 8);
-    };
-    const char* tags[] = {"RIFF", "WAVE", "fmt ", "data"};
-    const std::size_t tag_offsets[] = {0, 8, 12, 36};
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            h.bytes[tag_offsets[i] + j] = std::uint8_t(tags[i][j]);
-        }
-    }
-    write_le32(h.bytes + 16, 16);
-    put16(20, 1);  // PCM
-    put16(22, 1);  // mono
-    write_le32(h.bytes + 24, sample_rate);
-    write_le32(h.bytes + 28, sample_rate * 2);
-    put16(32, 2);
-    put16(34, 16);
-    set_wav_sizes(h, data_bytes);
-    return h;
-}
-
 bool write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
     OutFile f(path);
-    const WavHeader h = canonical_header(std::uint32_t(samples.size() * 2));
+    const WavHeader h = pcm_wav_header(sample_rate, 1, std::uint32_t(samples.size() * 2));
     f.write(h.bytes, wav_header_size);
     for (std::int16_t s : samples) {
         const std::uint8_t le[2] = {std::uint8_t(std::uint16_t(s)),
