@@ -11,6 +11,7 @@
 #include "engine/sound_table.h"
 #include "engine/timbre.h"
 #include "engine/transition.h"
+#include "engine/voice_path.h"
 #include "platform/sound_output.h"
 
 namespace {
@@ -168,7 +169,8 @@ bool write_wav_file(SpeechEngine& engine) {
     const std::int32_t count = engine.samples ? rendered_samples(engine) : 0;
     const std::uint32_t bytes = std::uint32_t(count) * 2;
     set_wav_sizes(engine.wav_header, bytes);
-    int fd = ::open(engine.output_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(voice_path(engine, engine.output_path).c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = fd >= 0 && write_all(fd, engine.wav_header.bytes, wav_header_size) &&
               write_all(fd, engine.samples.get(), bytes);
     int error = errno;

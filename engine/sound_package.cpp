@@ -8,6 +8,7 @@
 
 #include "engine/sound_table.h"
 #include "engine/token_reader.h"
+#include "engine/voice_path.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the package store is read and written as it lies in memory");
@@ -102,7 +103,7 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
     SoundPackage& package = engine.Paket;
     package.starts[i] = std::uint32_t(package.Paket_vruh);
     package.lengths[i] = 0;
-    File wav(std::fopen(name, "rb"));
+    File wav(std::fopen(voice_path(engine, name).c_str(), "rb"));
     WavHeader header;
     if (!wav || std::fread(header.bytes, 1, wav_header_size, wav.get()) != wav_header_size) {
         std::fprintf(stderr, "kivo: cannot read the sound \"%s\" into the package\n", name);
@@ -128,7 +129,7 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
 
 bool build_package(SpeechEngine& engine, const char* sound_list_path) {
     SoundPackage& package = engine.Paket;
-    File list(std::fopen(sound_list_path, "r"));
+    File list(std::fopen(voice_path(engine, sound_list_path).c_str(), "r"));
     if (!list) {
         forget_package(engine, "no package: cannot open the sound list", sound_list_path);
         return false;
@@ -196,7 +197,7 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
 
 bool write_package(const SpeechEngine& engine, const char* path) {
     const SoundPackage& package = engine.Paket;
-    File file(std::fopen(path, "wb"));
+    File file(std::fopen(voice_path(engine, path).c_str(), "wb"));
     if (!file) {
         return false;
     }
@@ -212,7 +213,7 @@ bool write_package(const SpeechEngine& engine, const char* path) {
 }
 
 bool read_package(SpeechEngine& engine, const char* path) {
-    File file(std::fopen(path, "rb"));
+    File file(std::fopen(voice_path(engine, path).c_str(), "rb"));
     if (!file) {
         forget_package(engine, "cannot open the package file", path);
         return false;

@@ -10,6 +10,7 @@
 
 #include "engine/timbre.h"
 #include "engine/token_reader.h"
+#include "engine/voice_path.h"
 
 static_assert(std::endian::native == std::endian::little,
               "samples are copied between files and memory as they are");
@@ -39,7 +40,7 @@ std::size_t read_fully(int fd, void* buffer, std::size_t bytes) {
 // POSIX calls rather than stdio: a fetch runs inside a render, which allocates nothing.
 std::uint32_t read_wav_file(SpeechEngine& engine, const char* name, std::int16_t* dst,
                             std::uint32_t room) {
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    int fd = ::open(voice_path(engine, name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return 0;
     }
@@ -79,7 +80,7 @@ int searched_entries(const SoundPackage& package) {
 }  // namespace
 
 bool load_sound_list(SpeechEngine& engine, const char* path) {
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = std::fopen(voice_path(engine, path).c_str(), "r");
     if (!file) {
         return false;
     }

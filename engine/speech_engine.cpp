@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/voice_path.h"
+
 namespace {
 
 // Zeroed on allocation so that a buffer never hands out stale memory.
@@ -12,7 +14,8 @@ std::unique_ptr<std::int16_t[]> allocate_samples(std::int32_t count) {
 
 }  // namespace
 
-SpeechEngine::SpeechEngine(std::FILE* trace_to) : trace(trace_to) {
+SpeechEngine::SpeechEngine(std::FILE* trace_to, const char* folder) : trace(trace_to) {
+    set_voice_folder(*this, folder);
     wav_header = pcm_wav_header(22050, 1, 0);  // in force when "wavhdr.wav" is missing
     load_wav_header(*this, "wavhdr.wav");
 }
@@ -26,7 +29,7 @@ void load_wav_header(SpeechEngine& engine, const char* path) {
     if (engine.trace) {
         std::fprintf(engine.trace, "\nZaredi_WAV_HDR - %s", path);
     }
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = std::fopen(voice_path(engine, path).c_str(), "rb");
     if (!file) {
         return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/wav_header.h"
+#include "engine/voice_path.h"
 
 class SoundOutput;
 
@@ -142,8 +143,9 @@ enum WorkBuffer : int {
 
 class SpeechEngine {
 public:
-    // Defaults, then the header template "wavhdr.wav"; its trace line goes to trace_to.
-    explicit SpeechEngine(std::FILE* trace_to = stdout);
+    // Defaults, then the header template "wavhdr.wav" of the voice folder (none: the current
+    // directory); its trace line goes to trace_to.
+    explicit SpeechEngine(std::FILE* trace_to = stdout, const char* folder = nullptr);
     ~SpeechEngine();
     SpeechEngine(const SpeechEngine&) = delete;
     SpeechEngine& operator=(const SpeechEngine&) = delete;
@@ -223,6 +225,7 @@ public:
     std::int16_t package_slots[256] = {};  // name hash -> entry + 1 (0: empty), see index_package
     bool wav_write_warned = false;         // output_path failure already reported
     UnitIndex unit_index;                  // over units, rebuilt with every unit table load
+    char voice_folder[voice_folder_size] = {};  // relative voice names resolve here
 };
 
 // The program's one engine. Tests construct engines of their own instead.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/token_reader.h"
+#include "engine/voice_path.h"
 #include "frontend/text_buffer.h"
 
 namespace {
@@ -104,7 +105,7 @@ bool unit_matches(const UnitEntry& unit, const char* text) {
 }  // namespace
 
 bool load_unit_table(SpeechEngine& engine, const char* path) {
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = std::fopen(voice_path(engine, path).c_str(), "r");
     if (file == nullptr) {
         engine.units_count = 0;
         index_units(engine);

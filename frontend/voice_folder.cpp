@@ -11,13 +11,13 @@ bool holds_voice(const fs::path& dir) {
     return fs::is_regular_file(dir / voice_config_name, error);
 }
 
-std::optional<fs::path> change_into(const fs::path& dir) {
+std::optional<fs::path> absolute_folder(const fs::path& dir) {
     std::error_code error;
-    fs::current_path(dir, error);
-    if (error) {
+    fs::path absolute = fs::absolute(dir, error);
+    if (error || !fs::is_directory(absolute, error)) {
         return std::nullopt;
     }
-    return fs::current_path(error);
+    return absolute.lexically_normal();
 }
 
 fs::path running_program_folder() {
@@ -29,21 +29,21 @@ fs::path running_program_folder() {
 }  // namespace
 
 std::vector<fs::path> bundled_voice_folders() {
+    const fs::path program_folder = running_program_folder();
     const fs::path build_tree_voice = KIVO_SOURCE_VOICE_DIR;
-    const fs::path installed_voice = KIVO_INSTALLED_VOICE_DIR;
+    const fs::path installed_voice =
+        (program_folder / ".." / KIVO_VOICE_INSTALL_DIR).lexically_normal();
     std::error_code error;
-    const bool in_build_tree =
-        fs::equivalent(running_program_folder(), fs::path(KIVO_BUILD_BIN_DIR), error);
-    if (in_build_tree) {
+    if (fs::equivalent(program_folder, fs::path(KIVO_BUILD_BIN_DIR), error)) {
         return {build_tree_voice, installed_voice};
     }
     return {installed_voice, build_tree_voice};
 }
 
-std::optional<fs::path> enter_voice_folder(const fs::path& explicit_dir,
-                                           const std::vector<fs::path>& bundled) {
+std::optional<fs::path> find_voice_folder(const fs::path& explicit_dir,
+                                          const std::vector<fs::path>& bundled) {
     if (!explicit_dir.empty()) {
-        return change_into(explicit_dir);
+        return absolute_folder(explicit_dir);
     }
     std::error_code error;
     fs::path here = fs::current_path(error);
@@ -52,12 +52,12 @@ std::optional<fs::path> enter_voice_folder(const fs::path& explicit_dir,
     }
     for (const fs::path& dir : bundled) {
         if (holds_voice(dir)) {
-            return change_into(dir);
+            return absolute_folder(dir);
         }
     }
     return std::nullopt;
 }
 
-std::optional<fs::path> enter_voice_folder(const fs::path& explicit_dir) {
-    return enter_voice_folder(explicit_dir, bundled_voice_folders());
+std::optional<fs::path> find_voice_folder(const fs::path& explicit_dir) {
+    return find_voice_folder(explicit_dir, bundled_voice_folders());
 }

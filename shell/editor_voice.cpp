@@ -16,7 +16,8 @@ SoundOutput& editor_sound_output() {
 }  // namespace
 
 bool load_editor_voice(const std::vector<std::filesystem::path>& bundled) {
-    bool entered = enter_voice_folder({}, bundled).has_value();
+    std::optional<std::filesystem::path> folder = find_voice_folder({}, bundled);
+    bool entered = folder && set_voice_folder(speech_engine, folder->c_str());
     if (entered) {
         // The engine was made before the program found its voice folder.
         load_wav_header(speech_engine, "wavhdr.wav");

@@ -10,7 +10,7 @@
 // False while the editor runs without speech: no voice could be loaded.
 inline bool editor_voice_ready = false;
 
-// Changes into the voice folder (the current directory when it holds a voice, else the first
+// Finds the voice folder (the current directory when it holds a voice, else the first
 // of bundled that does), loads the voice and allocates the engine's buffers. A voice that
 // cannot be loaded is reported in one message box; the editor then runs without speech.
 bool load_editor_voice(const std::vector<std::filesystem::path>& bundled = bundled_voice_folders());

@@ -137,17 +137,15 @@ int main(int argc, char** argv) {
     if (options.utf8) {
         *text = utf8_to_cp1251(*text);
     }
-    // Named before the voice folder becomes the current directory.
-    const fs::path output_path =
-        options.output_path.empty() ? fs::path() : fs::absolute(options.output_path);
+    const fs::path output_path = options.output_path;
 
-    std::optional<fs::path> voice = enter_voice_folder(options.voice_dir);
+    std::optional<fs::path> voice = find_voice_folder(options.voice_dir);
     if (!voice) {
         return fail(options.voice_dir.empty()
                         ? "cannot find a voice folder holding " + std::string(voice_config_name)
                         : "cannot enter the voice folder \"" + options.voice_dir + "\"");
     }
-    auto engine = std::make_unique<SpeechEngine>(stderr);
+    auto engine = std::make_unique<SpeechEngine>(stderr, voice->c_str());
     std::vector<std::string> unopened_tables;
     if (!load_voice(*engine, &unopened_tables)) {
         return fail("cannot load the voice: cannot open \"" +

@@ -140,10 +140,8 @@ BENCHMARK(FrontEnd)->Arg(15)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // The same with the bundled default voice, with the rules it switches on.
 void FrontEndDefaultVoice(benchmark::State& state) {
-    const fs::path start = fs::current_path();
-    auto engine = std::make_unique<SpeechEngine>(nullptr);
-    const bool loaded = enter_voice_folder(KIVO_SOURCE_VOICE_DIR) && load_voice(*engine);
-    fs::current_path(start);
+    auto engine = std::make_unique<SpeechEngine>(nullptr, KIVO_SOURCE_VOICE_DIR);
+    const bool loaded = load_voice(*engine);
     if (!loaded) {
         state.SkipWithError("the default voice cannot be loaded");
         return;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -35,40 +37,35 @@ protected:
     fs::path root_;
 };
 
-TEST_F(VoiceFolderTest, AnExplicitFolderIsEnteredEvenWithoutAVoice) {
-    fs::current_path(root_ / "voice_a");
-    auto entered = enter_voice_folder(root_ / "plain", {root_ / "voice_b"});
-    ASSERT_TRUE(entered);
-    EXPECT_EQ(*entered, root_ / "plain");
-    EXPECT_EQ(fs::current_path(), root_ / "plain");
-}
-
-TEST_F(VoiceFolderTest, AnExplicitFolderThatDoesNotExistFails) {
-    fs::current_path(root_ / "plain");
-    EXPECT_FALSE(enter_voice_folder(root_ / "missing", {root_ / "voice_a"}));
-    EXPECT_EQ(fs::current_path(), root_ / "plain");
-}
-
-TEST_F(VoiceFolderTest, TheCurrentFolderWinsWhenItHoldsAVoice) {
-    fs::current_path(root_ / "voice_a");
-    auto entered = enter_voice_folder({}, {root_ / "voice_b"});
-    ASSERT_TRUE(entered);
-    EXPECT_EQ(fs::current_path(), root_ / "voice_a");
-}
-
-TEST_F(VoiceFolderTest, OtherwiseTheFirstBundledFolderHoldingAVoice) {
-    fs::current_path(root_ / "plain");
-    auto entered = enter_voice_folder(
-        {}, {root_ / "missing", root_ / "plain", root_ / "voice_b", root_ / "voice_a"});
-    ASSERT_TRUE(entered);
-    EXPECT_EQ(*entered, root_ / "voice_b");
-    EXPECT_EQ(fs::current_path(), root_ / "voice_b");
-}
-
-TEST_F(VoiceFolderTest, NoVoiceAnywhereFailsAndStaysPut) {
-    fs::current_path(root_ / "plain");
-    EXPECT_FALSE(enter_voice_folder({}, {root_ / "missing"}));
-    EXPECT_EQ(fs::current_path(), root_ / "plain");
+// Every search leaves the working directory where it was.
+TEST_F(VoiceFolderTest, FindsTheFolderWithoutLeavingTheWorkingDirectory) {
+    struct Case {
+        const char* name;
+        const char* start;
+        fs::path explicit_dir;
+        std::vector<fs::path> bundled;
+        std::optional<fs::path> found;
+    };
+    const Case cases[] = {
+        {"an explicit folder, even without a voice", "voice_a", root_ / "plain",
+         {root_ / "voice_b"}, root_ / "plain"},
+        {"an explicit folder named relative to the working directory", "plain", "../voice_b",
+         {root_ / "voice_a"}, root_ / "voice_b"},
+        {"an explicit folder that does not exist", "plain", root_ / "missing",
+         {root_ / "voice_a"}, std::nullopt},
+        {"the working directory holding a voice", "voice_a", {}, {root_ / "voice_b"},
+         root_ / "voice_a"},
+        {"else the first bundled folder with a voice", "plain", {},
+         {root_ / "missing", root_ / "plain", root_ / "voice_b", root_ / "voice_a"},
+         root_ / "voice_b"},
+        {"no voice anywhere", "plain", {}, {root_ / "missing"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::current_path(root_ / c.start);
+        EXPECT_EQ(find_voice_folder(c.explicit_dir, c.bundled), c.found);
+        EXPECT_EQ(fs::current_path(), root_ / c.start);
+    }
 }
 
 TEST(BundledVoiceFolders, ATestProgramOfTheBuildTreeTriesTheBuildTreeVoiceFirst) {

@@ -431,9 +431,11 @@ TEST_F(EditorWindowTest, FilesDroppedOnTheEditorReachTheWindowInDropOrder) {
 }
 
 TEST_F(EditorWindowTest, TheVoiceIsLoadedAtCreationAndReloadUndoesMenuChoices) {
+    const fs::path working_directory = fs::current_path();
     open();
     EXPECT_TRUE(editor_voice_ready);
-    EXPECT_TRUE(fs::exists(voice_config_name));
+    EXPECT_TRUE(fs::exists(fs::path(speech_engine.voice_folder) / voice_config_name));
+    EXPECT_EQ(fs::current_path(), working_directory);
     EXPECT_TRUE(speech_engine.samples);
     EXPECT_NE(speech_engine.sound_output, nullptr);
     std::int32_t configured = speech_engine.utterance_length;

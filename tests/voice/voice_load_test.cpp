@@ -380,3 +380,25 @@ TEST_F(DefaultVoice, ASpokenSentenceJoinsItsSoundsWithoutClicks) {
 }
 
 }  // namespace
+
+// The voice's names resolve against its folder, whatever the working directory is, and the
+// trace still names the files as the voice data does.
+TEST(VoiceFolder, TheVoiceLoadsAndSpeaksWithTheWorkingDirectoryElsewhere) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(fs::temp_directory_path());
+    std::FILE* trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    {
+        SpeechEngine engine(trace, voice_dir.c_str());
+        ASSERT_TRUE(load_voice(engine));
+        allocate_buffers(engine);
+        speak_utterance(engine, utf8_to_cp1251("Здравей, свят."));
+        EXPECT_GT(engine.write_pos, 44 + 2205) << "a tenth of a second of speech at least";
+    }
+    std::rewind(trace);
+    std::string lines(4096, '\0');
+    lines.resize(std::fread(lines.data(), 1, lines.size(), trace));
+    std::fclose(trace);
+    fs::current_path(previous);
+    EXPECT_NE(lines.find("\nZaredi_WAV_HDR - wavhdr.wav"), std::string::npos) << lines;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Names from the voice data ("wavhdr.wav", the tables, the WAV files, the package, the output
+// WAV file) resolved against the engine's voice folder: an absolute name stays as it is, a
+// relative one is taken inside the folder, and an empty folder means the current directory.
+// The working directory stays the user's.
+
+#include <cstddef>
+
+class SpeechEngine;
+
+inline constexpr std::size_t voice_folder_size = 1024;
+
+// A resolved name in a fixed buffer: sounds are read during a render, which allocates nothing.
+// A name that would not fit comes out empty, which no file matches.
+struct VoicePath {
+    char text[voice_folder_size + 512];
+    const char* c_str() const { return text; }
+};
+
+VoicePath voice_path(const SpeechEngine& engine, const char* name);
+
+// False, with the folder unchanged, when the folder's name does not fit.
+bool set_voice_folder(SpeechEngine& engine, const char* folder);
