@@ -7,22 +7,46 @@
 
 struct SayOptions {
     std::string voice_dir;    // empty: the usual voice search
-    std::string input_path;   // empty: standard input
-    std::string output_path;  // empty: play instead of writing
+    std::string input_path;   // empty or "-": standard input
+    std::string output_path;  // empty: play instead of writing; "-": standard output
     bool utf8 = false;
     bool plan_only = false;
+    bool trace = false;
     bool help = false;
+    bool version = false;
+    std::optional<float> speed;  // the voice menus' speed_on with speed_factor
+    std::optional<float> timbre;  // timbre_on with Tembre
+    std::optional<int> utterance_length;
 };
 
+inline constexpr float min_speed = 0.05f;
+inline constexpr float max_speed = 20.0f;
+inline constexpr float min_timbre = 0.25f;
+inline constexpr float max_timbre = 4.0f;
+inline constexpr int max_utterance_length = 100000;
+
 inline constexpr const char* say_usage =
-    "usage: kivo-say [--voice DIR] [--utf8] [--plan] [-o OUT.wav] [FILE]\n"
+    "usage: kivo-say [--voice DIR] [--utf8] [--speed F] [--timbre F] [--utterance N]\n"
+    "                [--trace] [--plan | -o OUT.wav] [FILE]\n"
     "Speaks FILE, or standard input, with the КИВО synthesizer.\n"
-    "  --voice DIR  the voice folder (default: the current folder when it holds\n"
-    "               osnova_kivo.txt, else the bundled voice)\n"
-    "  --utf8       the text is UTF-8 (default: Windows-1251)\n"
-    "  --plan       print each utterance's sound codes instead of speaking\n"
-    "  -o OUT.wav   write the speech to one WAV file instead of playing it\n"
-    "  --help       show this text\n";
+    "  --voice DIR    the voice folder (default: the current folder when it holds\n"
+    "                 osnova_kivo.txt, else the bundled voice)\n"
+    "  --utf8         the text is UTF-8 (default: Windows-1251)\n"
+    "  --speed F      length of the voiced sounds, 0.05 to 20: below 1 is faster\n"
+    "                 (the voice menu offers 0.17 to 7)\n"
+    "  --timbre F     timbre, 0.25 to 4: above 1 a deeper voice, below 1 a thinner\n"
+    "                 one (the voice menu offers 0.51 to 2.1)\n"
+    "  --utterance N  characters gathered before an utterance ends at a mark,\n"
+    "                 1 to 100000 (default: the voice's own)\n"
+    "  --trace        the voice loaders' progress lines on standard error\n"
+    "  --plan         print each utterance's sound codes instead of speaking\n"
+    "  -o OUT.wav     write the speech to one WAV file instead of playing it; \"-\"\n"
+    "                 is standard output. A file appears complete or not at all; a\n"
+    "                 pipe, FIFO or device is written as the speech is made, and\n"
+    "                 when it cannot seek its header holds the streaming sizes\n"
+    "                 0xFFFFFFFF, which sox and ffmpeg accept\n"
+    "  --version      show the version\n"
+    "  --help         show this text\n";
 
 // The options, or nothing when the arguments are not understood (error then says why).
 std::optional<SayOptions> parse_say_options(const std::vector<std::string>& arguments,

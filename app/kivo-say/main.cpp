@@ -81,6 +81,21 @@ void for_each_utterance(SpeechEngine& engine, const std::string& text, SpeakOne 
     }
 }
 
+// The command line's settings over the voice's, as the voice menus set them.
+void apply_settings(SpeechEngine& engine, const SayOptions& options) {
+    if (options.speed) {
+        engine.speed_on = 1;
+        engine.speed_factor = *options.speed;
+    }
+    if (options.timbre) {
+        engine.timbre_on = 1;
+        engine.Tembre = *options.timbre;
+    }
+    if (options.utterance_length) {
+        engine.utterance_length = *options.utterance_length;
+    }
+}
+
 int print_plans(SpeechEngine& engine, const std::string& text) {
     for_each_utterance(engine, text, [&](std::string_view utterance) {
         bool first_piece = true;
@@ -129,6 +144,10 @@ int main(int argc, char** argv) {
         std::cout << say_usage;
         return 0;
     }
+    if (options.version) {
+        std::cout << "kivo-say " KIVO_VERSION "\n";
+        return 0;
+    }
 
     std::optional<std::string> text = read_text(options.input_path);
     if (!text) {
@@ -145,17 +164,20 @@ int main(int argc, char** argv) {
                         ? "cannot find a voice folder holding " + std::string(voice_config_name)
                         : "cannot enter the voice folder \"" + options.voice_dir + "\"");
     }
-    auto engine = std::make_unique<SpeechEngine>(stderr, voice->c_str());
+    auto engine = std::make_unique<SpeechEngine>(options.trace ? stderr : nullptr, voice->c_str());
     std::vector<std::string> unopened_tables;
     if (!load_voice(*engine, &unopened_tables)) {
         return fail("cannot load the voice: cannot open \"" +
                     (*voice / voice_config_name).string() + "\"");
     }
-    std::fputc('\n', stderr);  // ends the last trace line
+    if (options.trace) {
+        std::fputc('\n', stderr);  // ends the last trace line
+    }
     if (!unopened_tables.empty()) {
         return fail("cannot load the voice: cannot open " + quoted_names(*voice, unopened_tables));
     }
 
+    apply_settings(*engine, options);
     if (options.plan_only) {
         return print_plans(*engine, *text);
     }

@@ -72,8 +72,16 @@ TEST_F(KivoSayTest, PlanPrintsEachUtterancesCodesOnALineOfItsOwn) {
     SayResult run = say("--plan", utf8_to_cp1251(two_utterances_utf8));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0 1 1 1 1 1 1 0 3\n0 2 4 0 3\n");
-    EXPECT_NE(run.err.find("Tembre="), std::string::npos) << "the traces go to standard error";
+    EXPECT_EQ(run.err, "") << "quiet unless traced";
     EXPECT_FALSE(fs::exists(voice_dir() / "render.wav"));
+
+    // The loaders' progress lines, on standard error, then one line end.
+    SayResult traced = say("--trace --plan", utf8_to_cp1251(two_utterances_utf8));
+    EXPECT_EQ(traced.status, 0);
+    EXPECT_EQ(traced.out, run.out);
+    EXPECT_EQ(traced.err,
+              "\nZaredi_WAV_HDR - wavhdr.wav\nTembre=1.000000\n\nDa_Zaredi = 0\n"
+              "PaketiraneDa_zardi_pak= 0\n");
 }
 
 TEST_F(KivoSayTest, PlanOfAnEmptyTextIsTheAddedSpacesAndFullStop) {
@@ -198,8 +206,13 @@ TEST_F(KivoSayTest, HelpPrintsTheUsage) {
     SayResult run = kivo_say(scratch, "--help", "", work_dir());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(
-        run.out.rfind("usage: kivo-say [--voice DIR] [--utf8] [--plan] [-o OUT.wav] [FILE]", 0), 0u)
+        run.out.rfind("usage: kivo-say [--voice DIR] [--utf8] [--speed F] [--timbre F]", 0), 0u)
         << run.out;
+
+    run = kivo_say(scratch, "--version", "", work_dir());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("kivo-say ", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line";
 }
 
 }  // namespace
