@@ -1,11 +1,12 @@
 # КИВО: one command to set up, build and run or test on Debian 12.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
-            libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev
+            libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev \
+            clang libclang-rt-14-dev
 BUILD ?= build
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test run voice bench clean
+.PHONY: deps build test run voice bench fuzz clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -33,6 +34,12 @@ voice: build
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
+
+# libFuzzer harnesses with clang into build-fuzz/; FUZZ_SECONDS=N also runs each for N seconds.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+	@if [ -n "$(FUZZ_SECONDS)" ]; then fuzz/run_fuzzers.sh $(FUZZ_SECONDS); fi
 
 clean:
 	rm -rf $(BUILD)

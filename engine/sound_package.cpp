@@ -18,7 +18,13 @@ namespace {
 namespace at = package_file;
 
 void trace(const SpeechEngine& engine, const char* format, auto... values) {
-    if (engine.trace) {
+    if (!engine.trace) {
+        return;
+    }
+    // A line without values is not a format: clang rightly refuses a variable format alone.
+    if constexpr (sizeof...(values) == 0) {
+        std::fputs(format, engine.trace);
+    } else {
         std::fprintf(engine.trace, format, values...);
     }
 }

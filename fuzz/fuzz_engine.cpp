@@ -1,0 +1,6 @@
+#include "fuzz_engine.h"
+
+SpeechEngine& fuzz_engine() {
+    static SpeechEngine engine(nullptr);
+    return engine;
+}

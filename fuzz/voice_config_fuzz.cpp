@@ -1,0 +1,40 @@
+// The voice configuration: 35 tokens of settings, table names and output settings.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/voice_config.h"
+#include "fuzz_engine.h"
+#include "fuzz_input.h"
+
+namespace {
+
+void require_terminated(const char* field, std::size_t size) {
+    if (strnlen(field, size) >= size) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    SpeechEngine& engine = fuzz_engine();
+    InputFile input = open_input_file(data, size);
+    if (std::FILE* file = std::fopen(input.path.c_str(), "rb")) {
+        if (read_voice_settings(engine, file)) {
+            read_output_settings(engine, file);
+        }
+        std::fclose(file);
+    }
+    close_input_file(input);
+
+    for (const char* path : {engine.expansion_path, engine.letter_rule_path, engine.space_rule_path,
+                             engine.sound_list_path, engine.units_path, engine.pair_rule_path,
+                             engine.abbreviation_path, engine.package_path,
+                             engine.package_out_path}) {
+        require_terminated(path, path_size);
+    }
+    require_terminated(engine.output_path, output_path_size);
+    return 0;
+}
