@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/voice_config.h"
+#include "engine/voice_path.h"
 #include "fuzz_engine.h"
 #include "fuzz_input.h"
 
@@ -16,10 +17,26 @@ void require_terminated(const char* field, std::size_t size) {
     }
 }
 
+// The configuration's package step may write a package under a name it gives: relative names
+// land in a scratch folder, and inputs naming any other folder are not run.
+SpeechEngine& scratch_engine() {
+    static SpeechEngine& engine = []() -> SpeechEngine& {
+        char folder[] = "/tmp/kivo-fuzz-config-XXXXXX";
+        if (!mkdtemp(folder) || !set_voice_folder(fuzz_engine(), folder)) {
+            std::abort();
+        }
+        return fuzz_engine();
+    }();
+    return engine;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SpeechEngine& engine = fuzz_engine();
+    if (std::memchr(data, '/', size)) {
+        return 0;
+    }
+    SpeechEngine& engine = scratch_engine();
     InputFile input = open_input_file(data, size);
     if (std::FILE* file = std::fopen(input.path.c_str(), "rb")) {
         if (read_voice_settings(engine, file)) {
