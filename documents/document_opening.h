@@ -17,7 +17,7 @@ bool open_document_as(const char* path, TextCode code);
 // Titles the main window with the base caption, " [", path and "]".
 void set_document_title(const char* path);
 
-void new_document();                        // 9071
-void open_document_command(TextCode code);  // 9074 with 1251, 9075 with MIK
-void reload_document();                     // 9065
+void new_document();
+void open_document_command(TextCode code);  // Open with 1251, Open MIK with MIK
+void reload_document();
 void open_dropped_files(const std::vector<std::string>& files);

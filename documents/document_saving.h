@@ -1,5 +1,5 @@
 #pragma once
-// Writing the editor's text to a file: Save (9172) and what Save as (9072) writes.
+// Writing the editor's text to a file: Save and what Save as writes.
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ bool write_document_file(const char* path);
 std::int32_t stream_out_chunk(void* cookie, const char* bytes, std::int32_t count,
                               std::int32_t* written);
 
-void save_document();     // 9172
-void save_as_document();  // 9072
+void save_document();
+void save_as_document();
 // The box a failed save shows.
 void show_save_failure(MainWindow* owner);

@@ -21,10 +21,11 @@ int fill_next_recent_slot(RecentList& list, std::string_view path, TextCode code
 }
 
 std::uint16_t recent_item_anchor(int slot) {
-    return slot == 0 ? kLastDocumentCommand : std::uint16_t(kFirstRecentCommand + slot - 1);
+    return slot == 0 ? command_id::last_document
+                     : std::uint16_t(command_id::first_recent_document + slot - 1);
 }
 
 int recent_slot_of_command(int command) {
-    int n = command - kFirstRecentCommand;
+    int n = command - command_id::first_recent_document;
     return n >= 0 && n < kRecentSlotCount ? n : -1;
 }

@@ -1,15 +1,14 @@
 #pragma once
 // The recent documents of this run: eleven slots filled in ring order, slot n reopened by
-// command 7000 + n.
+// the n-th recent-document command.
 
 #include <cstdint>
 #include <string_view>
 
 #include "documents/document_state.h"
+#include "resources/command_ids.h"
 
 constexpr int kRecentSlotCount = 11;
-constexpr std::uint16_t kLastDocumentCommand = 205;
-constexpr std::uint16_t kFirstRecentCommand = 7000;
 constexpr std::size_t kRecentPathBytes = 256;  // with the terminating zero
 
 struct RecentSlot {

@@ -39,20 +39,20 @@ struct Speaking {
 // The editor's one speaking state.
 extern Speaking speaking;
 
-// Command 9082: speaks the edit control's selection, or its whole text when nothing is
+// The speak command: speaks the edit control's selection, or its whole text when nothing is
 // selected. Ignored while speaking. After a stop, while the previous thread still finishes
 // its utterance, the text is taken now and spoken as soon as that thread has ended.
 void speak_command(Speaking& state, SpeechEngine& engine, const EditControl& edit_control);
 // The same with the text already taken.
 void speak_text(Speaking& state, SpeechEngine& engine, std::string text);
 
-// Command 9083: no utterance starts after the one being played, which plays to its end.
+// The stop command: no utterance starts after the one being played, which plays to its end.
 void stop_command(Speaking& state);
-// Commands 9084 and 9085: move ahead or back by utterance_length bytes at the next step.
+// The forward and back commands: move ahead or back by utterance_length bytes at the next step.
 void forward_command(Speaking& state);
 void back_command(Speaking& state);
 
-// Command 9081's guard: runs reload now when no speaking thread exists; otherwise stops the
+// The voice reload's guard: runs reload now when no speaking thread exists; otherwise stops the
 // speech and runs reload once the thread has ended, so no render sees a half-loaded voice.
 void reload_voice_when_silent(Speaking& state, std::function<void()> reload);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The plain-text editor that holds the document (control 1002 of the main window).
+// The plain-text editor that holds the document.
 //
 // Every position and length is an offset in the Windows-1251 byte image of the text: one byte
 // per character, a line end as it came (CR LF two bytes, LF or a lone CR one). Text given to
@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string_view>
 
-inline constexpr std::int32_t edit_control_id = 1002;
 inline constexpr std::int32_t edit_text_limit = 10'500'000;
 
 // The stream-out record: the callback receives the text in consecutive chunks, stores how many

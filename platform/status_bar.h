@@ -1,11 +1,10 @@
 #pragma once
-// The status bar along the bottom of the main window (control 9001). It has one part; the
+// The status bar along the bottom of the main window. It has one part; the
 // simple-mode text is kept but never shown, since the bar never enters simple mode.
 
 #include <cstdint>
 #include <string>
 
-inline constexpr std::int32_t status_bar_id = 9001;
 inline constexpr std::int32_t status_part_simple = 255;
 
 class StatusBar {

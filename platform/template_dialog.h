@@ -49,13 +49,18 @@ struct DialogEvent {
     DialogMessage message = DialogMessage::init;
     std::uint32_t command = 0;
 };
+inline constexpr std::int32_t dialog_enter_command = 1;
+inline constexpr std::int32_t dialog_escape_command = 2;
 
-using DialogHandle = std::uint32_t;  // 0 is no dialog; a handle is never given twice
+// True when the event is the command of control id.
+inline bool is_command(const DialogEvent& event, std::int32_t id) {
+    return event.message == DialogMessage::command && id >= 0 &&
+           event.command == static_cast<std::uint32_t>(id);
+}
 
 class Dialog {
 public:
     virtual ~Dialog() = default;
-    virtual DialogHandle handle() const = 0;
     virtual void set_item_text(std::int32_t id, const char* text) = 0;
     // At most size - 1 bytes of the item's text and a zero byte; returns the bytes copied.
     virtual std::int32_t item_text(std::int32_t id, char* buffer, std::int32_t size) const = 0;
@@ -72,6 +77,3 @@ using DialogProcedure = bool (*)(Dialog& dialog, const DialogEvent& event);
 // Runs the dialog modally over owner; returns the result it ended with, or -1 when it could not
 // be made.
 std::int32_t run_dialog(MainWindow* owner, const DialogLayout& layout, DialogProcedure procedure);
-
-// The open dialog with this handle; nullptr once it has ended.
-Dialog* find_dialog(DialogHandle handle);

@@ -1,5 +1,6 @@
 #pragma once
-// Dialog templates 503, 506 and 600. Places and sizes are dialog units of the dialog's own
+// The dialog templates: the typed message (503), the version dialog (506) and the search
+// dialog (600). Places and sizes are dialog units of the dialog's own
 // font; texts are UTF-8, the source form (the shell hands them to the platform in
 // Windows-1251).
 
@@ -58,9 +59,16 @@ inline constexpr std::uint16_t typed_message_template = 503;
 inline constexpr std::uint16_t version_template = 506;
 inline constexpr std::uint16_t search_template = 600;
 
-extern const DialogTemplate dialog_503;
-extern const DialogTemplate dialog_506;
-extern const DialogTemplate dialog_600;
+// Item IDs. Buttons 1 and 2 are the ones Enter and Escape stand for (platform/template_dialog.h).
+inline constexpr std::int32_t ok_button = 1;
+inline constexpr std::int32_t end_button = 2;
+inline constexpr std::int32_t search_again_button = 6;
+inline constexpr std::int32_t typed_text_item = 501;
+inline constexpr std::int32_t search_field_item = 601;
+
+extern const DialogTemplate typed_message_dialog;
+extern const DialogTemplate version_dialog;
+extern const DialogTemplate search_dialog;
 
 // The template with this id; nullptr when there is none.
 const DialogTemplate* find_dialog_template(std::uint16_t id);

@@ -3,108 +3,96 @@
 #include "documents/document_opening.h"
 #include "documents/document_saving.h"
 #include "documents/recent_documents.h"
-#include "documents/search.h"
 #include "engine/speech_engine.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
+#include "resources/command_ids.h"
 #include "shell/editor_voice.h"
 #include "shell/information_commands.h"
+#include "shell/search_commands.h"
 #include "shell/speaking_commands.h"
-#include "shell/template_dialogs.h"
 #include "shell/voice_settings.h"
 
-namespace {
-
-bool is_recent_document(std::uint16_t id) {
-    return id >= 7000 && id <= 7010;
-}
-bool is_voice_setting(std::uint16_t id) {
-    return id >= 9086 && id <= 9129;
-}
-
-}  // namespace
-
 void route_command(std::uint16_t id) {
-    if (is_recent_document(id)) {
+    if (command_id::is_recent_document(id)) {
         open_recent_document(id);
         return;
     }
-    if (is_voice_setting(id)) {
+    if (command_id::is_voice_setting(id)) {
         apply_voice_settings_command(speech_engine, id);
         return;
     }
     switch (id) {
-        case 205:
+        case command_id::last_document:
             open_last_document();
             break;
-        case 9000:
+        case command_id::maximize:
             main_window->show_maximized();
             break;
-        case 9010:
+        case command_id::minimize:
             main_window->show_minimized();
             break;
-        case 9065:
+        case command_id::reload_document:
             reload_document();
             break;
-        case 9066:
+        case command_id::statistics:
             show_statistics();
             break;
-        case 9068:
+        case command_id::font:
             change_font();
             break;
-        case 9069:
+        case command_id::version:
             show_version();
             break;
-        case 9070:
+        case command_id::undo:
             edit_control->undo();
             break;
-        case 9071:
+        case command_id::new_document:
             new_document();
             break;
-        case 9072:
+        case command_id::save_as:
             save_as_document();
             break;
-        case 9073:
+        case command_id::exit:
             main_window->post_close();
             break;
-        case 9074:
+        case command_id::open:
             open_document_command(kTextCodeCp1251);
             break;
-        case 9075:
+        case command_id::open_mik:
             open_document_command(kTextCodeMik);
             break;
-        case 9076:
+        case command_id::cut:
             edit_control->cut();
             break;
-        case 9077:
+        case command_id::paste:
             edit_control->paste();
             break;
-        case 9078:
+        case command_id::copy:
             edit_control->copy();
             break;
-        case 9079:
-            search_state.search_target = edit_control;
-            run_template_dialog(search_template, search_dialog_proc);
+        case command_id::search:
+            open_search_dialog();
             break;
-        case 9080:
+        case command_id::search_again:
             search_again();
             break;
-        case 9081:
+        case command_id::reload_voice:
             reload_voice_after_speaking(reload_voice);
             break;
-        case 9082:
-        case 9083:
-        case 9084:
-        case 9085:
+        case command_id::speak:
+        case command_id::stop_speaking:
+        case command_id::forward:
+        case command_id::back:
             run_speaking_command(id);
             break;
-        case 9130:
-        case 9131:
-        case 9132:
+        case command_id::long_help:
+        case command_id::resume:
+        case command_id::synthesis_help:
             open_help_document(id);
             break;
-        case 9172:
+        case command_id::save:
             save_document();
             break;
         default:

@@ -15,5 +15,5 @@ inline bool editor_voice_ready = false;
 // cannot be loaded is reported in one message box; the editor then runs without speech.
 bool load_editor_voice(const std::vector<std::filesystem::path>& bundled = bundled_voice_folders());
 // Reads the voice configuration again; settings chosen from the menu are undone. Only while
-// no speaking thread runs (command 9081 waits for it).
+// no speaking thread runs (the reload command waits for it).
 void reload_voice();

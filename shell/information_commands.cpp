@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "shell/typed_messages.h"
 
@@ -28,9 +29,9 @@ struct HelpDocument {
 };
 
 constexpr HelpDocument help_documents[] = {
-    {long_help_command, "readme/za_tavil_kivo_52004.htm", false},
-    {resume_command, "readme/cv_vebo.htm", true},
-    {synthesis_help_command, "kivo-22042004/kivo_.htm", false},
+    {command_id::long_help, "readme/za_tavil_kivo_52004.htm", false},
+    {command_id::resume, "readme/cv_vebo.htm", true},
+    {command_id::synthesis_help, "kivo-22042004/kivo_.htm", false},
 };
 
 }  // namespace

@@ -3,18 +3,12 @@
 #include "documents/document_state.h"
 #include "platform/cp1251.h"
 #include "platform/main_window.h"
-#include "resources/accelerators_9999.h"
-#include "resources/menu_201.h"
-
-namespace {
-
-constexpr std::uint16_t last_document_command = 205;
-constexpr std::uint16_t exit_command = 9073;
-
-}  // namespace
+#include "resources/accelerators.h"
+#include "resources/command_ids.h"
+#include "resources/main_menu.h"
 
 void build_menu_bar(MainWindow& window) {
-    for (const MenuPopup& popup : menu_201) {
+    for (const MenuPopup& popup : main_menu) {
         window.append_menu_popup(utf8_to_cp1251(popup.label).c_str());
         for (const MenuItem& item : popup.items) {
             if (item.command == menu_separator) {
@@ -27,13 +21,13 @@ void build_menu_bar(MainWindow& window) {
 }
 
 void build_accelerators(MainWindow& window) {
-    for (const Accelerator& accelerator : accelerators_9999) {
+    for (const Accelerator& accelerator : accelerators) {
         window.add_accelerator(accelerator.key, accelerator.command);
     }
 }
 
 void insert_last_document_entry(MainWindow& window, const char* path) {
     if (!is_placeholder_path(path)) {
-        window.insert_menu_item(exit_command, last_document_command, path);
+        window.insert_menu_item(command_id::exit, command_id::last_document, path);
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The main window's menu bar and accelerators, built from menu 201 and accelerator table 9999.
+// The main window's menu bar and accelerators, built from the resource tables.
 
 class MainWindow;
 

@@ -19,19 +19,19 @@ void watch_speaking_thread() {
 
 bool run_speaking_command(std::uint16_t id) {
     switch (id) {
-        case 9082:
+        case command_id::speak:
             if (edit_control != nullptr) {
                 speak_command(speaking, speech_engine, *edit_control);
                 watch_speaking_thread();
             }
             return true;
-        case 9083:
+        case command_id::stop_speaking:
             stop_command(speaking);
             return true;
-        case 9084:
+        case command_id::forward:
             forward_command(speaking);
             return true;
-        case 9085:
+        case command_id::back:
             back_command(speaking);
             return true;
         default:

@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <functional>
 
-inline constexpr std::uint16_t speaking_watch_timer = 9082;
+#include "resources/command_ids.h"
+
+// The watch timer takes the speak command's number.
+inline constexpr std::uint16_t speaking_watch_timer = command_id::speak;
 inline constexpr std::int32_t speaking_watch_interval_ms = 20;
 
-// Commands 9082 to 9085; false for any other ID.
+// Speak, stop, forward and back; false for any other ID.
 bool run_speaking_command(std::uint16_t id);
 
-// Command 9081: runs reload now, or stops the speech and runs it once the thread has ended.
+// Reloading the voice: runs reload now, or stops the speech and runs it once the thread has ended.
 void reload_voice_after_speaking(std::function<void()> reload);
 
 // A timer tick of the main window; false when it is not the speaking watch.

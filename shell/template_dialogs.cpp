@@ -3,6 +3,8 @@
 #include "platform/cp1251.h"
 #include "platform/gui_globals.h"
 
+static_assert(ok_button == dialog_enter_command && end_button == dialog_escape_command);
+
 namespace {
 
 DialogControlKind control_kind(const DialogItemTemplate& item) {

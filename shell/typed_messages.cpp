@@ -5,6 +5,7 @@
 
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
+#include "resources/dialog_templates.h"
 #include "shell/template_dialogs.h"
 
 namespace {
@@ -40,15 +41,17 @@ std::int32_t show_typed_message(const char* text, const char* caption, std::uint
     // A 0 ms timer would tick on every pass of the event loop, and it goes on idling when the
     // dialog is closed early: 1 ms is the shortest real period.
     state.owner->start_timer(typing_timer_id, std::max(1, state.interval));
-    return run_template_dialog(template_id, typed_message_proc);
+    const std::int32_t result = run_template_dialog(template_id, typed_message_proc);
+    state.dialog = nullptr;
+    return result;
 }
 
 bool typed_message_proc(Dialog& dialog, const DialogEvent& event) {
     if (event.message == DialogMessage::init) {
-        typing_state.dialog = dialog.handle();
+        typing_state.dialog = &dialog;
         return true;
     }
-    if (event.command == 1 || event.command == 2) {
+    if (is_command(event, ok_button) || is_command(event, end_button)) {
         dialog.end(static_cast<std::int32_t>(event.command));
         return true;
     }
@@ -60,7 +63,7 @@ void typed_message_tick(std::uint16_t timer_id) {
         return;
     }
     TypingState& state = typing_state;
-    Dialog* dialog = find_dialog(state.dialog);
+    Dialog* dialog = state.dialog;
     if (dialog == nullptr) {
         return;
     }

@@ -9,7 +9,6 @@
 class MainWindow;
 
 inline constexpr std::uint16_t typing_timer_id = 502;
-inline constexpr std::int32_t typed_text_item = 501;
 
 struct TypingState {
     char text[256] = {};
@@ -20,17 +19,17 @@ struct TypingState {
     std::int32_t caption_shown = 0;  // leading bytes of caption the next tick shows
     std::int32_t interval = 0;       // milliseconds
     MainWindow* owner = nullptr;
-    DialogHandle dialog = 0;  // the dialog that is or was last open
+    Dialog* dialog = nullptr;  // while it is open
 };
 
 inline TypingState typing_state;
 
-// Shows text in item 501 of dialog template_id (503 or 506) with caption as its title, both
-// typed out by the timer; returns the dialog's result when the user has closed it. Each string
-// is cut to 255 bytes.
+// Shows text in the typed-text item of dialog template_id (the typed message or the version) with
+// caption as its title, both typed out by the timer; returns the dialog's result when the user has
+// closed it. Each string is cut to 255 bytes.
 std::int32_t show_typed_message(const char* text, const char* caption, std::uint16_t template_id);
 
 bool typed_message_proc(Dialog& dialog, const DialogEvent& event);
 
-// A tick of the main window's timer timer_id; only 502 is ours.
+// A tick of the main window's timer timer_id; only the typing timer is ours.
 void typed_message_tick(std::uint16_t timer_id);

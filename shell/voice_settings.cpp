@@ -3,94 +3,90 @@
 #include <array>
 
 #include "engine/speech_engine.h"
+#include "resources/command_ids.h"
 
 namespace {
 
 using enum VoiceSetting;
 
-constexpr const char* settings_popup = "&Настройки";
-constexpr const char* utterance_popup = "&Изказ";
-constexpr const char* other_popup = "&Други";
-
-constexpr VoiceSettingsCommand one(std::uint16_t id, const char* popup, const char* label,
-                                   SettingStore store) {
-    return {id, popup, label, 1, {store, {}}};
+constexpr VoiceSettingsCommand one(std::uint16_t id, SettingStore store) {
+    return {id, 1, {store, {}}};
 }
 
-constexpr VoiceSettingsCommand two(std::uint16_t id, const char* popup, const char* label,
-                                   SettingStore first, SettingStore second) {
-    return {id, popup, label, 2, {first, second}};
+constexpr VoiceSettingsCommand two(std::uint16_t id, SettingStore first, SettingStore second) {
+    return {id, 2, {first, second}};
 }
 
-constexpr VoiceSettingsCommand speed(std::uint16_t id, const char* label, float factor) {
-    return two(id, settings_popup, label, {speed_on, 1}, {speed_factor, factor});
+constexpr VoiceSettingsCommand speed(std::uint16_t id, float factor) {
+    return two(id, {speed_on, 1}, {speed_factor, factor});
 }
 
-constexpr VoiceSettingsCommand timbre(std::uint16_t id, const char* label, float factor) {
-    return two(id, settings_popup, label, {timbre_on, 1}, {Tembre, factor});
+constexpr VoiceSettingsCommand timbre(std::uint16_t id, float factor) {
+    return two(id, {timbre_on, 1}, {Tembre, factor});
 }
 
-constexpr VoiceSettingsCommand transition(std::uint16_t id, const char* label, float step) {
-    return two(id, settings_popup, label, {transitions_off, 0}, {transition_step, step});
+constexpr VoiceSettingsCommand transition(std::uint16_t id, float step) {
+    return two(id, {transitions_off, 0}, {transition_step, step});
 }
 
-constexpr VoiceSettingsCommand utterance(std::uint16_t id, const char* label, int length) {
-    return one(id, utterance_popup, label, {utterance_length, static_cast<float>(length)});
+constexpr VoiceSettingsCommand utterance(std::uint16_t id, int length) {
+    return one(id, {utterance_length, static_cast<float>(length)});
 }
 
-constexpr VoiceSettingsCommand fixed_periods(std::uint16_t id, const char* label, int count) {
-    return one(id, other_popup, label, {periods, static_cast<float>(count)});
+constexpr VoiceSettingsCommand fixed_periods(std::uint16_t id, int count) {
+    return one(id, {periods, static_cast<float>(count)});
 }
 
 constexpr std::array commands = {
-    two(9088, settings_popup, "Нормална скорост", {speed_on, 0}, {periods, -1}),
-    speed(9108, "Малко по-бързо", 0.8f),
-    speed(9109, "Бързо", 0.66f),
-    speed(9087, "По-бързо", 0.48f),
-    speed(9110, "Много бързо", 0.37f),
-    speed(9086, "Свръхбързо", 0.17f),
-    speed(9089, "Бавно", 1.3f),
-    speed(9111, "Малко по-бавно", 1.8f),
-    speed(9090, "Още по-бавно", 2.7f),
-    speed(9091, "Много бавно", 4.0f),
-    speed(9102, "Свръхбавно", 7.0f),
-    one(9092, settings_popup, "Обикновен тембър", {timbre_on, 0}),
-    timbre(9093, "Дебел глас", 1.1f),
-    timbre(9120, "По-дебел", 1.25f),
-    timbre(9121, "Още по-дебел глас", 1.42f),
-    timbre(9125, "Много дебел глас", 1.7f),
-    timbre(9094, "Най-дебел глас", 2.1f),
-    timbre(9095, "Тънък глас", 0.95f),
-    timbre(9119, "Малко по-тънък", 0.9f),
-    timbre(9122, "Средно по-тънък", 0.81f),
-    timbre(9123, "Още по-тънък глас", 0.72f),
-    timbre(9124, "Много тънък глас", 0.61f),
-    timbre(9096, "Най-тънък глас", 0.51f),
-    one(9097, settings_popup, "Без преход", {transitions_off, 1}),
-    transition(9098, "Нормален преход", -0.1f),
-    transition(9099, "Удължен преход", 0.12f),
-    transition(9100, "По-удължен преход", 0.06f),
-    transition(9101, "Много дълъг преход", 0.02f),
+    two(command_id::normal_speed, {speed_on, 0}, {periods, -1}),
+    speed(command_id::slightly_faster, 0.8f),
+    speed(command_id::fast, 0.66f),
+    speed(command_id::faster, 0.48f),
+    speed(command_id::very_fast, 0.37f),
+    speed(command_id::fastest, 0.17f),
+    speed(command_id::slow, 1.3f),
+    speed(command_id::slightly_slower, 1.8f),
+    speed(command_id::slower, 2.7f),
+    speed(command_id::very_slow, 4.0f),
+    speed(command_id::slowest, 7.0f),
+    one(command_id::normal_timbre, {timbre_on, 0}),
+    timbre(command_id::deep_voice, 1.1f),
+    timbre(command_id::deeper_voice, 1.25f),
+    timbre(command_id::still_deeper_voice, 1.42f),
+    timbre(command_id::very_deep_voice, 1.7f),
+    timbre(command_id::deepest_voice, 2.1f),
+    timbre(command_id::thin_voice, 0.95f),
+    timbre(command_id::slightly_thinner_voice, 0.9f),
+    timbre(command_id::thinner_voice, 0.81f),
+    timbre(command_id::still_thinner_voice, 0.72f),
+    timbre(command_id::very_thin_voice, 0.61f),
+    timbre(command_id::thinnest_voice, 0.51f),
+    one(command_id::no_transition, {transitions_off, 1}),
+    transition(command_id::normal_transition, -0.1f),
+    transition(command_id::long_transition, 0.12f),
+    transition(command_id::longer_transition, 0.06f),
+    transition(command_id::longest_transition, 0.02f),
 
-    utterance(9107, "15 знака", 15),
-    utterance(9103, "30 знака", 30),
-    utterance(9104, "60 знака", 60),
-    utterance(9105, "120 знака", 120),
-    utterance(9106, "240 знака", 240),
+    utterance(command_id::utterance_15, 15),
+    utterance(command_id::utterance_30, 30),
+    utterance(command_id::utterance_60, 60),
+    utterance(command_id::utterance_120, 120),
+    utterance(command_id::utterance_240, 240),
 
-    fixed_periods(9118, "Различни периоди", -1),
-    fixed_periods(9112, "Периоди: 1", 1),
-    fixed_periods(9113, "Периоди: 2", 2),
-    fixed_periods(9114, "Периоди: 3", 3),
-    fixed_periods(9115, "Периоди: 4", 4),
-    fixed_periods(9116, "Периоди: 5", 5),
-    fixed_periods(9117, "Периоди: 7", 7),
-    fixed_periods(9126, "Периоди: 10", 10),
-    fixed_periods(9127, "Периоди: 13", 13),
-    fixed_periods(9128, "Периоди: 17", 17),
-    fixed_periods(9129, "Периоди: 21", 21),
+    fixed_periods(command_id::varied_periods, -1),
+    fixed_periods(command_id::periods_1, 1),
+    fixed_periods(command_id::periods_2, 2),
+    fixed_periods(command_id::periods_3, 3),
+    fixed_periods(command_id::periods_4, 4),
+    fixed_periods(command_id::periods_5, 5),
+    fixed_periods(command_id::periods_7, 7),
+    fixed_periods(command_id::periods_10, 10),
+    fixed_periods(command_id::periods_13, 13),
+    fixed_periods(command_id::periods_17, 17),
+    fixed_periods(command_id::periods_21, 21),
 };
-static_assert(commands.size() == last_voice_settings_id - first_voice_settings_id + 1);
+static_assert(commands.size() ==
+              command_id::last_voice_setting - command_id::first_voice_setting + 1);
 
 void store(SpeechEngine& engine, SettingStore store) {
     const auto whole = static_cast<std::int32_t>(store.value);

@@ -26,17 +26,13 @@ struct SettingStore {
 };
 
 struct VoiceSettingsCommand {
-    std::uint16_t id;
-    const char* popup;  // UTF-8, as the menu shows it
-    const char* label;  // UTF-8, as the menu shows it
+    std::uint16_t id;  // the menu item's command; its label is the menu's
     int store_count;
     SettingStore stores[2];  // in the order they are stored: the flag before the value
 };
 
-inline constexpr std::uint16_t first_voice_settings_id = 9086;
-inline constexpr std::uint16_t last_voice_settings_id = 9129;
-
-// The 44 commands, popup by popup, in menu order.
+// The 44 commands, popup by popup, in menu order (command_id::first_voice_setting to
+// command_id::last_voice_setting).
 std::span<const VoiceSettingsCommand> voice_settings_commands();
 
 // The command with this ID, or nullptr.

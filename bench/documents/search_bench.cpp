@@ -45,10 +45,8 @@ QtEditControl* loaded_control() {
 
 void BM_FindNextAbsentPattern(benchmark::State& state) {
     QtEditControl& edit = *loaded_control();
-    search_state.search_target = &edit;
     for (auto _ : state) {
-        search_state.search_pos = 0;
-        benchmark::DoNotOptimize(find_next(edit, absent_pattern));
+        benchmark::DoNotOptimize(find_next(edit, absent_pattern, 0));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * text_bytes);
 }
@@ -56,12 +54,10 @@ BENCHMARK(BM_FindNextAbsentPattern)->Unit(benchmark::kMillisecond);
 
 double find_next_milliseconds() {
     QtEditControl& edit = *loaded_control();
-    search_state.search_target = &edit;
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
-        search_state.search_pos = 0;
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(find_next(edit, absent_pattern));
+        benchmark::DoNotOptimize(find_next(edit, absent_pattern, 0));
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());

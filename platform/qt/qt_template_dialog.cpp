@@ -17,16 +17,6 @@
 
 namespace {
 
-std::map<DialogHandle, QtTemplateDialog*>& open_dialogs() {
-    static std::map<DialogHandle, QtTemplateDialog*> dialogs;
-    return dialogs;
-}
-
-DialogHandle next_handle() {
-    static DialogHandle last = 0;
-    return ++last;
-}
-
 // The main window carries the program's large icon, "Icon1".
 QIcon icon_named(const std::string& name, const QWidget* owner) {
     if (name != "Icon1") {
@@ -69,7 +59,7 @@ QFont dialog_font(const DialogLayout& layout) {
 
 QtTemplateDialog::QtTemplateDialog(QWidget* owner, const DialogLayout& layout,
                                    DialogProcedure procedure)
-    : QDialog(owner), procedure_(procedure), handle_(next_handle()) {
+    : QDialog(owner), procedure_(procedure) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(from_cp1251(layout.title.c_str()));
@@ -96,11 +86,6 @@ QtTemplateDialog::QtTemplateDialog(QWidget* owner, const DialogLayout& layout,
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    open_dialogs().emplace(handle_, this);
-}
-
-QtTemplateDialog::~QtTemplateDialog() {
-    open_dialogs().erase(handle_);
 }
 
 QWidget* QtTemplateDialog::make_control(const DialogControl& control, QFont font) {
@@ -217,7 +202,7 @@ void QtTemplateDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        std::int32_t id = default_button_ != -1 ? default_button_ : 1;
+        std::int32_t id = default_button_ != -1 ? default_button_ : dialog_enter_command;
         for (const auto& [item_id, widget] : items_) {
             if (widget == focusWidget() && qobject_cast<QPushButton*>(widget)) {
                 id = item_id;
@@ -227,14 +212,14 @@ void QtTemplateDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        send_command(2);
+        send_command(dialog_escape_command);
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
 void QtTemplateDialog::reject() {
-    send_command(2);
+    send_command(dialog_escape_command);
 }
 
 void QtTemplateDialog::send_command(std::uint32_t command) {
@@ -255,9 +240,4 @@ void QtTemplateDialog::focus_first_tab_stop() {
 std::int32_t run_dialog(MainWindow* owner, const DialogLayout& layout, DialogProcedure procedure) {
     QtTemplateDialog dialog(dynamic_cast<QtMainWindow*>(owner), layout, procedure);
     return dialog.run();
-}
-
-Dialog* find_dialog(DialogHandle handle) {
-    const auto found = open_dialogs().find(handle);
-    return found == open_dialogs().end() ? nullptr : found->second;
 }

@@ -11,9 +11,7 @@ class QWidget;
 class QtTemplateDialog final : public QDialog, public Dialog {
 public:
     QtTemplateDialog(QWidget* owner, const DialogLayout& layout, DialogProcedure procedure);
-    ~QtTemplateDialog() override;
 
-    DialogHandle handle() const override { return handle_; }
     void set_item_text(std::int32_t id, const char* text) override;
     std::int32_t item_text(std::int32_t id, char* buffer, std::int32_t size) const override;
     void set_title(const char* text) override;
@@ -34,7 +32,6 @@ private:
     void focus_first_tab_stop();
 
     DialogProcedure procedure_;
-    DialogHandle handle_;
     std::map<std::int32_t, QWidget*> items_;
     std::vector<QWidget*> tab_order_;
     std::int32_t default_button_ = -1;

@@ -27,6 +27,7 @@
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
+#include "resources/command_ids.h"
 #include "shell/startup.h"
 #include "tests/documents/modal_script.h"
 #include "tests/documents/temp_folder.h"
@@ -106,29 +107,30 @@ TEST_F(DocumentDialogs, OpenAndOpenMikReadTheChosenFile) {
     std::string mik = folder.write("dos.mik", "\x80\xA0\r\nline");
     FileDialogSeen first, second;
     std::filesystem::path directory = std::filesystem::current_path();
-    ASSERT_TRUE(ModalScript().choose_file(plain, 0, &first).run([] { choose(9074); }));
+    ASSERT_TRUE(ModalScript().choose_file(plain, 0, &first).run([] { choose(command_id::open); }));
     // The dialog leaves the current directory, where the voice's files are found, alone.
     EXPECT_EQ(std::filesystem::current_path(), directory);
     EXPECT_EQ(editor_text(), "\x80\xC0\r\nline");
     EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(plain)));
     EXPECT_FALSE(first.save_mode);
 
-    ASSERT_TRUE(ModalScript().choose_file(mik, 0, &second).run([] { choose(9075); }));
+    ASSERT_TRUE(
+        ModalScript().choose_file(mik, 0, &second).run([] { choose(command_id::open_mik); }));
     EXPECT_EQ(editor_text(), "\xC0\xE0\nline");
     EXPECT_EQ(document_state.text_code, kTextCodeMik);
     EXPECT_TRUE(document_state.opened);
 
     // A cancelled Open MIK still leaves the code at MIK.
-    ASSERT_TRUE(ModalScript().cancel_file_dialog(0).run([] { choose(9074); }));
+    ASSERT_TRUE(ModalScript().cancel_file_dialog(0).run([] { choose(command_id::open); }));
     EXPECT_EQ(document_state.text_code, kTextCodeCp1251);
-    ASSERT_TRUE(ModalScript().cancel_file_dialog(0).run([] { choose(9075); }));
+    ASSERT_TRUE(ModalScript().cancel_file_dialog(0).run([] { choose(command_id::open_mik); }));
     EXPECT_EQ(document_state.text_code, kTextCodeMik);
 }
 
 TEST_F(DocumentDialogs, TheChosenFilterIsKeptButNotAfterACancel) {
     std::string doc = folder.write("doc.txt", "doc");
     FileDialogSeen open, after_open, after_cancel, glagolitic;
-    ASSERT_TRUE(ModalScript().choose_file(doc, 3, &open).run([] { choose(9074); }));
+    ASSERT_TRUE(ModalScript().choose_file(doc, 3, &open).run([] { choose(command_id::open); }));
     EXPECT_EQ(open.preselected_filter, 1);
     EXPECT_EQ(open.labels,
               (std::vector<std::string>{"Текст (*.txt)", "Слово (*.slv)", "Свръхслово (*.htm)",
@@ -136,22 +138,26 @@ TEST_F(DocumentDialogs, TheChosenFilterIsKeptButNotAfterACancel) {
                                         "Асемблер (*.asm)", "Глаголица (*.glg)", "Всичко (*.*)"}));
     EXPECT_EQ(open.patterns_of_chosen, std::vector<std::string>{"*.htm"});
 
-    ASSERT_TRUE(ModalScript().cancel_file_dialog(5, &after_open).run([] { choose(9072); }));
+    ASSERT_TRUE(
+        ModalScript().cancel_file_dialog(5, &after_open).run([] { choose(command_id::save_as); }));
     EXPECT_TRUE(after_open.save_mode);
     EXPECT_EQ(after_open.preselected_filter, 3);
 
-    ASSERT_TRUE(ModalScript().cancel_file_dialog(8, &after_cancel).run([] { choose(9075); }));
+    ASSERT_TRUE(ModalScript().cancel_file_dialog(8, &after_cancel).run([] {
+        choose(command_id::open_mik);
+    }));
     EXPECT_EQ(after_cancel.preselected_filter, 3);
     // Pair 8 names "*.glg" and lists "*.slv" files.
     EXPECT_EQ(after_cancel.patterns_of_chosen, std::vector<std::string>{"*.slv"});
 }
 
 TEST_F(DocumentDialogs, SaveAsWritesTheTextAndSaveAsksAgainForANewText) {
-    choose(9071);
+    choose(command_id::new_document);
     edit_control->set_text("\xCD\xEE\xE2 \xF2\xE5\xEA\xF1\xF2\r\n");
     std::string named = folder.path("named.txt");
     FileDialogSeen seen;
-    ASSERT_TRUE(ModalScript().choose_file(named, 2, &seen).run([] { choose(9072); }));
+    ASSERT_TRUE(
+        ModalScript().choose_file(named, 2, &seen).run([] { choose(command_id::save_as); }));
     EXPECT_TRUE(seen.save_mode);
     EXPECT_EQ(read_file(named), "\xCD\xEE\xE2 \xF2\xE5\xEA\xF1\xF2\r\n");
     EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(named)));
@@ -159,16 +165,17 @@ TEST_F(DocumentDialogs, SaveAsWritesTheTextAndSaveAsksAgainForANewText) {
 
     // No extension is added to a name typed without one.
     std::string bare = folder.path("bare");
-    ASSERT_TRUE(ModalScript().choose_file(bare, 1).run([] { choose(9072); }));
+    ASSERT_TRUE(ModalScript().choose_file(bare, 1).run([] { choose(command_id::save_as); }));
     EXPECT_TRUE(std::filesystem::exists(bare));
     EXPECT_FALSE(std::filesystem::exists(bare + ".txt"));
 
     // Still a new text: Save asks for a name; replacing a file is confirmed first.
     edit_control->set_text("second");
-    ASSERT_TRUE(ModalScript().choose_file(named, 0).confirm_replacing().run([] { choose(9172); }));
+    ASSERT_TRUE(ModalScript().choose_file(named, 0).confirm_replacing().run(
+        [] { choose(command_id::save); }));
     EXPECT_EQ(read_file(named), "second");
     MessageBoxSeen box;
-    ASSERT_TRUE(ModalScript().press_ok(&box).run([] { choose(9065); }));
+    ASSERT_TRUE(ModalScript().press_ok(&box).run([] { choose(command_id::reload_document); }));
     EXPECT_EQ(box.text, "Не е отварян свитък!");
     EXPECT_EQ(box.caption, "Как да презаредя?!");
 }
@@ -194,14 +201,14 @@ TEST_F(DocumentDialogs, AFileOpenedAndSavedUneditedComesBackByteForByte) {
     for (Case& c : cases) {
         std::string path = folder.write(c.name, bytes);
         ASSERT_TRUE(ModalScript().choose_file(path, 0).run([&] { choose(c.open_command); }));
-        choose(9172);
+        choose(command_id::save);
         EXPECT_TRUE(read_file(path) == c.saved) << c.name;
     }
 }
 
 TEST_F(DocumentDialogs, FailuresShowTheirBoxesAndChangeNothing) {
     std::string doc = folder.write("doc.txt", "doc");
-    ASSERT_TRUE(ModalScript().choose_file(doc, 0).run([] { choose(9074); }));
+    ASSERT_TRUE(ModalScript().choose_file(doc, 0).run([] { choose(command_id::open); }));
     std::string big = folder.write("big.txt", "");
     std::filesystem::resize_file(big, 10'500'000);
     // A path the current path cannot hold, in a folder that exists.
@@ -213,11 +220,12 @@ TEST_F(DocumentDialogs, FailuresShowTheirBoxesAndChangeNothing) {
     std::string title = main_window->title();
 
     MessageBoxSeen open_box, save_box;
-    ASSERT_TRUE(ModalScript().choose_file(big, 0).press_ok(&open_box).run([] { choose(9074); }));
+    ASSERT_TRUE(ModalScript().choose_file(big, 0).press_ok(&open_box).run(
+        [] { choose(command_id::open); }));
     EXPECT_EQ(open_box.text, "Свитъкът не може да бъде отворен.");
     EXPECT_EQ(open_box.caption, "Грешка!");
     ASSERT_TRUE(ModalScript().choose_file(deep + "/doc.txt", 0).press_ok(&save_box).run([] {
-        choose(9072);
+        choose(command_id::save_as);
     }));
     EXPECT_EQ(save_box.text, "Не мога да го запиша!");
     EXPECT_EQ(save_box.caption, "Неуспех!");
@@ -232,7 +240,8 @@ TEST_F(DocumentDialogs, RecentItemsStandNewestFirstAndReopenTheirFiles) {
     std::vector<std::string> paths;
     for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
         paths.push_back(folder.write(name, name));
-        ASSERT_TRUE(ModalScript().choose_file(paths.back(), 0).run([] { choose(9074); }));
+        ASSERT_TRUE(
+            ModalScript().choose_file(paths.back(), 0).run([] { choose(command_id::open); }));
     }
     EXPECT_EQ(entries_below_save_as(),
               (std::vector<std::string>{paths[2], paths[1], paths[0], "", "И&зход\tCtrl+1"}));
@@ -251,15 +260,15 @@ TEST_F(DocumentDialogs, TheLastDocumentOfTheMemoryFileReopensWithItsCode) {
     ASSERT_LT(mik.size(), 50u);
     open_editor("20 20 600 400\n" + mik + "#\n128");
     ASSERT_EQ(entries_below_save_as(), (std::vector<std::string>{mik, "И&зход\tCtrl+1"}));
-    choose(205);
+    choose(command_id::last_document);
     EXPECT_EQ(editor_text(), "\xC0\xE0\n");
     EXPECT_EQ(document_state.text_code, kTextCodeMik);
     EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(mik)));
 
     // Closing remembers the document last opened, with its code, for the next run.
     std::string other = folder.write("other.mik", "\x80");
-    ASSERT_TRUE(ModalScript().choose_file(other, 0).run([] { choose(9075); }));
-    choose(9073);
+    ASSERT_TRUE(ModalScript().choose_file(other, 0).run([] { choose(command_id::open_mik); }));
+    choose(command_id::exit);
     QCoreApplication::processEvents();
     std::string memory = read_file(folder.path("pamet.slv"));
     EXPECT_NE(memory.find("\n" + other + "#\n128"), std::string::npos) << memory;

@@ -4,6 +4,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
+#include "resources/command_ids.h"
 
 DialogScript dialog_script;
 
@@ -30,12 +31,15 @@ std::int32_t FakeEditControl::stream_out(EditStream& stream) const {
 }
 
 FakeMainWindow::FakeMainWindow() {
-    first_popup = {
-        {9071, "&Нов свитък\tCtrl+N"_cp1251},     {0, ""},
-        {9074, "&Отвори...\tCtrl+O"_cp1251},      {9075, "&Отвори МИК...\tCtrl+M"_cp1251},
-        {9065, "&Презареди\tCtrl+P"_cp1251},      {9172, "Запи&ши\tCtrl+F"_cp1251},
-        {9072, "Запази &като...\tCtrl+K"_cp1251}, {0, ""},
-        {9073, "И&зход\tCtrl+1"_cp1251}};
+    first_popup = {{command_id::new_document, "&Нов свитък\tCtrl+N"_cp1251},
+                   {0, ""},
+                   {command_id::open, "&Отвори...\tCtrl+O"_cp1251},
+                   {command_id::open_mik, "&Отвори МИК...\tCtrl+M"_cp1251},
+                   {command_id::reload_document, "&Презареди\tCtrl+P"_cp1251},
+                   {command_id::save, "Запи&ши\tCtrl+F"_cp1251},
+                   {command_id::save_as, "Запази &като...\tCtrl+K"_cp1251},
+                   {0, ""},
+                   {command_id::exit, "И&зход\tCtrl+1"_cp1251}};
 }
 
 void FakeMainWindow::insert_menu_item(std::uint16_t before_command, std::uint16_t command,

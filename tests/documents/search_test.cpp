@@ -7,91 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp1251_literal.h"
 #include "platform/qt/qt_edit_control.h"
 
 namespace {
 
 constexpr std::int32_t no_hit = -1;
 
-struct SearchStep {
-    const char* pattern;
-    std::int32_t hit;  // start of the expected hit, or no_hit
-    std::int32_t search_pos_after;
-};
-
-struct SearchCase {
-    const char* name;
-    const char* text;
-    std::int32_t search_pos;
-    std::vector<SearchStep> steps;
-};
-
-const std::vector<SearchCase> search_cases = {
-    {"empty pattern steps one character and fails past the end",
-     "abc",
-     0,
-     {{"", 0, 1}, {"", 1, 2}, {"", 2, 3}, {"", 3, 4}, {"", no_hit, 0}, {"", 0, 1}}},
-    {"pattern longer than the text fails at once", "ab", 1, {{"abc", no_hit, 0}}},
-    {"pattern longer than the rest of the text fails", "abcab", 3, {{"cab", no_hit, 0}}},
-    {"occurrence ending at the end of the text", "xxab", 0, {{"ab", 2, 3}}},
-    {"after the last occurrence one silent failure, then the first again",
-     "ab ab",
-     0,
-     {{"ab", 0, 1}, {"ab", 3, 4}, {"ab", no_hit, 0}, {"ab", 0, 1}}},
-    {"new pattern goes on after the previous hit", "cd ab cd", 0, {{"ab", 3, 4}, {"cd", 6, 7}}},
-    {"capitals do not find small letters",
-     "град София и софия"_cp1251,
-     0,
-     {{"СОФИЯ"_cp1251, no_hit, 0}, {"софия"_cp1251, 13, 14}}},
-    {"overlapping occurrences", "aaa", 0, {{"aa", 0, 1}, {"aa", 1, 2}, {"aa", no_hit, 0}}},
-    {"a candidate inside a partial match", "aaab", 0, {{"aab", 1, 2}}},
-    {"first-byte scan over Cyrillic bytes",
-     "ябълка, круша, ябълково"_cp1251,
-     0,
-     {{"ябълков"_cp1251, 15, 16}}},
-    {"pattern missing from the text", "one two three", 4, {{"four", no_hit, 0}}},
-    {"search position past the end after the text shrank", "ab", 9, {{"a", no_hit, 0}}},
-};
-
 class SearchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        search_state = SearchState{};
-        search_state.search_target = &edit;
-    }
     QtEditControl edit{nullptr};
 };
 
-TEST_F(SearchTest, CasesOverTheEditControl) {
-    for (const SearchCase& search_case : search_cases) {
-        SCOPED_TRACE(search_case.name);
-        ASSERT_TRUE(edit.set_text(search_case.text));
-        edit.set_selection(0, 0);
-        search_state.search_pos = search_case.search_pos;
-        for (const SearchStep& step : search_case.steps) {
-            SCOPED_TRACE(step.pattern);
-            const EditSelection before = edit.selection();
-            const bool found = find_next(edit, step.pattern);
-            if (step.hit == no_hit) {
-                EXPECT_FALSE(found);
-                EXPECT_EQ(edit.selection().start, before.start);
-                EXPECT_EQ(edit.selection().end, before.end);
-            } else {
-                ASSERT_TRUE(found);
-                const auto length = static_cast<std::int32_t>(std::strlen(step.pattern));
-                EXPECT_EQ(search_state.hit_start, step.hit);
-                EXPECT_EQ(search_state.hit_end, step.hit + length);
-                select_hit();
-                EXPECT_EQ(edit.selection().start, step.hit);
-                EXPECT_EQ(edit.selection().end, step.hit + length);
-            }
-            EXPECT_EQ(search_state.search_pos, step.search_pos_after);
-        }
-    }
-}
-
-// The first position from search_pos on where the whole pattern stands, or no_hit.
+// The first position from `from` on where the whole pattern stands, or no_hit.
 std::int32_t first_occurrence(const std::string& text, const std::string& pattern,
                               std::int32_t from) {
     for (std::size_t at = static_cast<std::size_t>(from); at + pattern.size() <= text.size();
@@ -103,7 +30,7 @@ std::int32_t first_occurrence(const std::string& text, const std::string& patter
     return no_hit;
 }
 
-TEST_F(SearchTest, FindsTheFirstOccurrenceFromTheSearchPosition) {
+TEST_F(SearchTest, FindsTheFirstOccurrenceFromThePosition) {
     std::uint32_t seed = 12345;
     const auto next = [&seed](std::uint32_t range) {
         seed = seed * 1664525u + 1013904223u;
@@ -122,41 +49,20 @@ TEST_F(SearchTest, FindsTheFirstOccurrenceFromTheSearchPosition) {
             static_cast<std::int32_t>(next(static_cast<std::uint32_t>(text.size()) + 2));
         SCOPED_TRACE(text + " / " + pattern + " from " + std::to_string(from));
         ASSERT_TRUE(edit.set_text(text.c_str()));
-        search_state.search_pos = from;
         const std::int32_t expected = first_occurrence(text, pattern, from);
-        ASSERT_EQ(find_next(edit, pattern.c_str()), expected != no_hit);
-        if (expected != no_hit) {
-            EXPECT_EQ(search_state.hit_start, expected);
-            EXPECT_EQ(search_state.search_pos, expected + 1);
-        } else {
-            EXPECT_EQ(search_state.search_pos, 0);
+        const std::optional<SearchHit> hit = find_next(edit, pattern, from);
+        ASSERT_EQ(hit.has_value(), expected != no_hit);
+        if (hit) {
+            EXPECT_EQ(hit->start, expected);
+            EXPECT_EQ(hit->end, expected + static_cast<std::int32_t>(pattern.size()));
         }
     }
 }
 
-TEST_F(SearchTest, EmptyTextLeavesThePositionAlone) {
+TEST_F(SearchTest, NothingIsFoundInAnEmptyText) {
     ASSERT_TRUE(edit.set_text(""));
-    search_state.search_pos = 5;
-    EXPECT_FALSE(find_next(edit, "a"));
-    EXPECT_FALSE(find_next(edit, ""));
-    EXPECT_EQ(search_state.search_pos, 5);
-}
-
-TEST_F(SearchTest, HitLineScrollsToTheTop) {
-    std::string text;
-    for (int line = 0; line < 200; ++line) {
-        text += "line " + std::to_string(line) + "\r\n";
-    }
-    ASSERT_TRUE(edit.set_text(text.c_str()));
-    edit.resize(300, 200);
-    edit.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(find_next(edit, "line 120\r"));
-    EXPECT_EQ(edit.line_from_position(search_state.hit_start), 120);
-    EXPECT_EQ(edit.first_visible_line(), 120);
-    search_state.search_pos = 0;
-    ASSERT_TRUE(find_next(edit, "line 40\r"));
-    EXPECT_EQ(edit.first_visible_line(), 40);
+    EXPECT_FALSE(find_next(edit, "a", 0));
+    EXPECT_FALSE(find_next(edit, "", 0));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "shell/command_router.h"
 #include "shell/information_commands.h"
@@ -112,7 +113,7 @@ TEST_F(InformationDialogTest, TimerTypesTheWholeMessageAndStops) {
         QTest::keyClick(dialog, Qt::Key_Escape);
         checked = true;
     });
-    route_command(statistics_command);
+    route_command(command_id::statistics);
     EXPECT_TRUE(checked);
 }
 
@@ -127,7 +128,7 @@ TEST_F(InformationDialogTest, IntervalFromTheLengths) {
         const std::string text(row.text_length, 'a');
         const std::string caption(row.caption_length, 'b');
         when_dialog_opens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-        show_typed_message(text.c_str(), caption.c_str(), 503);
+        show_typed_message(text.c_str(), caption.c_str(), typed_message_template);
         EXPECT_EQ(typing_state.interval, row.interval)
             << row.text_length << "+" << row.caption_length;
     }
@@ -136,7 +137,7 @@ TEST_F(InformationDialogTest, IntervalFromTheLengths) {
 TEST_F(InformationDialogTest, LongStringsAreCutTo255Bytes) {
     const std::string text(400, 'a');
     when_dialog_opens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    show_typed_message(text.c_str(), "x", 503);
+    show_typed_message(text.c_str(), "x", typed_message_template);
     EXPECT_EQ(typing_state.text_length, 255);
     EXPECT_EQ(std::strlen(typing_state.text), 255u);
 }
@@ -163,7 +164,7 @@ TEST_F(InformationDialogTest, EscAndCloseBoxEndWith2EnterAndButtonWith1) {
 
 TEST_F(InformationDialogTest, ClosedEarlyTheTimerIdlesUntilTheNextMessage) {
     when_dialog_opens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, true);
-    show_typed_message(std::string(200, 'a').c_str(), "b", 503);
+    show_typed_message(std::string(200, 'a').c_str(), "b", typed_message_template);
     const std::int32_t shown = typing_state.text_shown;
     QTest::qWait(50);
     EXPECT_EQ(typing_state.text_shown, shown);
@@ -190,7 +191,7 @@ TEST_F(InformationDialogTest, VersionDialogBeepsAndTypesItsText) {
         dialog->findChild<QPushButton*>()->click();
         checked = true;
     });
-    route_command(version_command);
+    route_command(command_id::version);
     EXPECT_TRUE(checked);
 }
 
@@ -209,7 +210,8 @@ QRect pixels_of(const QFont& font, int x, int y, int width, int height) {
 }
 
 TEST_F(InformationDialogTest, TemplatesAreLaidOutInDialogUnitsOfTheirFont) {
-    for (const DialogTemplate* dialog_template : {&dialog_503, &dialog_506, &dialog_600}) {
+    for (const DialogTemplate* dialog_template :
+         {&typed_message_dialog, &version_dialog, &search_dialog}) {
         SCOPED_TRACE(dialog_template->id);
         bool checked = false;
         when_dialog_opens([&](QWidget* dialog) {
@@ -232,7 +234,7 @@ TEST_F(InformationDialogTest, TemplatesAreLaidOutInDialogUnitsOfTheirFont) {
             checked = true;
         });
         if (dialog_template->id == search_template) {
-            route_command(9079);
+            route_command(command_id::search);
         } else {
             show_typed_message("text", "caption", dialog_template->id);
         }
@@ -270,7 +272,7 @@ TEST_F(InformationDialogTest, FontChosenAppliesToTheWholeEditor) {
         button_of(dialog, QDialogButtonBox::Ok)->click();
         checked = true;
     });
-    route_command(font_command);
+    route_command(command_id::font);
     ASSERT_TRUE(checked);
     const QFont applied = editor_widget()->font();
     EXPECT_EQ(applied.family(), chosen.family());
@@ -287,7 +289,7 @@ TEST_F(InformationDialogTest, CancelledFontDialogChangesNothing) {
         qobject_cast<QFontDialog*>(dialog)->setCurrentFont(QFont("DejaVu Sans", 23));
         button_of(dialog, QDialogButtonBox::Cancel)->click();
     });
-    route_command(font_command);
+    route_command(command_id::font);
     EXPECT_EQ(editor_widget()->font(), before);
 }
 
@@ -303,10 +305,10 @@ TEST_F(InformationDialogTest, HelpDocumentsOpenWithTheDesktopsHandler) {
     OpenedUrls opened;
     QDesktopServices::setUrlHandler("file", &opened, "open");
     const std::int32_t beeps = beep_count();
-    route_command(long_help_command);
-    route_command(synthesis_help_command);
+    route_command(command_id::long_help);
+    route_command(command_id::synthesis_help);
     EXPECT_EQ(beep_count(), beeps);
-    route_command(resume_command);
+    route_command(command_id::resume);
     QDesktopServices::unsetUrlHandler("file");
     EXPECT_EQ(beep_count(), beeps + 1);  // the résumé is missing: a beep and nothing opens
     ASSERT_EQ(opened.urls.size(), 2);

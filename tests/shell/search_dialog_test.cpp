@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "documents/search.h"
 #include "platform/cp1251_literal.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
+#include "shell/search_commands.h"
 #include "tests/shell/editor_dialogs_fixture.h"
 
 namespace {

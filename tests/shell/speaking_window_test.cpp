@@ -30,6 +30,7 @@
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "platform/qt/qt_edit_control.h"
+#include "resources/command_ids.h"
 #include "shell/startup.h"
 #include "tests/frontend/speaking_fixture.h"
 
@@ -285,8 +286,8 @@ TEST_F(SpeakingWindowTest, AReloadWhileSpeakingWaitsForTheThreadAndStopsTheSpeec
     edit_control->set_text(
         (first + bg(". Второто не се чува, защото гласът се презарежда.")).c_str());
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
-    menu_command(9106);                              // "240 знака"
-    menu_command(9081);                              // "&Презареди глас"
+    menu_command(command_id::utterance_240);         // "240 знака"
+    menu_command(command_id::reload_voice);          // "&Презареди глас"
     EXPECT_EQ(speech_engine.utterance_length, 240);  // not reloaded under the playing utterance
     EXPECT_EQ(speaking.speaking_busy, 0);
     capture->allow_all();

@@ -28,6 +28,9 @@
 #include "platform/qt/qt_edit_control.h"
 #include "platform/qt/qt_text.h"
 #include "platform/status_bar.h"
+#include "resources/accelerators.h"
+#include "resources/command_ids.h"
+#include "resources/main_menu.h"
 #include "shell/command_router.h"
 #include "shell/editor_voice.h"
 #include "shell/menu_bar.h"
@@ -41,104 +44,10 @@ std::string bg(const char* utf8) {
     return utf8_to_cp1251(utf8);
 }
 
-struct ExpectedItem {
-    std::uint16_t command;  // 0: separator
-    const char* text;
-};
-
-struct ExpectedPopup {
-    const char* label;
-    std::vector<ExpectedItem> items;
-};
-
-const std::vector<ExpectedPopup> expected_menu = {
-    {"&Вход",
-     {{9071, "&Нов свитък\tCtrl+N"},
-      {0, ""},
-      {9074, "&Отвори...\tCtrl+O"},
-      {9075, "&Отвори МИК...\tCtrl+M"},
-      {9065, "&Презареди\tCtrl+P"},
-      {9172, "Запи&ши\tCtrl+F"},
-      {9072, "Запази &като...\tCtrl+K"},
-      {0, ""},
-      {9073, "И&зход\tCtrl+1"}}},
-    {"&Търсач", {{9079, "&Опростен...\tCtrl+Q"}, {9080, "&Пак търси\tCtrl+W"}}},
-    {"&Глас",
-     {{9082, "&Говори\tCtrl+G"},
-      {9083, "&Млъкни\tCtrl+H"},
-      {0, ""},
-      {9081, "&Презареди глас"},
-      {9084, "&Напред\tCtrl+0"},
-      {9085, "Наза&д\tCtrl+9"}}},
-    {"&Настройки",
-     {{9088, "Нормална скорост"},
-      {9108, "Малко по-бързо"},
-      {9109, "Бързо"},
-      {9087, "По-бързо"},
-      {9110, "Много бързо"},
-      {9086, "Свръхбързо"},
-      {9089, "Бавно"},
-      {9111, "Малко по-бавно"},
-      {9090, "Още по-бавно"},
-      {9091, "Много бавно"},
-      {9102, "Свръхбавно"},
-      {9092, "Обикновен тембър"},
-      {9093, "Дебел глас"},
-      {9120, "По-дебел"},
-      {9121, "Още по-дебел глас"},
-      {9125, "Много дебел глас"},
-      {9094, "Най-дебел глас"},
-      {9095, "Тънък глас"},
-      {9119, "Малко по-тънък"},
-      {9122, "Средно по-тънък"},
-      {9123, "Още по-тънък глас"},
-      {9124, "Много тънък глас"},
-      {9096, "Най-тънък глас"},
-      {9097, "Без преход"},
-      {9098, "Нормален преход"},
-      {9099, "Удължен преход"},
-      {9100, "По-удължен преход"},
-      {9101, "Много дълъг преход"}}},
-    {"&Изказ",
-     {{9107, "15 знака"},
-      {9103, "30 знака"},
-      {9104, "60 знака"},
-      {9105, "120 знака"},
-      {9106, "240 знака"}}},
-    {"&Други",
-     {{9118, "Различни периоди"},
-      {9112, "Периоди: 1"},
-      {9113, "Периоди: 2"},
-      {9114, "Периоди: 3"},
-      {9115, "Периоди: 4"},
-      {9116, "Периоди: 5"},
-      {9117, "Периоди: 7"},
-      {9126, "Периоди: 10"},
-      {9127, "Периоди: 13"},
-      {9128, "Периоди: 17"},
-      {9129, "Периоди: 21"}}},
-    {"Поле&зни",
-     {{9070, "О&тмени\tCtrl+Z"},
-      {9076, "&Режи\tCtrl+X"},
-      {9078, "&Запомни\tCtrl+C"},
-      {9077, "&Лепи\tCtrl+V"},
-      {9000, "&Уголеми\tCtrl+E"},
-      {9010, "&Скрий\tCtrl+S"}}},
-    {"Зна&ци", {{9068, "&Смени..."}}},
-    {"О&бем", {{9066, "&Обем на словото...\tCtrl+B"}}},
-    {"Помо&щ",
-     {{9069, "Накратко..."},
-      {9130, "Надълго..."},
-      {9132, "Как да накараме машината да говори като човек?"}}},
-    {"&Авторът", {{9131, "Търси работа..."}}},
-};
-
-const std::vector<std::pair<Qt::Key, std::uint16_t>> expected_accelerators = {
-    {Qt::Key_N, 9071}, {Qt::Key_E, 9000}, {Qt::Key_S, 9010}, {Qt::Key_O, 9074}, {Qt::Key_M, 9075},
-    {Qt::Key_K, 9072}, {Qt::Key_P, 9065}, {Qt::Key_B, 9066}, {Qt::Key_R, 9076}, {Qt::Key_L, 9077},
-    {Qt::Key_Q, 9079}, {Qt::Key_W, 9080}, {Qt::Key_F, 9172}, {Qt::Key_1, 9073}, {Qt::Key_9, 9085},
-    {Qt::Key_0, 9084}, {Qt::Key_G, 9082}, {Qt::Key_H, 9083},
-};
+// Qt's keys for letters and digits are their ASCII codes.
+Qt::Key qt_key(const Accelerator& accelerator) {
+    return static_cast<Qt::Key>(accelerator.key);
+}
 
 std::uint16_t command_of(const QAction* action) {
     return static_cast<std::uint16_t>(action->property("kivo_command").toUInt());
@@ -208,10 +117,10 @@ TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
     remember("20 20 600 400\n" + bg("празен") + "#\n1251");
     open();
     QList<QAction*> popups = widget()->menuBar()->actions();
-    ASSERT_EQ(popups.size(), static_cast<qsizetype>(expected_menu.size()));
+    ASSERT_EQ(popups.size(), static_cast<qsizetype>(main_menu.size()));
     int voice_settings = 0;
-    for (std::size_t p = 0; p < expected_menu.size(); ++p) {
-        const ExpectedPopup& expected = expected_menu[p];
+    for (std::size_t p = 0; p < main_menu.size(); ++p) {
+        const MenuPopup& expected = main_menu[p];
         SCOPED_TRACE(expected.label);
         QAction* popup = popups[static_cast<qsizetype>(p)];
         EXPECT_EQ(popup->text(), QString::fromUtf8(expected.label));
@@ -219,15 +128,15 @@ TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
         ASSERT_EQ(items.size(), static_cast<qsizetype>(expected.items.size()));
         for (std::size_t i = 0; i < expected.items.size(); ++i) {
             QAction* item = items[static_cast<qsizetype>(i)];
-            const ExpectedItem& want = expected.items[i];
-            EXPECT_EQ(item->isSeparator(), want.command == 0);
-            if (want.command != 0) {
+            const MenuItem& want = expected.items[i];
+            EXPECT_EQ(item->isSeparator(), want.command == menu_separator);
+            if (want.command != menu_separator) {
                 EXPECT_EQ(command_of(item), want.command);
                 EXPECT_EQ(item->text(), QString::fromUtf8(want.text));
                 EXPECT_FALSE(item->isCheckable());
                 EXPECT_TRUE(item->isEnabled());
                 EXPECT_TRUE(item->shortcut().isEmpty());
-                voice_settings += want.command >= 9086 && want.command <= 9129;
+                voice_settings += command_id::is_voice_setting(want.command);
             }
         }
     }
@@ -259,10 +168,11 @@ TEST_F(EditorWindowTest, EveryAcceleratorReachesItsCommandWhileTheEditorHasTheFo
     ASSERT_TRUE(show_and_activate(widget()));
     auto* edit = widget()->findChild<QtEditControl*>();
     edit->setFocus();
-    for (auto [key, command] : expected_accelerators) {
+    for (const Accelerator& accelerator : accelerators) {
+        const Qt::Key key = qt_key(accelerator);
         recorded.clear();
         QTest::keyClick(edit, key, Qt::ControlModifier);
-        EXPECT_EQ(recorded, std::vector<std::uint16_t>{command})
+        EXPECT_EQ(recorded, std::vector<std::uint16_t>{accelerator.command})
             << QKeySequence(key).toString().toStdString();
     }
     recorded.clear();
@@ -285,9 +195,9 @@ TEST_F(EditorWindowTest, NoAcceleratorActsWhileAModalDialogIsOpen) {
     bool keys_sent = false;
     QTimer::singleShot(0, &dialog, [&] {
         if (show_and_activate(&dialog)) {
-            for (auto [key, command] : expected_accelerators) {
-                QTest::keyClick(&dialog, key, Qt::ControlModifier);
-                QTest::keyClick(widget(), key, Qt::ControlModifier);
+            for (const Accelerator& accelerator : accelerators) {
+                QTest::keyClick(&dialog, qt_key(accelerator), Qt::ControlModifier);
+                QTest::keyClick(widget(), qt_key(accelerator), Qt::ControlModifier);
             }
             keys_sent = true;
         }
@@ -324,7 +234,7 @@ TEST_F(EditorWindowTest, EditorKeysAndTheEditingCommandsReachTheEditControl) {
     QTest::keyClick(widget(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(text(), bg("денДобър") + bg("Добър "));
     for (QAction* item : widget()->menuBar()->actions()[6]->menu()->actions()) {
-        if (command_of(item) == 9070) {
+        if (command_of(item) == command_id::undo) {
             item->trigger();  // undo from the menu
         }
     }
@@ -440,7 +350,7 @@ TEST_F(EditorWindowTest, TheVoiceIsLoadedAtCreationAndReloadUndoesMenuChoices) {
     EXPECT_NE(speech_engine.sound_output, nullptr);
     std::int32_t configured = speech_engine.utterance_length;
     speech_engine.utterance_length = configured + 7;
-    route_command(9081);
+    route_command(command_id::reload_voice);
     EXPECT_EQ(speech_engine.utterance_length, configured);
 }
 
@@ -493,10 +403,10 @@ TEST_F(EditorWindowTest, LastDocumentEntryStandsAboveExitUnlessThePathIsThePlace
         QList<QAction*> items = first_popup_items(window.get());
         ASSERT_GE(items.size(), 2);
         QAction* exit_item = items.last();
-        EXPECT_EQ(command_of(exit_item), 9073);
+        EXPECT_EQ(command_of(exit_item), command_id::exit);
         QAction* above = items[items.size() - 2];
         if (c.entry_expected) {
-            EXPECT_EQ(command_of(above), 205);
+            EXPECT_EQ(command_of(above), command_id::last_document);
             EXPECT_EQ(above->text().toStdString(), cp1251_to_utf8(c.stored_path));
             EXPECT_EQ(items.size(), 10);
         } else {
@@ -509,13 +419,14 @@ TEST_F(EditorWindowTest, LastDocumentEntryStandsAboveExitUnlessThePathIsThePlace
 
 TEST_F(EditorWindowTest, ARunThatEndsWithThePlaceholderLeavesNoEntryForTheNext) {
     open();
-    ASSERT_EQ(command_of(first_popup_items(window.get())[8]), 205);  // first run: empty label
+    ASSERT_EQ(command_of(first_popup_items(window.get())[8]),
+              command_id::last_document);  // first run: empty label
     widget()->close();
     QTest::qWait(10);
     window.reset();
     open();
     for (QAction* item : first_popup_items(window.get())) {
-        EXPECT_NE(command_of(item), 205);
+        EXPECT_NE(command_of(item), command_id::last_document);
     }
 }
 

@@ -15,64 +15,63 @@
 #include "engine/renderer.h"
 #include "engine/speech_engine.h"
 #include "frontend/voice_loader.h"
-#include "resources/menu_201.h"
+#include "resources/command_ids.h"
+#include "resources/main_menu.h"
 #include "tests/frontend/speaking_fixture.h"
 
 namespace {
 
 struct ExpectedCommand {
     std::uint16_t id;
-    const char* popup;
-    const char* label;
-    const char* stores;  // "name=decimal ...", as the menu's table lists them
+    const char* stores;  // "name=decimal ..."
 };
 
-// The menu, popup by popup, in menu order.
+// Popup by popup, in menu order.
 const ExpectedCommand expected_commands[] = {
-    {9088, "&Настройки", "Нормална скорост", "speed_on=0 periods=-1"},
-    {9108, "&Настройки", "Малко по-бързо", "speed_on=1 speed_factor=0.8"},
-    {9109, "&Настройки", "Бързо", "speed_on=1 speed_factor=0.66"},
-    {9087, "&Настройки", "По-бързо", "speed_on=1 speed_factor=0.48"},
-    {9110, "&Настройки", "Много бързо", "speed_on=1 speed_factor=0.37"},
-    {9086, "&Настройки", "Свръхбързо", "speed_on=1 speed_factor=0.17"},
-    {9089, "&Настройки", "Бавно", "speed_on=1 speed_factor=1.3"},
-    {9111, "&Настройки", "Малко по-бавно", "speed_on=1 speed_factor=1.8"},
-    {9090, "&Настройки", "Още по-бавно", "speed_on=1 speed_factor=2.7"},
-    {9091, "&Настройки", "Много бавно", "speed_on=1 speed_factor=4.0"},
-    {9102, "&Настройки", "Свръхбавно", "speed_on=1 speed_factor=7.0"},
-    {9092, "&Настройки", "Обикновен тембър", "timbre_on=0"},
-    {9093, "&Настройки", "Дебел глас", "timbre_on=1 Tembre=1.1"},
-    {9120, "&Настройки", "По-дебел", "timbre_on=1 Tembre=1.25"},
-    {9121, "&Настройки", "Още по-дебел глас", "timbre_on=1 Tembre=1.42"},
-    {9125, "&Настройки", "Много дебел глас", "timbre_on=1 Tembre=1.7"},
-    {9094, "&Настройки", "Най-дебел глас", "timbre_on=1 Tembre=2.1"},
-    {9095, "&Настройки", "Тънък глас", "timbre_on=1 Tembre=0.95"},
-    {9119, "&Настройки", "Малко по-тънък", "timbre_on=1 Tembre=0.9"},
-    {9122, "&Настройки", "Средно по-тънък", "timbre_on=1 Tembre=0.81"},
-    {9123, "&Настройки", "Още по-тънък глас", "timbre_on=1 Tembre=0.72"},
-    {9124, "&Настройки", "Много тънък глас", "timbre_on=1 Tembre=0.61"},
-    {9096, "&Настройки", "Най-тънък глас", "timbre_on=1 Tembre=0.51"},
-    {9097, "&Настройки", "Без преход", "transitions_off=1"},
-    {9098, "&Настройки", "Нормален преход", "transitions_off=0 transition_step=-0.1"},
-    {9099, "&Настройки", "Удължен преход", "transitions_off=0 transition_step=0.12"},
-    {9100, "&Настройки", "По-удължен преход", "transitions_off=0 transition_step=0.06"},
-    {9101, "&Настройки", "Много дълъг преход", "transitions_off=0 transition_step=0.02"},
-    {9107, "&Изказ", "15 знака", "utterance_length=15"},
-    {9103, "&Изказ", "30 знака", "utterance_length=30"},
-    {9104, "&Изказ", "60 знака", "utterance_length=60"},
-    {9105, "&Изказ", "120 знака", "utterance_length=120"},
-    {9106, "&Изказ", "240 знака", "utterance_length=240"},
-    {9118, "&Други", "Различни периоди", "periods=-1"},
-    {9112, "&Други", "Периоди: 1", "periods=1"},
-    {9113, "&Други", "Периоди: 2", "periods=2"},
-    {9114, "&Други", "Периоди: 3", "periods=3"},
-    {9115, "&Други", "Периоди: 4", "periods=4"},
-    {9116, "&Други", "Периоди: 5", "periods=5"},
-    {9117, "&Други", "Периоди: 7", "periods=7"},
-    {9126, "&Други", "Периоди: 10", "periods=10"},
-    {9127, "&Други", "Периоди: 13", "periods=13"},
-    {9128, "&Други", "Периоди: 17", "periods=17"},
-    {9129, "&Други", "Периоди: 21", "periods=21"},
+    {command_id::normal_speed, "speed_on=0 periods=-1"},
+    {command_id::slightly_faster, "speed_on=1 speed_factor=0.8"},
+    {command_id::fast, "speed_on=1 speed_factor=0.66"},
+    {command_id::faster, "speed_on=1 speed_factor=0.48"},
+    {command_id::very_fast, "speed_on=1 speed_factor=0.37"},
+    {command_id::fastest, "speed_on=1 speed_factor=0.17"},
+    {command_id::slow, "speed_on=1 speed_factor=1.3"},
+    {command_id::slightly_slower, "speed_on=1 speed_factor=1.8"},
+    {command_id::slower, "speed_on=1 speed_factor=2.7"},
+    {command_id::very_slow, "speed_on=1 speed_factor=4.0"},
+    {command_id::slowest, "speed_on=1 speed_factor=7.0"},
+    {command_id::normal_timbre, "timbre_on=0"},
+    {command_id::deep_voice, "timbre_on=1 Tembre=1.1"},
+    {command_id::deeper_voice, "timbre_on=1 Tembre=1.25"},
+    {command_id::still_deeper_voice, "timbre_on=1 Tembre=1.42"},
+    {command_id::very_deep_voice, "timbre_on=1 Tembre=1.7"},
+    {command_id::deepest_voice, "timbre_on=1 Tembre=2.1"},
+    {command_id::thin_voice, "timbre_on=1 Tembre=0.95"},
+    {command_id::slightly_thinner_voice, "timbre_on=1 Tembre=0.9"},
+    {command_id::thinner_voice, "timbre_on=1 Tembre=0.81"},
+    {command_id::still_thinner_voice, "timbre_on=1 Tembre=0.72"},
+    {command_id::very_thin_voice, "timbre_on=1 Tembre=0.61"},
+    {command_id::thinnest_voice, "timbre_on=1 Tembre=0.51"},
+    {command_id::no_transition, "transitions_off=1"},
+    {command_id::normal_transition, "transitions_off=0 transition_step=-0.1"},
+    {command_id::long_transition, "transitions_off=0 transition_step=0.12"},
+    {command_id::longer_transition, "transitions_off=0 transition_step=0.06"},
+    {command_id::longest_transition, "transitions_off=0 transition_step=0.02"},
+    {command_id::utterance_15, "utterance_length=15"},
+    {command_id::utterance_30, "utterance_length=30"},
+    {command_id::utterance_60, "utterance_length=60"},
+    {command_id::utterance_120, "utterance_length=120"},
+    {command_id::utterance_240, "utterance_length=240"},
+    {command_id::varied_periods, "periods=-1"},
+    {command_id::periods_1, "periods=1"},
+    {command_id::periods_2, "periods=2"},
+    {command_id::periods_3, "periods=3"},
+    {command_id::periods_4, "periods=4"},
+    {command_id::periods_5, "periods=5"},
+    {command_id::periods_7, "periods=7"},
+    {command_id::periods_10, "periods=10"},
+    {command_id::periods_13, "periods=13"},
+    {command_id::periods_17, "periods=17"},
+    {command_id::periods_21, "periods=21"},
 };
 
 // Values no command stores, so any change shows.
@@ -137,10 +136,8 @@ TEST(VoiceSettings, EachCommandStoresExactlyItsValuesInMenuOrder) {
     ASSERT_EQ(commands.size(), std::size(expected_commands));
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const ExpectedCommand& expected = expected_commands[i];
-        SCOPED_TRACE(expected.label);
+        SCOPED_TRACE(expected.id);
         EXPECT_EQ(commands[i].id, expected.id);
-        EXPECT_STREQ(commands[i].popup, expected.popup);
-        EXPECT_STREQ(commands[i].label, expected.label);
 
         SpeechEngine engine;
         set_untouched(engine);
@@ -153,25 +150,27 @@ TEST(VoiceSettings, EachCommandStoresExactlyItsValuesInMenuOrder) {
 }
 
 TEST(VoiceSettings, TheTableIsTheMenusThreePopups) {
-    std::vector<std::string> in_menu;
-    for (const MenuPopup& popup : menu_201) {
-        for (const MenuItem& item : popup.items) {
-            if (find_voice_settings_command(item.command) != nullptr) {
-                in_menu.push_back(std::string(popup.label) + " " + std::to_string(item.command) +
-                                  " " + item.text);
+    std::vector<std::uint16_t> in_menu;
+    for (const MenuPopup& popup : main_menu) {
+        const std::string label = popup.label;
+        if (label == "&Настройки" || label == "&Изказ" || label == "&Други") {
+            for (const MenuItem& item : popup.items) {
+                in_menu.push_back(item.command);
             }
         }
     }
-    std::vector<std::string> in_table;
+    std::vector<std::uint16_t> in_table;
     for (const VoiceSettingsCommand& command : voice_settings_commands()) {
-        in_table.push_back(std::string(command.popup) + " " + std::to_string(command.id) + " " +
-                           command.label);
+        in_table.push_back(command.id);
+        EXPECT_TRUE(command_id::is_voice_setting(command.id)) << command.id;
     }
     EXPECT_EQ(in_menu, in_table);
 }
 
 TEST(VoiceSettings, OtherIdsStoreNothing) {
-    for (std::uint16_t id : {0, 9082, 9085, 9130, 9172, 65535}) {
+    const std::uint16_t others[] = {0, command_id::speak, command_id::back, command_id::long_help,
+                                    command_id::save, 65535};
+    for (std::uint16_t id : others) {
         SpeechEngine engine;
         set_untouched(engine);
         EXPECT_FALSE(apply_voice_settings_command(engine, id)) << id;
@@ -223,18 +222,19 @@ protected:
 };
 
 TEST_F(VoiceSettingsRender, PeriodsAndSpeedSetTheRepeatCount) {
+    using namespace command_id;
     struct Case {
         std::vector<std::uint16_t> commands;
         std::int32_t periods_of_a;
     } cases[] = {
         {{}, 2},
-        {{9113}, 2},         // Периоди: 2
-        {{9113, 9108}, 1},   // and Малко по-бързо: 2 x 0.8 = 1.6
-        {{9117, 9111}, 12},  // Периоди: 7, Малко по-бавно: 12.6
-        {{9112, 9086}, 1},  // Периоди: 1, Свръхбързо: 0.17 truncates to 0, still 1
-        {{9129, 9102}, 147},      // Периоди: 21, Свръхбавно
-        {{9114, 9087, 9118}, 1},  // Различни периоди keeps the speed: 2 x 0.48 = 0.96
-        {{9116, 9109, 9088}, 2},  // Нормална скорост ends both periods and speed
+        {{periods_2}, 2},
+        {{periods_2, slightly_faster}, 1},   // 2 x 0.8 = 1.6
+        {{periods_7, slightly_slower}, 12},  // 7 x 1.8 = 12.6
+        {{periods_1, fastest}, 1},           // 0.17 truncates to 0, still 1
+        {{periods_21, slowest}, 147},
+        {{periods_3, faster, varied_periods}, 1},  // varied periods keep the speed: 2 x 0.48
+        {{periods_5, fast, normal_speed}, 2},      // normal speed ends both periods and speed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.commands));
@@ -244,16 +244,17 @@ TEST_F(VoiceSettingsRender, PeriodsAndSpeedSetTheRepeatCount) {
 }
 
 TEST_F(VoiceSettingsRender, TransitionCommandsSetTheCrossFade) {
+    using namespace command_id;
     struct Case {
         std::vector<std::uint16_t> commands;
         std::int32_t transition_periods;
     } cases[] = {
-        {{9097}, 0},        // Без преход
-        {{9097, 9098}, 5},  // then Нормален преход: the own steps' average 0.2
-        {{9099}, 9},        // Удължен преход, 0.12
-        {{9100}, 17},       // По-удължен преход, 0.06
-        {{9101}, 50},       // Много дълъг преход, 0.02
-        {{9101, 9097}, 0},
+        {{no_transition}, 0},
+        {{no_transition, normal_transition}, 5},  // the own steps' average 0.2
+        {{long_transition}, 9},                   // 0.12
+        {{longer_transition}, 17},                // 0.06
+        {{longest_transition}, 50},               // 0.02
+        {{longest_transition, no_transition}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.commands));

@@ -1,11 +1,12 @@
 #pragma once
-// Menu 201: the menu bar's eleven popups and their items, in order. Texts are UTF-8, the
+// The main window's menu bar: eleven popups and their items, in order. Texts are UTF-8, the
 // source form; the shell hands them to the platform in Windows-1251.
 
 #include <array>
 #include <cstdint>
 #include <span>
 
+inline constexpr std::uint16_t main_menu_id = 201;
 inline constexpr std::uint16_t menu_separator = 0;
 
 struct MenuItem {
@@ -18,4 +19,4 @@ struct MenuPopup {
     std::span<const MenuItem> items;
 };
 
-extern const std::array<MenuPopup, 11> menu_201;
+extern const std::array<MenuPopup, 11> main_menu;
