@@ -6,7 +6,9 @@
 // the control and streamed out again without edits comes back byte for byte. Requests for a
 // range, a line or the selection never copy or convert the whole text.
 //
-// Typed or pasted characters that Windows-1251 lacks become '?'. A line end typed or pasted
+// The control keeps every character, also those Windows-1251 lacks: such a character stands in
+// the byte image as one '?', so positions still match the text one to one, while the text as a
+// whole can be streamed out in UTF-8 with the character itself. A line end typed or pasted
 // takes the style of the first line end of the text last set (CR LF when it had none).
 
 #include <cstddef>
@@ -55,6 +57,8 @@ public:
     // Replaces the whole text (zero-terminated bytes or none to empty it); false when the text
     // is longer than the text limit, which leaves the control as it was.
     virtual bool set_text(const char* text) = 0;
+    // The same from UTF-8 bytes (no byte-order mark); the limit counts characters.
+    virtual bool set_unicode_text(std::string_view utf8) = 0;
     virtual std::int32_t text_length() const = 0;
     // Copies at most size - 1 bytes of the text and a zero byte; returns the bytes copied.
     virtual std::int32_t copy_text(char* buffer, std::int32_t size) const = 0;
@@ -65,6 +69,11 @@ public:
                                     std::int32_t size) const = 0;
     // Delivers the text in chunks of edit_stream_chunk_size; returns the bytes delivered.
     virtual std::int32_t stream_out(EditStream& stream) const = 0;
+    // The same in UTF-8, every character as it was typed, pasted or read; returns the bytes
+    // delivered.
+    virtual std::int32_t stream_out_utf8(EditStream& stream) const = 0;
+    // How many characters of the text Windows-1251 cannot store (each '?' in the byte image).
+    virtual std::int32_t unstorable_count() const = 0;
     virtual void set_text_limit(std::int32_t characters) = 0;
 
     virtual EditSelection selection() const = 0;

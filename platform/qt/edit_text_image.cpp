@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/cp1251.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -13,9 +14,27 @@ bool is_break(char16_t unit) {
     return unit == paragraph_separator || unit == u'\n';
 }
 
-}  // namespace
+bool is_high_surrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 
-std::u16string EditTextImage::set(std::string_view bytes) {
+bool is_low_surrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// A character and its Windows-1251 byte, -1 when Windows-1251 lacks it.
+struct Decoded {
+    char32_t code_point;
+    int byte;
+};
+
+int cp1251_byte_of(char32_t code_point) {
+    unsigned char byte = unicode_to_cp1251(code_point);
+    bool stored = code_point != 0 && (byte != placeholder_byte || code_point == U'?');
+    return stored ? byte : -1;
+}
+
+Decoded decode_cp1251(std::string_view bytes, std::size_t& at) {
     static const std::array<char16_t, 256> unicode = [] {
         std::array<char16_t, 256> table{};
         for (int byte = 0; byte < 256; ++byte) {
@@ -23,58 +42,159 @@ std::u16string EditTextImage::set(std::string_view bytes) {
         }
         return table;
     }();
+    auto byte = static_cast<unsigned char>(bytes[at++]);
+    return {unicode[byte], byte};
+}
 
-    bytes = bytes.substr(0, bytes.find('\0'));
-    bytes_.assign(bytes);
+Decoded decode_utf8_character(std::string_view bytes, std::size_t& at) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+        auto byte = static_cast<unsigned char>(bytes[at++]);
+        return {byte, byte};
+    }
+    char32_t code_point = decode_utf8(bytes, at);
+    return {code_point, cp1251_byte_of(code_point)};
+}
+
+void append_cp1251_as_utf8(std::string& out, std::string_view bytes) {
+    for (char byte : bytes) {
+        if (static_cast<unsigned char>(byte) < 0x80) {
+            out += byte;
+        } else {
+            append_utf8(out, cp1251_to_unicode(static_cast<unsigned char>(byte)));
+        }
+    }
+}
+
+// Drops the entries of [from, to), moves those after by shift and puts `inserted` in place.
+template <typename Entry, typename Position>
+void splice(std::vector<Entry>& list, std::int32_t from, std::int32_t to, std::int32_t shift,
+            const std::vector<Entry>& inserted, Position position) {
+    auto less = [&](Entry& entry, std::int32_t at) { return position(entry) < at; };
+    auto first = std::lower_bound(list.begin(), list.end(), from, less);
+    auto last = std::lower_bound(first, list.end(), to, less);
+    for (auto it = last; it != list.end(); ++it) {
+        position(*it) += shift;
+    }
+    auto at = list.erase(first, last);
+    list.insert(at, inserted.begin(), inserted.end());
+}
+
+std::int32_t& plain_position(std::int32_t& position) {
+    return position;
+}
+
+std::int32_t& foreign_position(EditTextImage::Foreign& foreign) {
+    return foreign.position;
+}
+
+std::int32_t count_before(const std::vector<std::int32_t>& positions, std::int32_t position) {
+    return static_cast<std::int32_t>(
+        std::lower_bound(positions.begin(), positions.end(), position) - positions.begin());
+}
+
+}  // namespace
+
+void EditTextImage::clear() {
+    bytes_.clear();
     crlf_breaks_.clear();
+    surrogate_pairs_.clear();
+    foreign_.clear();
     typed_crlf_ = true;
+}
+
+template <typename Decode>
+std::u16string EditTextImage::fill(std::string_view bytes, Decode decode) {
+    bytes = bytes.substr(0, bytes.find('\0'));
+    clear();
+    bytes_.reserve(bytes.size());
     bool first_break = true;
 
+    // Every unit takes at least one byte of the input (a surrogate pair four).
     std::u16string text(bytes.size(), u'\0');
     std::size_t out = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte != '\r' && byte != '\n') {
-            text[out++] = unicode[byte];
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        char byte = bytes[at];
+        if (byte == '\r' || byte == '\n') {
+            bool crlf = byte == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
+            if (crlf) {
+                crlf_breaks_.push_back(static_cast<std::int32_t>(out));
+                bytes_ += '\r';
+                ++at;
+            }
+            bytes_ += bytes[at++];
+            if (first_break) {
+                typed_crlf_ = crlf;
+                first_break = false;
+            }
+            text[out++] = u'\n';
             continue;
         }
-        bool crlf = byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
-        if (crlf) {
-            crlf_breaks_.push_back(static_cast<std::int32_t>(out));
-            ++i;
+        Decoded character = decode(bytes, at);
+        if (character.byte >= 0) {
+            bytes_ += static_cast<char>(character.byte);
+            text[out++] = static_cast<char16_t>(character.code_point);
+            continue;
         }
-        if (first_break) {
-            typed_crlf_ = crlf;
-            first_break = false;
+        bytes_ += placeholder_byte;
+        foreign_.push_back({static_cast<std::int32_t>(out), character.code_point});
+        if (character.code_point > 0xFFFF) {
+            surrogate_pairs_.push_back(static_cast<std::int32_t>(out));
+            char32_t offset = character.code_point - 0x10000;
+            text[out++] = static_cast<char16_t>(0xD800 + (offset >> 10));
+            text[out++] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+        } else {
+            text[out++] = static_cast<char16_t>(character.code_point);
         }
-        text[out++] = u'\n';
     }
     text.resize(out);
     return text;
 }
 
+std::u16string EditTextImage::set(std::string_view bytes) {
+    return fill(bytes, decode_cp1251);
+}
+
+std::u16string EditTextImage::set_utf8(std::string_view utf8) {
+    return fill(utf8, decode_utf8_character);
+}
+
+std::string EditTextImage::utf8() const {
+    std::string out;
+    out.reserve(bytes_.size() + bytes_.size() / 2);
+    std::string_view bytes = bytes_;
+    std::size_t done = 0;
+    for (const Foreign& foreign : foreign_) {
+        auto at = static_cast<std::size_t>(byte_from_char(foreign.position));
+        append_cp1251_as_utf8(out, bytes.substr(done, at - done));
+        append_utf8(out, foreign.code_point);
+        done = at + 1;
+    }
+    append_cp1251_as_utf8(out, bytes.substr(done));
+    return out;
+}
+
 std::int32_t EditTextImage::byte_from_char(std::int32_t char_position) const {
-    auto before = std::lower_bound(crlf_breaks_.begin(), crlf_breaks_.end(), char_position);
-    return char_position + static_cast<std::int32_t>(before - crlf_breaks_.begin());
+    return char_position + count_before(crlf_breaks_, char_position) -
+           count_before(surrogate_pairs_, char_position);
 }
 
 std::int32_t EditTextImage::char_from_byte(std::int32_t byte_position) const {
-    // Break k starts at byte crlf_breaks_[k] + k; count the breaks that end at or before it.
+    // The last widget position whose byte lies at or before byte_position.
     std::int32_t low = 0;
-    auto high = static_cast<std::int32_t>(crlf_breaks_.size());
+    std::int32_t high = char_count();
     while (low < high) {
-        std::int32_t mid = low + (high - low) / 2;
-        if (crlf_breaks_[mid] + mid + 2 <= byte_position) {
-            low = mid + 1;
+        std::int32_t mid = low + (high - low + 1) / 2;
+        if (byte_from_char(mid) <= byte_position) {
+            low = mid;
         } else {
-            high = mid;
+            high = mid - 1;
         }
     }
-    if (low < static_cast<std::int32_t>(crlf_breaks_.size()) &&
-        crlf_breaks_[low] + low + 1 == byte_position) {
-        return crlf_breaks_[low];
+    if (low > 0 && std::binary_search(surrogate_pairs_.begin(), surrogate_pairs_.end(), low - 1)) {
+        --low;
     }
-    return byte_position - low;
+    return low;
 }
 
 void EditTextImage::replace(std::int32_t char_position, std::int32_t removed,
@@ -85,29 +205,42 @@ void EditTextImage::replace(std::int32_t char_position, std::int32_t removed,
     std::string new_bytes;
     new_bytes.reserve(added.size());
     std::vector<std::int32_t> new_breaks;
+    std::vector<std::int32_t> new_pairs;
+    std::vector<Foreign> new_foreign;
     for (std::size_t i = 0; i < added.size(); ++i) {
+        auto position = char_position + static_cast<std::int32_t>(i);
+        char32_t unit = added[i];
         if (is_break(added[i])) {
             if (typed_crlf_) {
-                new_breaks.push_back(char_position + static_cast<std::int32_t>(i));
+                new_breaks.push_back(position);
                 new_bytes += "\r\n";
             } else {
                 new_bytes += '\n';
             }
-        } else if (added[i] == 0) {
-            new_bytes += '?';
+            continue;
+        }
+        if (is_high_surrogate(unit) && i + 1 < added.size() && is_low_surrogate(added[i + 1])) {
+            char32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (added[i + 1] - 0xDC00);
+            new_pairs.push_back(position);
+            new_foreign.push_back({position, code_point});
+            new_bytes += placeholder_byte;
+            ++i;
+            continue;
+        }
+        int byte = cp1251_byte_of(unit);
+        if (byte < 0) {
+            new_foreign.push_back({position, unit});
+            new_bytes += placeholder_byte;
         } else {
-            new_bytes += static_cast<char>(unicode_to_cp1251(added[i]));
+            new_bytes += static_cast<char>(byte);
         }
     }
 
-    auto first = std::lower_bound(crlf_breaks_.begin(), crlf_breaks_.end(), char_position);
-    auto last = std::lower_bound(first, crlf_breaks_.end(), char_position + removed);
+    std::int32_t end = char_position + removed;
     auto shift = static_cast<std::int32_t>(added.size()) - removed;
-    for (auto it = last; it != crlf_breaks_.end(); ++it) {
-        *it += shift;
-    }
-    auto at = crlf_breaks_.erase(first, last);
-    crlf_breaks_.insert(at, new_breaks.begin(), new_breaks.end());
+    splice(crlf_breaks_, char_position, end, shift, new_breaks, plain_position);
+    splice(surrogate_pairs_, char_position, end, shift, new_pairs, plain_position);
+    splice(foreign_, char_position, end, shift, new_foreign, foreign_position);
 
     bytes_.replace(static_cast<std::size_t>(byte_start),
                    static_cast<std::size_t>(byte_end - byte_start), new_bytes);

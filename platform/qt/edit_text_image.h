@@ -1,39 +1,65 @@
 #pragma once
-// The Windows-1251 byte image behind the edit widget. The widget holds the text as Unicode with
-// one character per byte and one paragraph break per line end; the image keeps the bytes
-// themselves, so line ends keep their style (CR LF, LF or a lone CR). Positions convert between
-// the two through the list of CR LF breaks, the only line ends of two bytes.
+// The Windows-1251 byte image behind the edit widget, one byte per character, and what the
+// widget holds beyond it.
+//
+// The widget holds the text as UTF-16 with one paragraph break per line end; the image keeps
+// the bytes, so line ends keep their style (CR LF, LF or a lone CR). A character that
+// Windows-1251 lacks (Ω, an emoji, a combining accent) stands in the image as one '?' while the
+// image remembers the character itself among its foreign characters, so the whole text can be
+// given back as UTF-8. Positions convert between the widget and the image through two sorted
+// lists: the CR LF breaks (one widget unit, two bytes) and the surrogate pairs (two widget
+// units, one byte).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+inline constexpr char placeholder_byte = '?';
+
 class EditTextImage {
 public:
-    // Takes zero-terminated bytes (the first zero ends them) and returns the widget's text,
-    // '\n' for every line end.
+    // Takes Windows-1251 bytes (the first zero ends them) and returns the widget's text, '\n'
+    // for every line end.
     std::u16string set(std::string_view bytes);
+    // The same from UTF-8; a malformed byte stands for U+FFFD.
+    std::u16string set_utf8(std::string_view utf8);
 
     const std::string& bytes() const { return bytes_; }
     std::int32_t byte_count() const { return static_cast<std::int32_t>(bytes_.size()); }
-    // Characters in the widget, paragraph breaks counted once.
+    // UTF-16 units in the widget, paragraph breaks counted once.
     std::int32_t char_count() const {
-        return byte_count() - static_cast<std::int32_t>(crlf_breaks_.size());
+        return byte_count() - static_cast<std::int32_t>(crlf_breaks_.size()) +
+               static_cast<std::int32_t>(surrogate_pairs_.size());
     }
+    // Characters that Windows-1251 cannot store.
+    std::int32_t foreign_count() const { return static_cast<std::int32_t>(foreign_.size()); }
+    // The whole text in UTF-8, every character and line end as the image holds it.
+    std::string utf8() const;
 
     std::int32_t byte_from_char(std::int32_t char_position) const;
-    // A position between the CR and the LF of a break maps to the break.
+    // A position between the CR and the LF of a break maps to the break, one inside a
+    // surrogate pair to the pair.
     std::int32_t char_from_byte(std::int32_t byte_position) const;
 
-    // The widget replaced `removed` characters at char_position by `added` (UTF-16 units,
-    // U+2029 or '\n' for a paragraph break). New breaks take the typed style.
+    // The widget replaced `removed` units at char_position by `added` (U+2029 or '\n' for a
+    // paragraph break). New breaks take the typed style.
     void replace(std::int32_t char_position, std::int32_t removed, std::u16string_view added);
 
+    struct Foreign {
+        std::int32_t position;  // in widget units
+        char32_t code_point;
+    };
+
 private:
+    void clear();
+    template <typename Decode>
+    std::u16string fill(std::string_view bytes, Decode decode);
     void keep_lone_cr_apart(std::int32_t junction);
 
     std::string bytes_;
-    std::vector<std::int32_t> crlf_breaks_;  // character positions, ascending
+    std::vector<std::int32_t> crlf_breaks_;      // widget positions, ascending
+    std::vector<std::int32_t> surrogate_pairs_;  // widget positions of their first unit
+    std::vector<Foreign> foreign_;               // ascending by position
     bool typed_crlf_ = true;
 };

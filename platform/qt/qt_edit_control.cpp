@@ -66,7 +66,27 @@ bool QtEditControl::set_text(const char* text) {
     if (length > static_cast<std::size_t>(text_limit_)) {
         return false;
     }
-    std::u16string units = image_.set(std::string_view(text, length));
+    show_image_text(image_.set(std::string_view(text, length)));
+    return true;
+}
+
+bool QtEditControl::set_unicode_text(std::string_view utf8) {
+    utf8 = utf8.substr(0, utf8.find('\0'));
+    // Quick refusal of what cannot fit even at four bytes a character.
+    if (utf8.size() / 4 > static_cast<std::size_t>(text_limit_)) {
+        return false;
+    }
+    EditTextImage image;
+    std::u16string units = image.set_utf8(utf8);
+    if (image.byte_count() > text_limit_) {
+        return false;
+    }
+    image_ = std::move(image);
+    show_image_text(units);
+    return true;
+}
+
+void QtEditControl::show_image_text(const std::u16string& units) {
     setting_text_ = true;
     // The document copies the text; the units need not be copied first.
     setPlainText(QString::fromRawData(reinterpret_cast<const QChar*>(units.data()),
@@ -75,7 +95,6 @@ bool QtEditControl::set_text(const char* text) {
     if (image_.char_count() != document()->characterCount() - 1) {
         rebuild_image_from_widget();
     }
-    return true;
 }
 
 std::int32_t QtEditControl::text_length() const {
@@ -102,10 +121,22 @@ std::int32_t QtEditControl::text_range(std::int32_t start, std::int32_t end, cha
 }
 
 std::int32_t QtEditControl::stream_out(EditStream& stream) const {
+    return stream_bytes(image_.bytes(), stream);
+}
+
+std::int32_t QtEditControl::stream_out_utf8(EditStream& stream) const {
+    return stream_bytes(image_.utf8(), stream);
+}
+
+std::int32_t QtEditControl::unstorable_count() const {
+    return image_.foreign_count();
+}
+
+std::int32_t QtEditControl::stream_bytes(const std::string& bytes, EditStream& stream) {
     std::int32_t delivered = 0;
-    const std::string& bytes = image_.bytes();
-    while (stream.callback != nullptr && delivered < image_.byte_count()) {
-        std::int32_t count = std::min(edit_stream_chunk_size, image_.byte_count() - delivered);
+    auto total = static_cast<std::int32_t>(bytes.size());
+    while (stream.callback != nullptr && delivered < total) {
+        std::int32_t count = std::min(edit_stream_chunk_size, total - delivered);
         std::int32_t written = 0;
         std::int32_t result =
             stream.callback(stream.cookie, bytes.data() + delivered, count, &written);
@@ -259,7 +290,7 @@ void QtEditControl::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QString text = keep_cp1251_characters(event->text());
+    QString text = without_zero_characters(event->text());
     if (is_shift_enter(event) || text != event->text()) {
         auto modifiers = event->modifiers();
         if (is_shift_enter(event)) {
@@ -275,7 +306,7 @@ void QtEditControl::keyPressEvent(QKeyEvent* event) {
 
 void QtEditControl::inputMethodEvent(QInputMethodEvent* event) {
     QInputMethodEvent kept(event->preeditString(), event->attributes());
-    kept.setCommitString(keep_cp1251_characters(event->commitString()), event->replacementStart(),
+    kept.setCommitString(without_zero_characters(event->commitString()), event->replacementStart(),
                          event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&kept);
 }
@@ -288,7 +319,7 @@ void QtEditControl::insertFromMimeData(const QMimeData* source) {
     if (!source->hasText()) {
         return;
     }
-    QString text = keep_cp1251_characters(source->text());
+    QString text = without_zero_characters(source->text());
     QTextCursor cursor = textCursor();
     std::int32_t room = room_left() + (image_.byte_from_char(cursor.selectionEnd()) -
                                        image_.byte_from_char(cursor.selectionStart()));

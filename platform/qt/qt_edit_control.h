@@ -20,12 +20,15 @@ public:
     explicit QtEditControl(QWidget* parent);
 
     bool set_text(const char* text) override;
+    bool set_unicode_text(std::string_view utf8) override;
     std::int32_t text_length() const override;
     std::int32_t copy_text(char* buffer, std::int32_t size) const override;
     std::int32_t copy_selected_text(char* buffer, std::int32_t size) const override;
     std::int32_t text_range(std::int32_t start, std::int32_t end, char* buffer,
                             std::int32_t size) const override;
     std::int32_t stream_out(EditStream& stream) const override;
+    std::int32_t stream_out_utf8(EditStream& stream) const override;
+    std::int32_t unstorable_count() const override;
     void set_text_limit(std::int32_t characters) override;
 
     EditSelection selection() const override;
@@ -71,8 +74,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void show_image_text(const std::u16string& units);
     void on_contents_change(int position, int removed, int added);
     void rebuild_image_from_widget();
+    static std::int32_t stream_bytes(const std::string& bytes, EditStream& stream);
     std::int32_t room_left() const;
     std::int32_t clamp_position(std::int32_t position) const;
 

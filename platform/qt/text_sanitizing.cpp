@@ -1,26 +1,10 @@
 #include "platform/qt/text_sanitizing.h"
 
-#include <QList>
-
-#include "platform/cp1251.h"
-
-QString keep_cp1251_characters(const QString& text) {
-    bool clean = true;
-    for (QChar unit : text) {
-        char16_t u = unit.unicode();
-        if (u == 0 || (unicode_to_cp1251(u) == '?' && u != '?' && u != 0x2029)) {
-            clean = false;
-            break;
-        }
-    }
-    if (clean) {
+QString without_zero_characters(const QString& text) {
+    if (!text.contains(QChar(u'\0'))) {
         return text;
     }
-    QString kept;
-    kept.reserve(text.size());
-    for (char32_t cp : text.toUcs4()) {
-        bool kept_as_is = cp != 0 && (cp == 0x2029 || cp == '?' || unicode_to_cp1251(cp) != '?');
-        kept += kept_as_is ? QString::fromUcs4(&cp, 1) : QStringLiteral("?");
-    }
+    QString kept = text;
+    kept.replace(QChar(u'\0'), QChar(u'?'));
     return kept;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Text entering the editor from the keyboard, an input method, the clipboard or a drop keeps
-// only characters Windows-1251 has: any other becomes '?', so the widget shows what the byte
-// image holds.
+// every character but the zero character, which would end the text when it is read again: it
+// becomes '?'.
 
 #include <QString>
 
-QString keep_cp1251_characters(const QString& text);
+QString without_zero_characters(const QString& text);

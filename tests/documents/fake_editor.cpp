@@ -13,10 +13,27 @@ bool FakeEditControl::set_text(const char* t) {
         return false;
     }
     text = t ? t : "";
+    unicode = false;
     return true;
 }
 
+bool FakeEditControl::set_unicode_text(std::string_view utf8) {
+    if (refuse_text && !utf8.empty()) {
+        return false;
+    }
+    text = utf8;
+    unicode = true;
+    return true;
+}
+
+std::int32_t FakeEditControl::stream_out_utf8(EditStream& stream) const {
+    std::int32_t delivered = stream_out(stream);
+    streamed_utf8 = true;
+    return delivered;
+}
+
 std::int32_t FakeEditControl::stream_out(EditStream& stream) const {
+    streamed_utf8 = false;
     std::int32_t delivered = 0;
     for (std::size_t at = 0; at < text.size(); at += edit_stream_chunk_size) {
         auto count = std::int32_t(std::min<std::size_t>(edit_stream_chunk_size, text.size() - at));

@@ -14,11 +14,15 @@
 
 class FakeEditControl : public EditControl {
 public:
-    std::string text;
+    std::string text;          // the bytes last given, Windows-1251 or UTF-8
+    bool unicode = false;      // the text was given as UTF-8
     bool refuse_text = false;  // refuses every text but the empty one
+    std::int32_t unstorable = 0;
     mutable int chunks_streamed = 0;
+    mutable bool streamed_utf8 = false;
 
     bool set_text(const char* t) override;
+    bool set_unicode_text(std::string_view utf8) override;
     std::int32_t text_length() const override { return std::int32_t(text.size()); }
     std::int32_t copy_text(char*, std::int32_t) const override { return 0; }
     std::int32_t copy_selected_text(char*, std::int32_t) const override { return 0; }
@@ -26,6 +30,9 @@ public:
         return 0;
     }
     std::int32_t stream_out(EditStream& stream) const override;
+    // Streams the text as it was given.
+    std::int32_t stream_out_utf8(EditStream& stream) const override;
+    std::int32_t unstorable_count() const override { return unstorable; }
     void set_text_limit(std::int32_t) override {}
     EditSelection selection() const override { return {}; }
     void set_selection(std::int32_t, std::int32_t) override {}

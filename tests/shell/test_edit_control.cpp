@@ -47,6 +47,17 @@ std::string streamed(const EditControl& edit) {
     return all;
 }
 
+std::string utf8_streamed(const EditControl& edit) {
+    std::vector<std::string> chunks;
+    EditStream stream{&chunks, 0, collect_chunk};
+    edit.stream_out_utf8(stream);
+    std::string all;
+    for (const std::string& chunk : chunks) {
+        all += chunk;
+    }
+    return all;
+}
+
 std::string range(const EditControl& edit, std::int32_t start, std::int32_t end) {
     std::vector<char> buffer(static_cast<std::size_t>(std::max(0, end - start)) + 1, 'X');
     std::int32_t copied =
@@ -258,14 +269,80 @@ TEST_F(EditControlTest, EditsKeepTheImageInStepWithTheWidget) {
     EXPECT_EQ(edit.document()->toRawText(), shown_text(image()));
 }
 
-TEST_F(EditControlTest, CharactersWindows1251LacksBecomeQuestionMarks) {
+// Characters Windows-1251 lacks stay in the widget; the byte image holds one '?' for each.
+TEST_F(EditControlTest, TypedAndPastedCharactersWindows1251LacksAreKept) {
     ASSERT_TRUE(edit.set_text("ab"));
     edit.set_selection(1, 1);
     type(&edit, QString::fromUtf8("ä中"));
     QApplication::clipboard()->setText(QString::fromUtf8("€😀ü\nя"));
     edit.paste();
     EXPECT_EQ(image(), std::string("a??\x88?") + "?\r\n" + bg("я") + "b");
-    EXPECT_EQ(edit.document()->toRawText(), shown_text(image()));
+    EXPECT_EQ(edit.unstorable_count(), 4);
+    EXPECT_EQ(utf8_streamed(edit), "aä中€😀ü\r\nяb");
+    EXPECT_EQ(edit.document()->toRawText(), QString::fromUtf8("aä中€😀ü\u2029яb"));
+}
+
+struct UnicodeCase {
+    const char* name;
+    std::string utf8;
+    std::string image;  // the Windows-1251 bytes, '?' for each character they lack
+    std::int32_t unstorable;
+    std::string back;  // what UTF-8 streaming gives, when not utf8 itself
+};
+
+TEST_F(EditControlTest, UnicodeTextComesBackWholeBesideItsByteImage) {
+    const UnicodeCase cases[] = {
+        {"bulgarian and quotes", "„Здравей“ – €5…\r\nкрай\r\n",
+         bg("„Здравей“ – €5…\r\nкрай\r\n"), 0, ""},
+        {"omega, emoji, combining accent, lf", "Ω😀е\u0301\nб", "??" + bg("е") + "?\n" + bg("б"), 3, ""},
+        {"lone cr and the last line without an end", "a\rΩ", "a\r?", 1, ""},
+        {"a malformed byte reads as U+FFFD", "a\xFF" "b", "a?b", 1, "a\uFFFDb"},
+    };
+    for (const UnicodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(edit.set_unicode_text(c.utf8));
+        EXPECT_EQ(image(), c.image);
+        EXPECT_EQ(edit.text_length(), static_cast<std::int32_t>(c.image.size()));
+        EXPECT_EQ(edit.unstorable_count(), c.unstorable);
+        EXPECT_EQ(utf8_streamed(edit), c.back.empty() ? c.utf8 : c.back);
+    }
+}
+
+// An emoji takes two units in the widget and one byte in the image; ranges, lines, selection
+// and edits after it must still line up.
+TEST_F(EditControlTest, PositionsStayInStepAcrossEmojiAndLineEnds) {
+    ASSERT_TRUE(edit.set_unicode_text("😀а\r\n😀😀б\r\nв"));
+    EXPECT_EQ(image(), "?" + bg("а") + "\r\n??" + bg("б") + "\r\n" + bg("в"));
+    EXPECT_EQ(edit.line_start(1), 4);
+    EXPECT_EQ(edit.line_start(2), 9);
+    EXPECT_EQ(edit.line_from_position(7), 1);
+    edit.set_selection(5, 7);
+    EXPECT_EQ(edit.textCursor().selectedText(), QString::fromUtf8("😀б"));
+    EXPECT_EQ(edit.selection().start, 5);
+    EXPECT_EQ(edit.selection().end, 7);
+    EXPECT_EQ(range(edit, 4, 7), "??" + bg("б"));
+
+    edit.textCursor().insertText(QString::fromUtf8("Ωж"));
+    EXPECT_EQ(utf8_streamed(edit), "😀а\r\n😀Ωж\r\nв");
+    EXPECT_EQ(image(), "?" + bg("а") + "\r\n??" + bg("ж") + "\r\n" + bg("в"));
+    EXPECT_EQ(edit.unstorable_count(), 3);
+    edit.set_selection(7, 7);
+    EXPECT_EQ(edit.textCursor().position(), 8);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(utf8_streamed(edit), "😀а\r\n\r\nв");
+    EXPECT_EQ(edit.unstorable_count(), 1);
+    edit.undo();  // brings back the emoji deleted last
+    EXPECT_EQ(utf8_streamed(edit), "😀а\r\n😀\r\nв");
+    EXPECT_EQ(image(), "?" + bg("а") + "\r\n?\r\n" + bg("в"));
+}
+
+TEST_F(EditControlTest, AWindows1251TextHasNothingForeign) {
+    ASSERT_TRUE(edit.set_unicode_text("Ω"));
+    ASSERT_TRUE(edit.set_text(bg("за\r\nΩ?").c_str()));
+    EXPECT_EQ(edit.unstorable_count(), 0);
+    EXPECT_EQ(utf8_streamed(edit), "за\r\n??");
 }
 
 TEST_F(EditControlTest, CutCopyPasteAndUndoWorkOnTheBytes) {
