@@ -1,13 +1,17 @@
 #include "engine/sound_package.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "engine/sound_table.h"
 #include "engine/token_reader.h"
+#include "engine/voice_file.h"
 #include "engine/voice_path.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -109,15 +113,25 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
     SoundPackage& package = engine.Paket;
     package.starts[i] = std::uint32_t(package.Paket_vruh);
     package.lengths[i] = 0;
-    File wav(std::fopen(voice_path(engine, name).c_str(), "rb"));
+    const VoiceFile file = open_voice_fd(voice_path(engine, name).c_str(), voice_sound_size_limit);
+    File wav(file.fd < 0 ? nullptr : ::fdopen(file.fd, "rb"));
+    if (file.fd >= 0 && !wav) {
+        ::close(file.fd);
+    }
     WavHeader header;
     if (!wav || std::fread(header.bytes, 1, wav_header_size, wav.get()) != wav_header_size) {
         std::fprintf(stderr, "kivo: cannot read the sound \"%s\" into the package\n", name);
         return;
     }
+    std::uint32_t n = 0;
+    if (!usable_sound_samples(engine, name, header, file.size, n)) {
+        return;
+    }
+    if (n < wav_data_size(header) / 2) {
+        set_wav_sizes(header, n * 2);
+    }
     engine.wav_header = header;
     package.headers[i] = header;
-    std::uint32_t n = wav_data_size(header) / 2;
     std::uint32_t free_samples = std::uint32_t(package.capacity - package.Paket_vruh);
     if (n > free_samples) {
         std::fprintf(stderr, "kivo: the sound \"%s\" does not fit into the package\n", name);
@@ -135,7 +149,7 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
 
 bool build_package(SpeechEngine& engine, const char* sound_list_path) {
     SoundPackage& package = engine.Paket;
-    File list(std::fopen(voice_path(engine, sound_list_path).c_str(), "r"));
+    File list(open_voice_file(voice_path(engine, sound_list_path).c_str(), voice_table_size_limit));
     if (!list) {
         forget_package(engine, "no package: cannot open the sound list", sound_list_path);
         return false;
@@ -177,7 +191,9 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
                          package_entries);
             continue;
         }
-        std::memcpy(package.names[i], name, sizeof name);
+        // The whole field is written: the package file holds it byte for byte.
+        std::memset(package.names[i], 0, package_name_size);
+        std::memcpy(package.names[i], name, std::strlen(name));
         if (std::strcmp(kind, "N") == 0) {
             package.kinds[i] = sound_kind_n;
         } else if (std::strcmp(kind, "T") == 0) {
@@ -219,7 +235,7 @@ bool write_package(const SpeechEngine& engine, const char* path) {
 }
 
 bool read_package(SpeechEngine& engine, const char* path) {
-    File file(std::fopen(voice_path(engine, path).c_str(), "rb"));
+    File file(open_voice_file(voice_path(engine, path).c_str(), voice_package_size_limit));
     if (!file) {
         forget_package(engine, "cannot open the package file", path);
         return false;

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/timbre.h"
 #include "engine/token_reader.h"
+#include "engine/voice_file.h"
 #include "engine/voice_path.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -37,20 +39,39 @@ std::size_t read_fully(int fd, void* buffer, std::size_t bytes) {
     return done;
 }
 
+std::uint32_t name_hash(const char* name, std::size_t length);
+
+// True the first time a file is reported; a full record of reports reports no more.
+bool first_report(SpeechEngine& engine, const char* name) {
+    const std::uint32_t hash = name_hash(name, std::strlen(name));
+    const std::int32_t count = engine.reported_sound_count;
+    const std::uint32_t* reported = engine.reported_sounds;
+    constexpr std::int32_t room = sizeof engine.reported_sounds / sizeof engine.reported_sounds[0];
+    if (std::find(reported, reported + count, hash) != reported + count || count == room) {
+        return false;
+    }
+    engine.reported_sounds[count] = hash;
+    engine.reported_sound_count = count + 1;
+    return true;
+}
+
 // POSIX calls rather than stdio: a fetch runs inside a render, which allocates nothing.
 std::uint32_t read_wav_file(SpeechEngine& engine, const char* name, std::int16_t* dst,
                             std::uint32_t room) {
-    int fd = ::open(voice_path(engine, name).c_str(), O_RDONLY | O_CLOEXEC);
+    const VoiceFile file = open_voice_fd(voice_path(engine, name).c_str(), voice_sound_size_limit);
+    const int fd = file.fd;
     if (fd < 0) {
         return 0;
     }
     WavHeader header;
-    if (read_fully(fd, header.bytes, wav_header_size) != wav_header_size) {
+    std::uint32_t samples = 0;
+    if (read_fully(fd, header.bytes, wav_header_size) != wav_header_size ||
+        !usable_sound_samples(engine, name, header, file.size, samples)) {
         ::close(fd);
         return 0;
     }
     engine.wav_header = header;
-    std::uint32_t count = std::min(wav_data_size(header) / 2, room);
+    std::uint32_t count = std::min(samples, room);
     std::size_t got = count ? read_fully(fd, dst, std::size_t(count) * 2) / 2 : 0;
     ::close(fd);
     std::fill(dst + got, dst + count, std::int16_t(0));
@@ -61,6 +82,31 @@ std::uint32_t read_wav_file(SpeechEngine& engine, const char* name, std::int16_t
 std::size_t name_length(const char (&field)[package_name_size]) {
     return strnlen(field, package_name_size);
 }
+
+}  // namespace
+
+bool usable_sound_samples(SpeechEngine& engine, const char* name, const WavHeader& header,
+                          std::uint64_t file_size, std::uint32_t& samples) {
+    if (!is_pcm16_header(header)) {
+        if (first_report(engine, name)) {
+            std::fprintf(stderr, "kivo: the sound \"%s\" is not a 16-bit PCM WAV file; it is left out\n",
+                         name);
+        }
+        return false;
+    }
+    const std::uint64_t held = (file_size - wav_header_size) / 2;
+    samples = wav_data_size(header) / 2;
+    if (samples > held) {
+        if (first_report(engine, name)) {
+            std::fprintf(stderr, "kivo: the sound \"%s\" claims %u samples but holds %u; only those are used\n",
+                         name, static_cast<unsigned>(samples), static_cast<unsigned>(held));
+        }
+        samples = static_cast<std::uint32_t>(held);
+    }
+    return true;
+}
+
+namespace {
 
 std::uint32_t name_hash(const char* name, std::size_t length) {
     std::uint32_t hash = 2166136261u;
@@ -80,7 +126,7 @@ int searched_entries(const SoundPackage& package) {
 }  // namespace
 
 bool load_sound_list(SpeechEngine& engine, const char* path) {
-    std::FILE* file = std::fopen(voice_path(engine, path).c_str(), "r");
+    std::FILE* file = open_voice_file(voice_path(engine, path).c_str(), voice_table_size_limit);
     if (!file) {
         return false;
     }

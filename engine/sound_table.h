@@ -14,17 +14,25 @@ inline constexpr int no_packaged_sound = -1;
 // and skipped. False when the file cannot be opened.
 bool load_sound_list(SpeechEngine& engine, const char* path);
 
+// A sound file's header is adopted only when it is a 16-bit PCM header (is_pcm16_header);
+// any other file gives no samples. A header claiming more data than the file holds is cut to
+// what the file holds. Both are reported once per file on standard error.
+//
 // The samples of the sound whose file name is name, resampled by Tembre when timbre is on.
 std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_t index,
                             std::int16_t* dst, std::uint32_t dst_size);
 
 // The same without timbre: the package's copy or the WAV file's samples as recorded.
-// A missing or headerless WAV file gives no samples and leaves wav_header alone; a file that
-// holds fewer samples than its header says gives silence for the missing ones.
+// A missing, headerless or refused WAV file gives no samples and leaves wav_header alone.
 std::uint32_t fetch_segment_raw(SpeechEngine& engine, const char* name, std::uint32_t index,
                                 std::int16_t* dst, std::uint32_t dst_size);
 
 // The first entry among Paket.names[0 .. entry_count - 1] equal to name, or no_packaged_sound.
+// How many samples of a sound file to take: its header's count, cut to the bytes after the
+// header. False, with one report per file, when the header is not adopted.
+bool usable_sound_samples(SpeechEngine& engine, const char* name, const WavHeader& header,
+                          std::uint64_t file_size, std::uint32_t& samples);
+
 int find_packaged_sound(const SpeechEngine& engine, const char* name);
 
 // Copies entry i's samples from the store into dst (at most dst_size, never beyond the store)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/voice_file.h"
 #include "engine/voice_path.h"
 
 namespace {
@@ -29,7 +30,7 @@ void load_wav_header(SpeechEngine& engine, const char* path) {
     if (engine.trace) {
         std::fprintf(engine.trace, "\nZaredi_WAV_HDR - %s", path);
     }
-    std::FILE* file = std::fopen(voice_path(engine, path).c_str(), "rb");
+    std::FILE* file = open_voice_file(voice_path(engine, path).c_str(), voice_sound_size_limit);
     if (!file) {
         return;
     }

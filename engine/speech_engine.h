@@ -225,6 +225,10 @@ public:
     std::int16_t package_slots[256] = {};  // name hash -> entry + 1 (0: empty), see index_package
     bool wav_write_warned = false;         // output_path failure already reported
     UnitIndex unit_index;                  // over units, rebuilt with every unit table load
+    // Name hashes of the sound files already reported as refused or cut, so a bad file is
+    // reported once and not at every utterance.
+    std::uint32_t reported_sounds[sound_table_size + package_entries] = {};
+    std::int32_t reported_sound_count = 0;
     char voice_folder[voice_folder_size] = {};  // relative voice names resolve here
 };
 

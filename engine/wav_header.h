@@ -28,6 +28,25 @@ inline std::uint32_t wav_data_size(const WavHeader& header) {
     return read_le32(header.bytes + wav_data_size_offset);
 }
 
+// A header the engine can adopt from a sound file for its output: "RIFF"/"WAVE", a 16-byte
+// PCM format chunk, one or two channels of 16-bit samples at 1,000 to 192,000 Hz with the
+// matching block alignment and byte rate, then "data".
+inline bool is_pcm16_header(const WavHeader& header) {
+    const std::uint8_t* p = header.bytes;
+    const auto tag = [p](std::size_t at, const char* text) {
+        return p[at] == text[0] && p[at + 1] == text[1] && p[at + 2] == text[2] &&
+               p[at + 3] == text[3];
+    };
+    const std::uint32_t channels = p[22] | p[23] << 8;
+    const std::uint32_t rate = read_le32(p + 24);
+    const std::uint32_t align = p[32] | p[33] << 8;
+    const std::uint32_t bits = p[34] | p[35] << 8;
+    return tag(0, "RIFF") && tag(8, "WAVE") && tag(12, "fmt ") && read_le32(p + 16) == 16 &&
+           p[20] == 1 && p[21] == 0 && (channels == 1 || channels == 2) && bits == 16 &&
+           align == channels * 2 && rate >= 1000 && rate <= 192000 &&
+           read_le32(p + 28) == rate * align && tag(36, "data");
+}
+
 // Sets the data size and the RIFF size (data size + 36) together, as every output does.
 inline void set_wav_sizes(WavHeader& header, std::uint32_t data_bytes) {
     write_le32(header.bytes + wav_data_size_offset, data_bytes);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/token_reader.h"
+#include "engine/voice_file.h"
 #include "engine/voice_path.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr const char* end_of_abbreviations = "###";
 
 class RuleFile {
 public:
-    explicit RuleFile(const char* path) : file_(std::fopen(path, "r")) {}
+    explicit RuleFile(const char* path) : file_(open_voice_file(path, voice_table_size_limit)) {}
     ~RuleFile() {
         if (file_ != nullptr) {
             std::fclose(file_);

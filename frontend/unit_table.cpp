@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/token_reader.h"
+#include "engine/voice_file.h"
 #include "engine/voice_path.h"
 #include "frontend/text_buffer.h"
 
@@ -105,7 +106,7 @@ bool unit_matches(const UnitEntry& unit, const char* text) {
 }  // namespace
 
 bool load_unit_table(SpeechEngine& engine, const char* path) {
-    std::FILE* file = std::fopen(voice_path(engine, path).c_str(), "r");
+    std::FILE* file = open_voice_file(voice_path(engine, path).c_str(), voice_table_size_limit);
     if (file == nullptr) {
         engine.units_count = 0;
         index_units(engine);

@@ -4,6 +4,7 @@
 
 #include "engine/sound_table.h"
 #include "engine/voice_config.h"
+#include "engine/voice_file.h"
 #include "engine/voice_path.h"
 #include "frontend/rule_tables.h"
 #include "frontend/unit_table.h"
@@ -18,7 +19,7 @@ void report_unopened(const char* path) {
 }  // namespace
 
 bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables) {
-    std::FILE* file = std::fopen(voice_path(engine, voice_config_name).c_str(), "r");
+    std::FILE* file = open_voice_file(voice_path(engine, voice_config_name).c_str(), voice_table_size_limit);
     if (file == nullptr) {
         return false;
     }

@@ -87,6 +87,9 @@ TEST_F(SoundTable, FetchOfOddShortMissingAndHeaderlessFiles) {
     write_file("odd.wav", odd);
     std::vector<std::uint8_t> short_file = wav_bytes(ramp(2), 22050, 10);  // says 5 samples
     write_file("short.wav", short_file);
+    std::vector<std::uint8_t> zeroed = wav_bytes(ramp(4), 22050);
+    std::fill_n(zeroed.begin(), 44, std::uint8_t(0));
+    write_file("zeroed.wav", zeroed);
     write_file("stub.wav", {'R', 'I', 'F', 'F'});
 
     std::int16_t dst[10];
@@ -95,14 +98,17 @@ TEST_F(SoundTable, FetchOfOddShortMissingAndHeaderlessFiles) {
     EXPECT_EQ(dst[2], 3);
     EXPECT_EQ(dst[3], -9);
 
+    // A header that claims more than the file holds is cut to what it holds.
     std::fill_n(dst, 10, std::int16_t(-9));
-    EXPECT_EQ(fetch_segment(engine(), "short.wav", 0, dst, 10), 5u);
-    EXPECT_EQ(std::vector<std::int16_t>(dst, dst + 6),
-              (std::vector<std::int16_t>{1, 2, 0, 0, 0, -9}));
+    EXPECT_EQ(fetch_segment(engine(), "short.wav", 0, dst, 10), 2u);
+    EXPECT_EQ(std::vector<std::int16_t>(dst, dst + 3), (std::vector<std::int16_t>{1, 2, -9}));
 
+    // Missing, headerless and non-PCM files give nothing and leave the header in force.
     WavHeader before = engine().wav_header;
     EXPECT_EQ(fetch_segment(engine(), "missing.wav", 0, dst, 10), 0u);
     EXPECT_EQ(fetch_segment(engine(), "stub.wav", 0, dst, 10), 0u);
+    EXPECT_EQ(fetch_segment(engine(), "zeroed.wav", 0, dst, 10), 0u);
+    EXPECT_EQ(fetch_segment(engine(), "/proc/self/maps", 0, dst, 10), 0u);
     EXPECT_EQ(std::memcmp(engine().wav_header.bytes, before.bytes, 44), 0);
 }
 
