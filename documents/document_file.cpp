@@ -20,9 +20,9 @@ bool read_whole_file(const std::string& name, std::string& bytes) {
     }
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              std::uint64_t(info.st_size) < kMaxDocumentBytes;
+              static_cast<std::uint64_t>(info.st_size) < kMaxDocumentBytes;
     if (ok) {
-        bytes.resize(std::size_t(info.st_size));
+        bytes.resize(static_cast<std::size_t>(info.st_size));
         std::size_t got = 0;
         while (got < bytes.size()) {
             ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -36,7 +36,7 @@ bool read_whole_file(const std::string& name, std::string& bytes) {
             if (n == 0) {
                 break;
             }
-            got += std::size_t(n);
+            got += static_cast<std::size_t>(n);
         }
         bytes.resize(got);
     }
@@ -68,7 +68,7 @@ DocumentRead read_document_file(std::string_view path, TextCode code) {
         out.result = DocumentReadResult::no_file;
         return out;
     }
-    if (S_ISREG(info.st_mode) && std::uint64_t(info.st_size) >= kMaxDocumentBytes) {
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= kMaxDocumentBytes) {
         return out;
     }
     bool mik = code == kTextCodeMik;

@@ -13,7 +13,7 @@
 std::int32_t stream_out_chunk(void* cookie, const char* bytes, std::int32_t count,
                               std::int32_t* written) {
     auto& file = *static_cast<ReplacementFile*>(cookie);
-    bool ok = count >= 0 && write_replacement_chunk(file, bytes, std::size_t(count));
+    bool ok = count >= 0 && write_replacement_chunk(file, bytes, static_cast<std::size_t>(count));
     *written = ok ? count : 0;
     return ok ? 0 : 1;
 }

@@ -21,7 +21,7 @@ void add_recent_document(const char* path) {
     if (n < 0 || !main_window) {
         return;
     }
-    auto command = std::uint16_t(command_id::first_recent_document + n);
+    auto command = static_cast<std::uint16_t>(command_id::first_recent_document + n);
     const char* label = recent_list.recent_slots[n].path;
     // A reused slot keeps one item, showing the path its command now opens.
     if (main_window->set_menu_item_label(command, label) || is_placeholder_path(label)) {

@@ -22,7 +22,7 @@ int fill_next_recent_slot(RecentList& list, std::string_view path, TextCode code
 
 std::uint16_t recent_item_anchor(int slot) {
     return slot == 0 ? command_id::last_document
-                     : std::uint16_t(command_id::first_recent_document + slot - 1);
+                     : static_cast<std::uint16_t>(command_id::first_recent_document + slot - 1);
 }
 
 int recent_slot_of_command(int command) {

@@ -93,7 +93,7 @@ void write_all(ReplacementFile& file, const char* bytes, std::size_t count) {
             break;
         }
         bytes += n;
-        count -= std::size_t(n);
+        count -= static_cast<std::size_t>(n);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/sound_table.h"
 #include "engine/timbre.h"
@@ -28,7 +29,9 @@ std::int32_t truncate_count(double f) {
     if (std::isnan(f)) {
         return 0;
     }
-    return std::int32_t(std::clamp(f, -2147483648.0, 2147483647.0));
+    using limits = std::numeric_limits<std::int32_t>;
+    return static_cast<std::int32_t>(
+        std::clamp(f, static_cast<double>(limits::min()), static_cast<double>(limits::max())));
 }
 
 bool write_all(int fd, const void* data, std::size_t bytes) {
@@ -42,7 +45,7 @@ bool write_all(int fd, const void* data, std::size_t bytes) {
             return false;
         }
         p += done;
-        bytes -= std::size_t(done);
+        bytes -= static_cast<std::size_t>(done);
     }
     return true;
 }
@@ -62,21 +65,20 @@ void append_tonal(SpeechEngine& engine, const SoundEntry& row) {
     std::int16_t* samples = engine.samples.get();
     const std::int32_t size = engine.buffer_output_length;
     const std::int32_t start = engine.write_pos;
-    const std::int32_t period = std::int32_t(
-        fetch_segment(engine, row.file_name, std::uint32_t(start), samples, std::uint32_t(size)));
+    const std::int32_t period = static_cast<std::int32_t>(
+        fetch_segment(engine, row.file_name, static_cast<std::uint32_t>(start), samples,
+                      static_cast<std::uint32_t>(size)));
     engine.write_pos += period;
     for (std::int32_t k = 1; k < count && period > 0; ++k) {
         const std::int32_t copied = std::min(period, size - engine.write_pos);
         if (copied == 0) {
             break;  // the buffer is full: further periods add nothing
         }
-        std::memcpy(samples + engine.write_pos, samples + start, std::size_t(copied) * 2);
+        std::memcpy(samples + engine.write_pos, samples + start,
+                    static_cast<std::size_t>(copied) * 2);
         engine.write_pos += copied;
     }
 }
-
-// Where a part's rendered samples begin, after the header's room.
-constexpr std::int32_t part_start = 44;
 
 bool plan_ended(const SpeechEngine& engine, int i) {
     return plan_code(engine, i) < 0;
@@ -85,7 +87,7 @@ bool plan_ended(const SpeechEngine& engine, int i) {
 // True when what began at `before` reached the buffer's end while something was rendered
 // ahead of it in this part: it is taken back, to begin the next part.
 bool take_back_at_end(SpeechEngine& engine, std::int32_t before) {
-    if (engine.write_pos < engine.buffer_output_length || before <= part_start) {
+    if (engine.write_pos < engine.buffer_output_length || before <= lead_samples) {
         return false;
     }
     engine.write_pos = before;
@@ -103,9 +105,9 @@ int render_part(SpeechEngine& engine, int first) {
         }
         const std::int32_t before_sound = engine.write_pos;
         if (row->kind == sound_kind_n) {
-            engine.write_pos += std::int32_t(fetch_segment_raw(
-                engine, row->file_name, std::uint32_t(engine.write_pos), engine.samples.get(),
-                std::uint32_t(engine.buffer_output_length)));
+            engine.write_pos += static_cast<std::int32_t>(fetch_segment_raw(
+                engine, row->file_name, static_cast<std::uint32_t>(engine.write_pos),
+                engine.samples.get(), static_cast<std::uint32_t>(engine.buffer_output_length)));
         } else if (row->kind == sound_kind_t) {
             append_tonal(engine, *row);
         }
@@ -128,16 +130,17 @@ int render_part(SpeechEngine& engine, int first) {
 
 std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& row) {
     const std::int32_t periods = engine.periods;
-    double f = periods > 0 ? double(periods) : double(row.repeat_count);
+    double f = periods > 0 ? static_cast<double>(periods) : static_cast<double>(row.repeat_count);
     if (engine.speed_on) {
-        f = f * double(float(engine.speed_factor));
+        f = f * static_cast<double>(static_cast<float>(engine.speed_factor));
     }
     const float factor = engine.Tembre;
     if (engine.timbre_on && timbre_factor_usable(factor)) {
         if (factor > 1.0f) {
-            f = f / double(factor);
+            f = f / static_cast<double>(factor);
         } else if (factor < 1.0f) {
-            f = f * double(1.0f / factor);  // the reciprocal in the factor's own precision
+            f = f *
+                static_cast<double>(1.0f / factor);  // the reciprocal in the factor's own precision
         }
     }
     const std::int32_t count = truncate_count(f);
@@ -167,7 +170,7 @@ void render_plan(SpeechEngine& engine) {
 
 bool write_wav_file(SpeechEngine& engine) {
     const std::int32_t count = engine.samples ? rendered_samples(engine) : 0;
-    const std::uint32_t bytes = std::uint32_t(count) * 2;
+    const std::uint32_t bytes = static_cast<std::uint32_t>(count) * 2;
     set_wav_sizes(engine.wav_header, bytes);
     int fd = ::open(voice_path(engine, engine.output_path).c_str(),
                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -188,14 +191,14 @@ bool write_wav_file(SpeechEngine& engine) {
 
 void play_output(SpeechEngine& engine) {
     const std::int32_t count = engine.samples ? rendered_samples(engine) : 0;
-    if (count < 22) {
+    const std::uint32_t bytes = static_cast<std::uint32_t>(count) * 2;
+    if (bytes < wav_header_size) {
         return;  // not even the header's room
     }
-    const std::uint32_t bytes = std::uint32_t(count) * 2 - 44;
-    set_wav_sizes(engine.wav_header, bytes);
+    set_wav_sizes(engine.wav_header, bytes - wav_header_size);
     std::memcpy(engine.samples.get(), engine.wav_header.bytes, wav_header_size);
     if (engine.sound_output) {
         engine.sound_output->play(reinterpret_cast<const std::uint8_t*>(engine.samples.get()),
-                                  bytes + 44);
+                                  bytes);
     }
 }

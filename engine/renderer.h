@@ -18,7 +18,7 @@ void render_plan(SpeechEngine& engine);
 // created nothing is written, a warning goes to standard error once, and false is returned.
 bool write_wav_file(SpeechEngine& engine);
 
-// Lays the header over the first 44 bytes of samples and plays the image through
+// Lays the header over the first wav_header_size bytes of samples and plays the image through
 // engine.sound_output (nothing is played without one). Returns when playback has ended.
 void play_output(SpeechEngine& engine);
 

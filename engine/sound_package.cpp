@@ -63,9 +63,9 @@ std::vector<std::uint8_t> directory_image(const SoundPackage& package) {
         write_le32(p + at::starts + 4 * i, package.starts[i]);
         write_le32(p + at::lengths + 4 * i, package.lengths[i]);
     }
-    write_le32(p + at::capacity, std::uint32_t(package.capacity));
-    write_le32(p + at::top, std::uint32_t(package.Paket_vruh));
-    write_le32(p + at::entry_count, std::uint32_t(package.entry_count));
+    write_le32(p + at::capacity, static_cast<std::uint32_t>(package.capacity));
+    write_le32(p + at::top, static_cast<std::uint32_t>(package.Paket_vruh));
+    write_le32(p + at::entry_count, static_cast<std::uint32_t>(package.entry_count));
     return image;
 }
 
@@ -81,21 +81,21 @@ void take_directory(SoundPackage& package, const std::uint8_t* p) {
         package.starts[i] = read_le32(p + at::starts + 4 * i);
         package.lengths[i] = read_le32(p + at::lengths + 4 * i);
     }
-    package.capacity = std::int32_t(read_le32(p + at::capacity));
-    package.Paket_vruh = std::int32_t(read_le32(p + at::top));
-    package.entry_count = std::int32_t(read_le32(p + at::entry_count));
+    package.capacity = static_cast<std::int32_t>(read_le32(p + at::capacity));
+    package.Paket_vruh = static_cast<std::int32_t>(read_le32(p + at::top));
+    package.entry_count = static_cast<std::int32_t>(read_le32(p + at::entry_count));
 }
 
 // Every entry that lookups search must lie inside the store.
 bool entries_inside_store(const std::uint8_t* image, std::int32_t samples) {
-    std::int32_t entries = std::int32_t(read_le32(image + at::entry_count));
+    std::int32_t entries = static_cast<std::int32_t>(read_le32(image + at::entry_count));
     if (entries < 0 || entries > package_entries) {
         return false;
     }
     for (int i = 0; i < entries; ++i) {
         std::uint64_t start = read_le32(image + at::starts + 4 * i);
         std::uint64_t length = read_le32(image + at::lengths + 4 * i);
-        if (start + length > std::uint64_t(samples)) {
+        if (start + length > static_cast<std::uint64_t>(samples)) {
             return false;
         }
     }
@@ -111,7 +111,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // sound that does not fit keeps its header with data size 0, so fetches read its file.
 void package_sound(SpeechEngine& engine, int i, const char* name) {
     SoundPackage& package = engine.Paket;
-    package.starts[i] = std::uint32_t(package.Paket_vruh);
+    package.starts[i] = static_cast<std::uint32_t>(package.Paket_vruh);
     package.lengths[i] = 0;
     const VoiceFile file = open_voice_fd(voice_path(engine, name).c_str(), voice_sound_size_limit);
     File wav(file.fd < 0 ? nullptr : ::fdopen(file.fd, "rb"));
@@ -132,7 +132,7 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
     }
     engine.wav_header = header;
     package.headers[i] = header;
-    std::uint32_t free_samples = std::uint32_t(package.capacity - package.Paket_vruh);
+    std::uint32_t free_samples = static_cast<std::uint32_t>(package.capacity - package.Paket_vruh);
     if (n > free_samples) {
         std::fprintf(stderr, "kivo: the sound \"%s\" does not fit into the package\n", name);
         set_wav_sizes(package.headers[i], 0);
@@ -140,9 +140,9 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
     }
     std::int16_t* at_top = package.Mnogo_Zapisi.get() + package.Paket_vruh;
     std::size_t got = std::fread(at_top, 2, n, wav.get());
-    std::fill(at_top + got, at_top + n, std::int16_t(0));
+    std::fill(at_top + got, at_top + n, static_cast<std::int16_t>(0));
     package.lengths[i] = n;
-    package.Paket_vruh += std::int32_t(n);
+    package.Paket_vruh += static_cast<std::int32_t>(n);
 }
 
 }  // namespace
@@ -174,7 +174,7 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
     char name[package_name_size];
     char kind[4];
     while (read_int_token(list.get(), i) && i >= 0) {
-        trace(engine, "\n%d", int(i));
+        trace(engine, "\n%d", static_cast<int>(i));
         if (!read_word_token(list.get(), name, sizeof name) ||
             !read_word_token(list.get(), kind, sizeof kind)) {
             break;
@@ -187,7 +187,7 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
             break;
         }
         if (!listed) {
-            std::fprintf(stderr, "kivo: sound %d is beyond the package's %d entries\n", int(i),
+            std::fprintf(stderr, "kivo: sound %d is beyond the package's %d entries\n", static_cast<int>(i),
                          package_entries);
             continue;
         }
@@ -199,11 +199,11 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
         } else if (std::strcmp(kind, "T") == 0) {
             package.kinds[i] = sound_kind_t;
             std::int32_t periods = engine.periods;
-            package.repeat_counts[i] = std::uint8_t(periods > 0 ? periods : count);
+            package.repeat_counts[i] = static_cast<std::uint8_t>(periods > 0 ? periods : count);
             package.steps[i] = step;
         }
         package_sound(engine, i, name);
-        trace(engine, "\nTOP = %d", int(package.Paket_vruh));
+        trace(engine, "\nTOP = %d", static_cast<int>(package.Paket_vruh));
     }
     package.entry_count = package_entries;
     list.reset();
@@ -226,11 +226,11 @@ bool write_package(const SpeechEngine& engine, const char* path) {
     std::int32_t samples = std::clamp(package.Paket_vruh, 0, engine.package_store_size);
     std::vector<std::uint8_t> image = directory_image(package);
     std::uint8_t count[4];
-    write_le32(count, std::uint32_t(samples));
+    write_le32(count, static_cast<std::uint32_t>(samples));
     bool ok = std::fwrite(image.data(), 1, image.size(), file.get()) == image.size() &&
               std::fwrite(count, 1, 4, file.get()) == 4 &&
-              std::fwrite(package.Mnogo_Zapisi.get(), 2, std::size_t(samples), file.get()) ==
-                  std::size_t(samples);
+              std::fwrite(package.Mnogo_Zapisi.get(), 2, static_cast<std::size_t>(samples), file.get()) ==
+                  static_cast<std::size_t>(samples);
     return std::fclose(file.release()) == 0 && ok;
 }
 
@@ -250,8 +250,8 @@ bool read_package(SpeechEngine& engine, const char* path) {
         forget_package(engine, "the package file is shorter than its directory", path);
         return false;
     }
-    std::int32_t samples = std::int32_t(read_le32(image.data() + at::sample_count));
-    std::int64_t sample_room = (std::int64_t(file_size) - std::int64_t(at::samples)) / 2;
+    std::int32_t samples = static_cast<std::int32_t>(read_le32(image.data() + at::sample_count));
+    std::int64_t sample_room = (static_cast<std::int64_t>(file_size) - static_cast<std::int64_t>(at::samples)) / 2;
     if (samples < 0 || samples > sample_room) {
         forget_package(engine, "the package file is shorter than its sample count", path);
         return false;
@@ -260,9 +260,9 @@ bool read_package(SpeechEngine& engine, const char* path) {
         forget_package(engine, "the package file's entries lie outside its samples", path);
         return false;
     }
-    std::unique_ptr<std::int16_t[]> store(new (std::nothrow) std::int16_t[std::size_t(samples)]);
+    std::unique_ptr<std::int16_t[]> store(new (std::nothrow) std::int16_t[static_cast<std::size_t>(samples)]);
     if (!store ||
-        std::fread(store.get(), 2, std::size_t(samples), file.get()) != std::size_t(samples)) {
+        std::fread(store.get(), 2, static_cast<std::size_t>(samples), file.get()) != static_cast<std::size_t>(samples)) {
         forget_package(engine, "cannot read the samples of the package file", path);
         return false;
     }
@@ -273,7 +273,7 @@ bool read_package(SpeechEngine& engine, const char* path) {
         trace(engine, "\n%.*s", package_name_size, package.names[i]);
     }
     package.Paket_vruh = samples;
-    trace(engine, "\nPaket_vruh = %d", int(samples));
+    trace(engine, "\nPaket_vruh = %d", static_cast<int>(samples));
     package.Mnogo_Zapisi = std::move(store);
     engine.package_store_size = samples;
     // The store's address means nothing outside this process; 0 keeps the trace reproducible.

@@ -34,7 +34,7 @@ std::size_t read_fully(int fd, void* buffer, std::size_t bytes) {
         if (got <= 0) {
             break;
         }
-        done += std::size_t(got);
+        done += static_cast<std::size_t>(got);
     }
     return done;
 }
@@ -72,9 +72,9 @@ std::uint32_t read_wav_file(SpeechEngine& engine, const char* name, std::int16_t
     }
     engine.wav_header = header;
     std::uint32_t count = std::min(samples, room);
-    std::size_t got = count ? read_fully(fd, dst, std::size_t(count) * 2) / 2 : 0;
+    std::size_t got = count ? read_fully(fd, dst, static_cast<std::size_t>(count) * 2) / 2 : 0;
     ::close(fd);
-    std::fill(dst + got, dst + count, std::int16_t(0));
+    std::fill(dst + got, dst + count, static_cast<std::int16_t>(0));
     return count;
 }
 
@@ -152,7 +152,7 @@ bool load_sound_list(SpeechEngine& engine, const char* path) {
                 break;
             }
             std::int32_t periods = engine.periods;
-            row.repeat_count = std::uint8_t(periods > 0 ? periods : count);
+            row.repeat_count = static_cast<std::uint8_t>(periods > 0 ? periods : count);
             if (!read_float_token(file, step)) {
                 break;
             }
@@ -168,7 +168,7 @@ std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_
     if (engine.timbre_on) {
         std::int32_t resampled = resample_timbre(engine, name, index, dst, dst_size);
         if (resampled > 0) {
-            return std::uint32_t(resampled);
+            return static_cast<std::uint32_t>(resampled);
         }
     }
     return fetch_segment_raw(engine, name, index, dst, dst_size);
@@ -197,12 +197,12 @@ std::uint32_t copy_packaged_sound(const SpeechEngine& engine, int i, std::int16_
                                   std::uint32_t dst_size) {
     const SoundPackage& package = engine.Paket;
     std::uint64_t start = package.starts[i];
-    std::uint64_t store = std::uint64_t(std::max(engine.package_store_size, 0));
+    std::uint64_t store = static_cast<std::uint64_t>(std::max(engine.package_store_size, 0));
     std::uint64_t in_store = start < store ? store - start : 0;
-    std::uint32_t copied = std::uint32_t(
-        std::min<std::uint64_t>({package.lengths[i], in_store, std::uint64_t(dst_size)}));
+    std::uint32_t copied = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>({package.lengths[i], in_store, static_cast<std::uint64_t>(dst_size)}));
     if (copied > 0) {
-        std::memcpy(dst, package.Mnogo_Zapisi.get() + start, std::size_t(copied) * 2);
+        std::memcpy(dst, package.Mnogo_Zapisi.get() + start, static_cast<std::size_t>(copied) * 2);
     }
     return std::min(wav_data_size(package.headers[i]) / 2, copied);
 }
@@ -239,7 +239,7 @@ void index_package(SpeechEngine& engine) {
         while (true) {
             int held = engine.package_slots[slot] - 1;
             if (held < 0) {
-                engine.package_slots[slot] = std::int16_t(i + 1);
+                engine.package_slots[slot] = static_cast<std::int16_t>(i + 1);
                 break;
             }
             if (name_length(package.names[held]) == length &&

@@ -1,5 +1,6 @@
 #include "engine/speech_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -10,7 +11,8 @@ namespace {
 
 // Zeroed on allocation so that a buffer never hands out stale memory.
 std::unique_ptr<std::int16_t[]> allocate_samples(std::int32_t count) {
-    return std::unique_ptr<std::int16_t[]>(new (std::nothrow) std::int16_t[std::size_t(count)]());
+    return std::unique_ptr<std::int16_t[]>(new (std::nothrow)
+                                               std::int16_t[static_cast<std::size_t>(count)]());
 }
 
 }  // namespace
@@ -43,13 +45,13 @@ void load_wav_header(SpeechEngine& engine, const char* path) {
 
 void allocate_buffers(SpeechEngine& engine) {
     if (!engine.samples) {
-        // At least the 44 samples that reset_output clears and the header covers.
-        std::int32_t length = engine.output_length < 44 ? 44 : engine.output_length;
+        // At least the lead samples that reset_output clears and the header covers.
+        std::int32_t length = std::max(engine.output_length, lead_samples);
         engine.samples = allocate_samples(length);
         engine.buffer_output_length = engine.samples ? length : 0;
         if (!engine.samples) {
             std::fprintf(stderr, "kivo: cannot allocate %d output samples; nothing can be spoken\n",
-                         int(length));
+                         static_cast<int>(length));
         }
     }
     bool work_allocated = true;
@@ -70,16 +72,16 @@ void allocate_buffers(SpeechEngine& engine) {
             std::fprintf(stderr,
                          "kivo: cannot allocate work buffers of %d samples; sounds are not "
                          "resampled or joined\n",
-                         int(length));
+                         static_cast<int>(length));
         }
         engine.buffer_work_length = ok ? length : 0;
     }
 }
 
 void reset_output(SpeechEngine& engine) {
-    engine.write_pos = 44;
+    engine.write_pos = lead_samples;
     if (engine.samples) {
-        std::memset(engine.samples.get(), 0, 44 * sizeof(std::int16_t));
+        std::memset(engine.samples.get(), 0, lead_samples * sizeof(std::int16_t));
     }
 }
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/wav_header.h"
 #include "engine/voice_path.h"
+#include "platform/wav_header.h"
 
 class SoundOutput;
 
@@ -129,6 +129,9 @@ inline constexpr int pair_letters_size = 10;
 inline constexpr int path_size = 100;
 inline constexpr int output_path_size = 256;
 inline constexpr int plan_capacity = 16000;
+// Rendering begins at this sample index of the output buffer. When the buffer is played, the
+// WAV header covers its first wav_header_size bytes; the lead samples after them stay silent.
+inline constexpr std::int32_t lead_samples = 44;
 inline constexpr int token_capacity = 25000;
 inline constexpr int work_buffer_count = 5;
 
@@ -177,7 +180,7 @@ public:
 
     std::int32_t work_length = 10000;
     std::int32_t output_length = 1000000;
-    std::int32_t write_pos = 44;
+    std::int32_t write_pos = lead_samples;
     std::unique_ptr<std::int16_t[]> samples;
 
     SoundEntry sound_table[sound_table_size] = {};

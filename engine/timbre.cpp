@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/sound_table.h"
 
@@ -53,31 +54,34 @@ std::int32_t resample_timbre(SpeechEngine& engine, const char* name, std::uint32
     std::int16_t* src = engine.work_buffers[work_timbre_source].get();
     bool found = false;
     std::uint32_t n =
-        raw_period(engine, name, src, std::uint32_t(engine.buffer_work_length), found);
+        raw_period(engine, name, src, static_cast<std::uint32_t>(engine.buffer_work_length), found);
     if (!found || !dst || index >= dst_size) {
         return 0;
     }
-    const double length = double(n) * double(factor);
-    const std::int32_t m = length >= 2147483647.0 ? 2147483647 : std::int32_t(length);
-    const CyclicPeriod period{src, std::int32_t(n)};
+    const double length = static_cast<double>(n) * static_cast<double>(factor);
+    constexpr std::int32_t longest = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t m = length >= longest ? longest : static_cast<std::int32_t>(length);
+    const CyclicPeriod period{src, static_cast<std::int32_t>(n)};
     std::int16_t* out = dst + index;
     const std::uint32_t room = dst_size - index;
 
-    out[0] = std::int16_t((period.at(0) + period.at(1)) / 2);
+    out[0] = static_cast<std::int16_t>((period.at(0) + period.at(1)) / 2);
     if (m <= 1) {
         return m;
     }
     // With m == 2 the loop still writes sample 1, so every returned sample is written.
-    const std::uint32_t written = std::min(std::uint32_t(m), room);
-    const double step = double(m) < double(n) ? length / double(n) : double(n) / length;
+    const std::uint32_t written = std::min(static_cast<std::uint32_t>(m), room);
+    const double step = static_cast<double>(m) < static_cast<double>(n)
+                            ? length / static_cast<double>(n)
+                            : static_cast<double>(n) / length;
     double p = 0.0;
     for (std::uint32_t j = 1; j < written; ++j) {
-        const std::int64_t k = std::int64_t(p);
+        const std::int64_t k = static_cast<std::int64_t>(p);
         const std::int32_t sum = k >= 1 && k + 1 < period.length
                                      ? src[k - 1] + src[k] + src[k + 1]
                                      : period.at(k - 1) + period.at(k) + period.at(k + 1);
-        out[j] = std::int16_t(sum / 3);
+        out[j] = static_cast<std::int16_t>(sum / 3);
         p += step;
     }
-    return std::int32_t(written);
+    return static_cast<std::int32_t>(written);
 }

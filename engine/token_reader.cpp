@@ -28,7 +28,7 @@ std::size_t read_token(std::FILE* file, char* buffer, std::size_t capacity) {
     std::size_t length = 0;
     while (c != EOF && !is_space(c)) {
         if (capacity > 0 && length < capacity - 1) {
-            buffer[length] = char(c);
+            buffer[length] = static_cast<char>(c);
         }
         ++length;
         c = std::fgetc(file);
@@ -50,7 +50,7 @@ bool parse_int_token(const char* token, std::int32_t& value) {
         !(std::isdigit(static_cast<unsigned char>(end[-1])))) {
         return false;
     }
-    value = std::int32_t(parsed);
+    value = static_cast<std::int32_t>(parsed);
     return true;
 }
 

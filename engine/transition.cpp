@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/sound_table.h"
 
@@ -25,9 +26,9 @@ float transition_weight_step(const SpeechEngine& engine, const SoundEntry& out,
     const float sum = out.step + in.step;
     double average = sum * 0.5;
     if (engine.transition_scale_on) {
-        average = average * double(engine.transition_scale);
+        average = average * static_cast<double>(engine.transition_scale);
     }
-    return float(average);
+    return static_cast<float>(average);
 }
 
 // One period picked from `samples` without interpolation. Reads stay inside what the fetch
@@ -37,29 +38,29 @@ struct StretchedPeriod {
     std::int64_t last;
     double advance;
 
-    StretchedPeriod(const std::int16_t* period, std::uint32_t length, double h) {
+    StretchedPeriod(const std::int16_t* period, std::uint32_t length, double stretched_length) {
         static const std::int16_t silence = 0;
         samples = length ? period : &silence;
-        last = length ? std::int64_t(length) - 1 : 0;
-        advance = length ? double(float(length)) / h : 0.0;
+        last = length ? static_cast<std::int64_t>(length) - 1 : 0;
+        advance = length ? static_cast<double>(static_cast<float>(length)) / stretched_length : 0.0;
     }
 
     template <bool checked>
     std::int16_t at(double position) const {
-        const std::int64_t k = std::int64_t(position);
-        return samples[checked ? std::min(k, last) : k];
+        const std::int64_t index = static_cast<std::int64_t>(position);
+        return samples[checked ? std::min(index, last) : index];
     }
 };
 
-// With work buffers of at most this many samples h stays below 2^24, and a position summed
-// over J <= h samples errs by far less than length / h: it stays below the period's length,
-// so the stretch needs no bound.
+// With work buffers of at most this many samples a stretched length stays below 2^24, and a
+// position summed over the period's samples errs by far less than one advance: it stays below
+// the period's length, so the stretch needs no bound.
 constexpr std::uint32_t unbounded_stretch_work = 1u << 23;
 
 // While the weights add up to at most 1 + 2^-17, every mix of two 16-bit samples truncates
 // into the 16-bit range, and the clamp can be left out.
 bool weights_keep_range(double w_out, float w_in) {
-    return w_out + double(w_in) <= 1.0 + 0x1p-17;
+    return w_out + static_cast<double>(w_in) <= 1.0 + 0x1p-17;
 }
 
 // One transition period: both periods stretched to `count` samples and mixed in one pass,
@@ -69,16 +70,19 @@ bool weights_keep_range(double w_out, float w_in) {
 template <bool checked>
 void mix_period(const StretchedPeriod& a_period, double w_out, const StretchedPeriod& b_period,
                 float w_in, std::int32_t count, std::int16_t* out) {
-    const double w_in_wide = double(w_in);
-    double a = 0.0;
-    double b = 0.0;
-    for (std::int32_t t = 0; t < count; ++t) {
-        const double value =
-            double(a_period.at<checked>(a)) * w_out + double(b_period.at<checked>(b)) * w_in_wide;
-        const std::int32_t truncated = std::int32_t(value);
-        out[t] = std::int16_t(checked ? std::clamp(truncated, -32768, 32767) : truncated);
-        a += a_period.advance;
-        b += b_period.advance;
+    const double w_in_wide = static_cast<double>(w_in);
+    double a_position = 0.0;
+    double b_position = 0.0;
+    for (std::int32_t sample = 0; sample < count; ++sample) {
+        const double value = static_cast<double>(a_period.at<checked>(a_position)) * w_out +
+                             static_cast<double>(b_period.at<checked>(b_position)) * w_in_wide;
+        const std::int32_t truncated = static_cast<std::int32_t>(value);
+        out[sample] = static_cast<std::int16_t>(
+            checked ? std::clamp<std::int32_t>(truncated, std::numeric_limits<std::int16_t>::min(),
+                                               std::numeric_limits<std::int16_t>::max())
+                    : truncated);
+        a_position += a_period.advance;
+        b_position += b_period.advance;
     }
 }
 
@@ -93,7 +97,7 @@ void insert_transition(SpeechEngine& engine, int i) {
     if (!out_row || !in_row) {
         return;
     }
-    const std::uint32_t work = std::uint32_t(engine.buffer_work_length);
+    const std::uint32_t work = static_cast<std::uint32_t>(engine.buffer_work_length);
     std::int16_t* outgoing = engine.work_buffers[work_outgoing].get();
     std::int16_t* incoming = engine.work_buffers[work_incoming].get();
     const std::uint32_t len_out = fetch_segment(engine, out_row->file_name, 0, outgoing, work);
@@ -103,11 +107,13 @@ void insert_transition(SpeechEngine& engine, int i) {
     if (!(D > 0.0f) || !engine.samples) {
         return;  // zero, negative or not a number: the sounds join without a cross-fade
     }
-    const double steps = 0.999 / double(D);
-    const std::int32_t S = steps >= 2147483647.0 ? 2147483647 : std::int32_t(steps);
-    const double dL = S > 0 ? (double(len_out) - double(len_in)) / S : 0.0;
-    double h = double(len_out);
-    double w_out = double(0.999f);
+    constexpr std::int32_t most_steps = std::numeric_limits<std::int32_t>::max();
+    const double steps = 0.999 / static_cast<double>(D);
+    const std::int32_t S = steps >= most_steps ? most_steps : static_cast<std::int32_t>(steps);
+    const double length_step =
+        S > 0 ? (static_cast<double>(len_out) - static_cast<double>(len_in)) / S : 0.0;
+    double stretched_length = static_cast<double>(len_out);
+    double w_out = static_cast<double>(0.999f);
     float w_in = 0.001f;
 
     // The weights end the loop after S or S + 1 periods. A step too small to change w_out
@@ -116,11 +122,13 @@ void insert_transition(SpeechEngine& engine, int i) {
     const std::int64_t period_limit = std::min<std::int64_t>(S, output_size) + 2;
     std::int16_t* samples = engine.samples.get();
     for (std::int64_t period = 0; period < period_limit; ++period) {
-        const std::int32_t J = std::int32_t(std::clamp(std::trunc(h), 0.0, double(work)));
-        const StretchedPeriod a_period(outgoing, len_out, h);
-        const StretchedPeriod b_period(incoming, len_in, h);
+        const std::int32_t period_samples = static_cast<std::int32_t>(
+            std::clamp(std::trunc(stretched_length), 0.0, static_cast<double>(work)));
+        const StretchedPeriod a_period(outgoing, len_out, stretched_length);
+        const StretchedPeriod b_period(incoming, len_in, stretched_length);
         const std::int64_t room = std::max<std::int64_t>(output_size - engine.write_pos, 0);
-        const std::int32_t emitted = std::int32_t(std::min<std::int64_t>(J, room));
+        const std::int32_t emitted =
+            static_cast<std::int32_t>(std::min<std::int64_t>(period_samples, room));
         std::int16_t* out = samples + engine.write_pos;
         if (work <= unbounded_stretch_work && weights_keep_range(w_out, w_in)) {
             mix_period<false>(a_period, w_out, b_period, w_in, emitted, out);
@@ -128,14 +136,14 @@ void insert_transition(SpeechEngine& engine, int i) {
             mix_period<true>(a_period, w_out, b_period, w_in, emitted, out);
         }
         engine.write_pos += emitted;
-        if (emitted < J) {
+        if (emitted < period_samples) {
             return;  // the sample buffer is full
         }
-        w_out = w_out - double(D);
+        w_out = w_out - static_cast<double>(D);
         if (!(w_out > 0.0)) {
             break;
         }
         w_in = w_in + D;
-        h = h - dL;
+        stretched_length = stretched_length - length_step;
     }
 }

@@ -78,8 +78,8 @@ struct DecimalText {
 
 DecimalText decimal_text(float value) {
     DecimalText out = {};
-    std::to_chars(out.text, out.text + sizeof out.text - 1, double(value), std::chars_format::fixed,
-                  6);
+    std::to_chars(out.text, out.text + sizeof out.text - 1, static_cast<double>(value),
+                  std::chars_format::fixed, 6);
     return out;
 }
 
@@ -94,7 +94,7 @@ bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
     run.integer(engine.load_package);
     run.word(engine.package_path, path_size);
     run.integer(engine.Da_Zaredi);
-    trace(engine, "\nDa_Zaredi = %d", int(engine.Da_Zaredi));
+    trace(engine, "\nDa_Zaredi = %d", static_cast<int>(engine.Da_Zaredi));
 
     run.integer(engine.save_package);
     run.word(engine.package_out_path, path_size);
@@ -122,7 +122,7 @@ bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
     run.integer(engine.transitions_off);
 
     trace(engine, "\nPaketirane");
-    trace(engine, "Da_zardi_pak= %d", int(engine.Da_Zaredi));
+    trace(engine, "Da_zardi_pak= %d", static_cast<int>(engine.Da_Zaredi));
     if (engine.load_package) {
         read_package(engine, engine.package_path);
     } else if (engine.Da_Zaredi) {

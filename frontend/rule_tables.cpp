@@ -91,7 +91,7 @@ bool load_expansion_file(SpeechEngine& engine, const char* path) {
                 break;
             }
             ExpansionEntry& row = rows[row_count++];
-            if (length < std::size_t(expansion_field_size)) {
+            if (length < static_cast<std::size_t>(expansion_field_size)) {
                 std::memcpy(row.head, head, std::min(std::strlen(head) + 1, sizeof row.head));
                 row.head[expansion_field_size - 1] = '\0';
                 std::memcpy(row.replacement, replacement, length + 1);

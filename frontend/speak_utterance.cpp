@@ -18,7 +18,7 @@ bool separates_words(char byte) {
 
 bool append_full_stop(char* text, int capacity) {
     std::size_t length = std::strlen(text);
-    if (length + 2 > std::size_t(capacity)) {
+    if (length + 2 > static_cast<std::size_t>(capacity)) {
         return false;
     }
     text[length] = '.';
@@ -76,7 +76,7 @@ bool plan_first_piece(SpeechEngine& engine, std::string_view text, char* normali
 
 bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, char* text,
                          int capacity) {
-    if (piece.size() + 3 > std::size_t(capacity)) {
+    if (piece.size() + 3 > static_cast<std::size_t>(capacity)) {
         return false;
     }
     text[0] = ' ';

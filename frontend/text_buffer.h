@@ -26,7 +26,8 @@ inline bool bytes_match(const char* text, const char* pattern, std::size_t lengt
 class TextBuilder {
 public:
     // capacity counts the terminating NUL, as the buffers' sizes do.
-    explicit TextBuilder(int capacity) : capacity_(std::size_t(text_capacity(capacity))) {}
+    explicit TextBuilder(int capacity)
+        : capacity_(static_cast<std::size_t>(text_capacity(capacity))) {}
 
     void append(char byte) {
         if (length_ + 1 < capacity_) {

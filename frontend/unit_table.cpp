@@ -73,7 +73,7 @@ struct UnitTableReader {
         if (!read_codes(listed, row.codes, unit_code_capacity, kept)) {
             return false;
         }
-        if (length > std::size_t(unit_text_size) || count == unit_capacity) {
+        if (length > static_cast<std::size_t>(unit_text_size) || count == unit_capacity) {
             return true;  // read, but it does not fit the table
         }
         std::memcpy(row.text, text, length);

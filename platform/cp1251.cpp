@@ -55,14 +55,14 @@ const ReverseTable& reverse_table() {
 
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
-        out += char(cp);
+        out += static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
 
@@ -112,8 +112,8 @@ std::string utf8_to_cp1251(std::string_view utf8) {
             ++i;
             continue;
         }
-        out += char(unicode_to_cp1251(cp));
-        i += std::size_t(extra) + 1;
+        out += static_cast<char>(unicode_to_cp1251(cp));
+        i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
 }

@@ -66,7 +66,7 @@ std::string quoted_names(const fs::path& voice, const std::vector<std::string>& 
 void print_plan(const SpeechEngine& engine, bool& first_piece) {
     for (int k = 0; k < plan_capacity && engine.plan[k] >= 0; ++k) {
         std::fputs(first_piece ? "" : " ", stdout);
-        std::fprintf(stdout, "%d", int(engine.plan[k]));
+        std::fprintf(stdout, "%d", static_cast<int>(engine.plan[k]));
         first_piece = false;
     }
 }

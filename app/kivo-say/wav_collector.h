@@ -11,8 +11,8 @@
 
 class WavCollector : public SoundOutput {
 public:
-    // Keeps the image's samples from sample index 44 on: its first 88 bytes are the header
-    // and the buffer's samples 22 to 43, which the header does not cover and nothing renders.
+    // Keeps the image's samples from index lead_samples on: the bytes before them are the
+    // header and the silent lead samples it does not cover, which nothing renders.
     void play(const std::uint8_t* wav_image, std::size_t bytes) override;
     void stop() override {}
 

@@ -30,7 +30,7 @@ std::string make_document() {
         seed = seed * 1103515245u + 12345u;
         std::size_t word = 2 + (seed >> 16) % 9;
         for (std::size_t i = 0; i < word; ++i) {
-            text += char(0xE0 + (seed >> (i % 16)) % 32);
+            text += static_cast<char>(0xE0 + (seed >> (i % 16)) % 32);
         }
         text += (seed >> 8) % 12 == 0 ? "\r\n" : " ";
     }

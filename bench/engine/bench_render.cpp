@@ -28,10 +28,12 @@ constexpr int plan_length = 1000;
 constexpr double sample_rate = 22050.0;
 
 void write_wav(const std::string& path, const std::vector<std::int16_t>& samples) {
-    const WavHeader header = pcm_wav_header(22050, 1, std::uint32_t(samples.size() * 2));
+    const WavHeader header =
+        pcm_wav_header(22050, 1, static_cast<std::uint32_t>(samples.size() * 2));
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(header.bytes), 44);
-    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * 2));
+    out.write(reinterpret_cast<const char*>(header.bytes), wav_header_size);
+    out.write(reinterpret_cast<const char*>(samples.data()),
+              static_cast<std::streamsize>(samples.size() * 2));
 }
 
 // A voice of its own in a temporary folder: one pitch period per tonal sound, short noises.
@@ -47,8 +49,8 @@ public:
             std::vector<std::int16_t> period(static_cast<std::size_t>(length));
             for (int t = 0; t < length; ++t) {
                 double phase = 2 * M_PI * t / length;
-                period[std::size_t(t)] =
-                    std::int16_t(9000 * std::sin(phase) + 3000 * std::sin(3 * phase + i));
+                period[static_cast<std::size_t>(t)] = static_cast<std::int16_t>(
+                    9000 * std::sin(phase) + 3000 * std::sin(3 * phase + i));
             }
             std::string name = "t" + std::to_string(i) + ".wav";
             write_wav(name, period);
@@ -58,10 +60,10 @@ public:
         for (int i = 0; i < plain_sounds; ++i) {
             int length = 800 + 220 * i;
             std::vector<std::int16_t> noise(static_cast<std::size_t>(length));
-            unsigned seed = 12345u + unsigned(i);
+            unsigned seed = 12345u + static_cast<unsigned>(i);
             for (auto& s : noise) {
                 seed = seed * 1103515245u + 12345u;
-                s = std::int16_t(int(seed >> 16 & 0x3fff) - 0x2000);
+                s = static_cast<std::int16_t>(static_cast<int>(seed >> 16 & 0x3fff) - 0x2000);
             }
             std::string name = "n" + std::to_string(i) + ".wav";
             write_wav(name, noise);
@@ -118,16 +120,16 @@ void BM_render_plan(benchmark::State& state) {
         render_plan(*engine);
         allocations += kivo_test::stop_counting_allocations();
         benchmark::DoNotOptimize(engine->samples.get());
-        samples += engine->write_pos - 44;
+        samples += engine->write_pos - lead_samples;
     }
     if (engine->write_pos >= engine->buffer_output_length) {
         state.SkipWithError("the render filled the whole buffer");
     }
     state.SetItemsProcessed(samples);
     state.counters["x_realtime"] =
-        benchmark::Counter(double(samples) / sample_rate, benchmark::Counter::kIsRate);
-    state.counters["samples_per_render"] = double(engine->write_pos - 44);
-    state.counters["allocations"] = double(allocations);
+        benchmark::Counter(static_cast<double>(samples) / sample_rate, benchmark::Counter::kIsRate);
+    state.counters["samples_per_render"] = static_cast<double>(engine->write_pos - lead_samples);
+    state.counters["allocations"] = static_cast<double>(allocations);
 }
 
 BENCHMARK(BM_render_plan)

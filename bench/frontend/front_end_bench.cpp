@@ -121,7 +121,8 @@ std::string long_text() {
 
 void run_front_end(benchmark::State& state, SpeechEngine& engine) {
     const std::string text = long_text();
-    const std::vector<std::string> utterances = utterances_of(text, std::int32_t(state.range(0)));
+    const std::vector<std::string> utterances =
+        utterances_of(text, static_cast<std::int32_t>(state.range(0)));
     std::int64_t codes = 0;
     for (auto _ : state) {
         for (const std::string& utterance : utterances) {
@@ -129,7 +130,8 @@ void run_front_end(benchmark::State& state, SpeechEngine& engine) {
         }
     }
     benchmark::DoNotOptimize(codes);
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
 }
 
 void FrontEnd(benchmark::State& state) {

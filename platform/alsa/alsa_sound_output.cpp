@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/wav_header.h"
+
 namespace {
 
 // ALSA's own diagnostics would clutter the terminal; we report what matters ourselves.
@@ -14,13 +16,6 @@ void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 
 constexpr std::size_t chunk_frames = 512;  // stop() is honoured between chunks
 constexpr unsigned latency_us = 100000;    // bounds the wait in a drain
-
-std::uint32_t le16(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-std::uint32_t le32(const std::uint8_t* p) {
-    return le16(p) | le16(p + 2) << 16;
-}
 
 }  // namespace
 
@@ -74,42 +69,43 @@ void AlsaSoundOutput::close_device() {
 
 void AlsaSoundOutput::write_frames(const std::uint8_t* data, std::size_t frames,
                                    unsigned channels) {
-    const std::size_t frame_bytes = 2 * std::size_t(channels);
+    const std::size_t frame_bytes = 2 * static_cast<std::size_t>(channels);
     while (frames > 0 && !stop_requested_) {
         snd_pcm_sframes_t done = snd_pcm_writei(pcm_, data, std::min(frames, chunk_frames));
         if (done < 0) {
-            if (snd_pcm_recover(pcm_, int(done), 1) < 0) {
+            if (snd_pcm_recover(pcm_, static_cast<int>(done), 1) < 0) {
                 return;
             }
             continue;
         }
-        data += std::size_t(done) * frame_bytes;
-        frames -= std::size_t(done);
+        data += static_cast<std::size_t>(done) * frame_bytes;
+        frames -= static_cast<std::size_t>(done);
     }
 }
 
 void AlsaSoundOutput::play(const std::uint8_t* wav_image, std::size_t bytes) {
     stop();  // a new playback ends the one still playing
     std::lock_guard<std::mutex> lock(play_mutex_);
-    if (!wav_image || bytes < 44 || std::memcmp(wav_image, "RIFF", 4) != 0) {
+    if (!wav_image || bytes < wav_header_size || std::memcmp(wav_image, "RIFF", 4) != 0) {
         return;
     }
-    const unsigned channels = le16(wav_image + 22);
-    const unsigned rate = le32(wav_image + 24);
-    const unsigned bits = le16(wav_image + 34);
+    const unsigned channels = read_le16(wav_image + wav_channels_offset);
+    const unsigned rate = read_le32(wav_image + wav_rate_offset);
+    const unsigned bits = read_le16(wav_image + wav_bits_offset);
     if (bits != 16 || channels == 0 || rate == 0) {
         std::fprintf(stderr, "kivo: cannot play %u-bit sound with %u channels at %u Hz\n", bits,
                      channels, rate);
         return;
     }
-    const std::size_t data_bytes = std::min<std::size_t>(le32(wav_image + 40), bytes - 44);
+    const std::size_t data_bytes =
+        std::min<std::size_t>(read_le32(wav_image + wav_data_size_offset), bytes - wav_header_size);
     {
         std::lock_guard<std::mutex> state(state_mutex_);
         stop_requested_ = false;
         playing_ = true;
     }
     if (open_device(rate, channels)) {
-        write_frames(wav_image + 44, data_bytes / (2 * channels), channels);
+        write_frames(wav_image + wav_header_size, data_bytes / (2 * channels), channels);
         if (stop_requested_) {
             snd_pcm_drop(pcm_);
         } else {

@@ -60,7 +60,8 @@ std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, File
     choice.filter_index = filter_index;
     QString chosen = dialog.selectedNameFilter();
     for (std::size_t i = 0; i < filters.size(); ++i) {
-        if (chosen == entries[qsizetype(i)] || chosen == qstring_from_cp1251(filters[i].label)) {
+        if (chosen == entries[static_cast<qsizetype>(i)] ||
+            chosen == qstring_from_cp1251(filters[i].label)) {
             choice.filter_index = static_cast<std::int32_t>(i) + 1;
             break;
         }

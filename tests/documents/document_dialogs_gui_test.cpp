@@ -68,8 +68,9 @@ std::vector<std::string> entries_below_save_as() {
 }
 
 std::string editor_text() {
-    std::string text(std::size_t(edit_control->text_length()) + 1, '\0');
-    text.resize(std::size_t(edit_control->copy_text(text.data(), std::int32_t(text.size()))));
+    std::string text(static_cast<std::size_t>(edit_control->text_length()) + 1, '\0');
+    text.resize(static_cast<std::size_t>(
+        edit_control->copy_text(text.data(), static_cast<std::int32_t>(text.size()))));
     return text;
 }
 
@@ -183,7 +184,7 @@ TEST_F(DocumentDialogs, SaveAsWritesTheTextAndSaveAsksAgainForANewText) {
 TEST_F(DocumentDialogs, AFileOpenedAndSavedUneditedComesBackByteForByte) {
     std::string bytes;
     for (int b = 1; b < 256; ++b) {
-        bytes += char(b);
+        bytes += static_cast<char>(b);
         bytes += b % 3 == 0 ? "\r\n" : b % 3 == 1 ? "\n" : "\r";
     }
     // As the MIK opening shows it (its own tests check that), and so saved.

@@ -18,7 +18,7 @@ namespace {
 std::string all_bytes_text() {
     std::string text;
     for (int b = 1; b < 256; ++b) {
-        text += char(b);
+        text += static_cast<char>(b);
         if (b % 16 == 0) {
             text += "\r\n";
         }
@@ -66,7 +66,8 @@ TEST_F(DocumentSaving, SavesTheTextAsTheEditorHoldsIt) {
         save_document();
         EXPECT_TRUE(read_file(path) == c.saved) << c.name;
         EXPECT_EQ(window.title_text, title_for(path));
-        EXPECT_EQ(edit.chunks_streamed, int(c.saved.size() / edit_stream_chunk_size) + 1);
+        EXPECT_EQ(edit.chunks_streamed,
+                  static_cast<int>(c.saved.size() / edit_stream_chunk_size) + 1);
     }
     EXPECT_TRUE(dialog_script.calls.empty());
     EXPECT_TRUE(dialog_script.boxes.empty());

@@ -36,7 +36,8 @@ std::int32_t FakeEditControl::stream_out(EditStream& stream) const {
     streamed_utf8 = false;
     std::int32_t delivered = 0;
     for (std::size_t at = 0; at < text.size(); at += edit_stream_chunk_size) {
-        auto count = std::int32_t(std::min<std::size_t>(edit_stream_chunk_size, text.size() - at));
+        auto count = static_cast<std::int32_t>(
+            std::min<std::size_t>(edit_stream_chunk_size, text.size() - at));
         std::int32_t written = 0;
         ++chunks_streamed;
         if (stream.callback(stream.cookie, text.data() + at, count, &written) != 0) {

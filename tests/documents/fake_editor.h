@@ -23,7 +23,7 @@ public:
 
     bool set_text(const char* t) override;
     bool set_unicode_text(std::string_view utf8) override;
-    std::int32_t text_length() const override { return std::int32_t(text.size()); }
+    std::int32_t text_length() const override { return static_cast<std::int32_t>(text.size()); }
     std::int32_t copy_text(char*, std::int32_t) const override { return 0; }
     std::int32_t copy_selected_text(char*, std::int32_t) const override { return 0; }
     std::int32_t text_range(std::int32_t, std::int32_t, char*, std::int32_t) const override {

@@ -39,7 +39,7 @@ TEST(ReplacementFile, WritesEveryChunkAndLeavesNoTemporary) {
     TempFolder folder;
     std::string text;
     for (int i = 0; i < 100000; ++i) {
-        text += char(i % 251);
+        text += static_cast<char>(i % 251);
     }
     struct Case {
         const char* name;
@@ -60,7 +60,7 @@ TEST(ReplacementFile, WritesEveryChunkAndLeavesNoTemporary) {
     }
     EXPECT_EQ(count_entries(folder.root), 4);
     std::string big(5 << 19, '\xE0');
-    for (std::size_t chunk : {std::size_t(4096), std::size_t(3 << 19)}) {
+    for (std::size_t chunk : {static_cast<std::size_t>(4096), static_cast<std::size_t>(3 << 19)}) {
         EXPECT_TRUE(write_in_chunks(folder.path("big.txt"), big, chunk));
         EXPECT_TRUE(read_file(folder.path("big.txt")) == big) << chunk;
     }
@@ -153,7 +153,7 @@ TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
     EXPECT_TRUE(read_file(halfway) == old_text) << "halfway";
     EXPECT_EQ(count_entries(folder.root), 4);
     std::string big(5 << 19, '\xE0');
-    for (std::size_t chunk : {std::size_t(4096), std::size_t(3 << 19)}) {
+    for (std::size_t chunk : {static_cast<std::size_t>(4096), static_cast<std::size_t>(3 << 19)}) {
         EXPECT_TRUE(write_in_chunks(folder.path("big.txt"), big, chunk));
         EXPECT_TRUE(read_file(folder.path("big.txt")) == big) << chunk;
     }

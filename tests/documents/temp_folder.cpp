@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -29,7 +30,8 @@ std::string TempFolder::write(std::string_view name, std::string_view bytes) con
 }
 
 void write_file(const std::string& name, std::string_view bytes) {
-    std::ofstream(name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string read_file(const std::string& name) {
@@ -40,10 +42,6 @@ std::string read_file(const std::string& name) {
 }
 
 int count_entries(const std::string& folder) {
-    int n = 0;
-    for (auto& entry : std::filesystem::directory_iterator(folder)) {
-        (void)entry;
-        ++n;
-    }
-    return n;
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder),
+                                          std::filesystem::directory_iterator()));
 }

@@ -20,20 +20,21 @@ namespace kivo_test {
 inline std::vector<std::uint8_t> wav_bytes(const std::vector<std::int16_t>& samples,
                                            std::uint32_t rate = 22050,
                                            std::int64_t data_size = -1) {
-    std::uint32_t bytes =
-        data_size < 0 ? std::uint32_t(samples.size() * 2) : std::uint32_t(data_size);
+    std::uint32_t bytes = data_size < 0 ? static_cast<std::uint32_t>(samples.size() * 2)
+                                        : static_cast<std::uint32_t>(data_size);
     const WavHeader header = pcm_wav_header(rate, 1, bytes);
     std::vector<std::uint8_t> out(header.bytes, header.bytes + wav_header_size);
     for (std::int16_t s : samples) {
-        out.push_back(std::uint8_t(s));
-        out.push_back(std::uint8_t(std::uint16_t(s) >> 8));
+        out.push_back(static_cast<std::uint8_t>(s));
+        out.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
     }
     return out;
 }
 
 inline void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void write_text(const std::string& path, const std::string& text) {
@@ -54,7 +55,7 @@ inline void write_wav(const std::string& path, const std::vector<std::int16_t>& 
 inline std::vector<std::int16_t> ramp(int n, int first = 1) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        out[std::size_t(i)] = std::int16_t(first + i);
+        out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(first + i);
     }
     return out;
 }
@@ -88,7 +89,7 @@ protected:
         std::string text;
         std::rewind(trace_);
         for (int c; (c = std::fgetc(trace_)) != EOF;) {
-            text.push_back(char(c));
+            text.push_back(static_cast<char>(c));
         }
         return text;
     }
@@ -115,7 +116,7 @@ protected:
         SoundEntry& row = engine().sound_table[code];
         std::snprintf(row.file_name, sizeof row.file_name, "%s", file);
         row.kind = kind;
-        row.repeat_count = std::uint8_t(repeat);
+        row.repeat_count = static_cast<std::uint8_t>(repeat);
         row.step = step;
     }
 
@@ -125,7 +126,7 @@ protected:
     }
 
     std::vector<std::int16_t> rendered() const {
-        return {engine_->samples.get() + 44, engine_->samples.get() + engine_->write_pos};
+        return {engine_->samples.get() + lead_samples, engine_->samples.get() + engine_->write_pos};
     }
 
     std::filesystem::path old_dir_;

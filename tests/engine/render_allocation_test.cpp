@@ -74,7 +74,7 @@ TEST_F(RenderAllocation, BuffersThatCannotBeAllocatedLeaveNothingToRender) {
     engine().write_wav = 1;
     reset_output(engine());
     render_plan(engine());  // nothing to render into, and nothing goes wrong
-    EXPECT_EQ(engine().write_pos, 44);
+    EXPECT_EQ(engine().write_pos, lead_samples);
     EXPECT_FALSE(std::filesystem::exists("out.wav"));
     allocate_buffers(engine());  // a later call can still allocate them
     EXPECT_EQ(engine().buffer_output_length, 200000);

@@ -20,7 +20,7 @@ public:
     explicit PartCounter(const SpeechEngine& engine) : engine_(engine) {}
     void play(const std::uint8_t* wav_image, std::size_t bytes) override {
         EXPECT_EQ(static_cast<const void*>(wav_image), engine_.samples.get());
-        EXPECT_LE(bytes, std::size_t(engine_.buffer_output_length) * 2);
+        EXPECT_LE(bytes, static_cast<std::size_t>(engine_.buffer_output_length) * 2);
         ++parts;
     }
     void stop() override {}
@@ -38,7 +38,7 @@ protected:
 
     float pick_factor() {
         const float odd[] = {0.0f, -1.0f, NAN, INFINITY, 1e-30f, 1e30f, 0.51f, 2.1f, 1.0f, 0.999f};
-        return pick(0, 2) == 0 ? odd[pick(0, 9)] : float(pick(1, 300)) / 100.0f;
+        return pick(0, 2) == 0 ? odd[pick(0, 9)] : static_cast<float>(pick(1, 300)) / 100.0f;
     }
 
     // Sounds of every awkward shape: empty, odd-sized, shorter than their header, headerless.
@@ -48,18 +48,19 @@ protected:
             std::string name = "s" + std::to_string(i) + ".wav";
             std::vector<std::int16_t> samples(static_cast<std::size_t>(pick(0, 600)));
             for (auto& s : samples) {
-                s = std::int16_t(pick(-32768, 32767));
+                s = static_cast<std::int16_t>(pick(-32768, 32767));
             }
             std::int64_t data_size = -1;
             switch (pick(0, 5)) {
                 case 0:
-                    data_size = std::int64_t(samples.size()) * 2 + pick(1, 5000);
+                    data_size = static_cast<std::int64_t>(samples.size()) * 2 + pick(1, 5000);
                     break;
                 case 1:
                     data_size = 0xFFFFFFFFll;
                     break;
                 case 2:
-                    data_size = std::int64_t(samples.size()) * 2 - (samples.empty() ? 0 : 1);
+                    data_size =
+                        static_cast<std::int64_t>(samples.size()) * 2 - (samples.empty() ? 0 : 1);
                     break;
                 default:
                     break;
@@ -71,7 +72,7 @@ protected:
             }
             list += std::to_string(pick(0, 3) == 0 ? pick(0, 160) : i) + " " + name +
                     (pick(0, 1) ? " T " + std::to_string(pick(0, 400)) + " " +
-                                      std::to_string(float(pick(-50, 150)) / 100.0f)
+                                      std::to_string(static_cast<float>(pick(-50, 150)) / 100.0f)
                                 : " N") +
                     "\n";
         }
@@ -86,7 +87,8 @@ protected:
         e.speed_on = pick(0, 1);
         e.speed_factor = pick_factor();
         e.transitions_off = pick(0, 3) == 0;
-        e.transition_step = pick(0, 1) ? float(pick(-20, 120)) / 100.0f : pick_factor();
+        e.transition_step =
+            pick(0, 1) ? static_cast<float>(pick(-20, 120)) / 100.0f : pick_factor();
         e.transition_scale_on = pick(0, 1);
         e.transition_scale = pick_factor();
     }
@@ -126,7 +128,7 @@ TEST_F(RenderBounds, RendersOfAwkwardVoicesStayInsideTheirBuffers) {
             output.parts = 0;
             reset_output(engine());
             render_plan(engine());
-            ASSERT_GE(engine().write_pos, 44);
+            ASSERT_GE(engine().write_pos, lead_samples);
             ASSERT_LE(engine().write_pos, engine().buffer_output_length);
             (engine().write_pos == engine().buffer_output_length ? full : partial) += 1;
             in_parts += output.parts > 1;
@@ -156,12 +158,13 @@ TEST_F(RenderBounds, DamagedPackageFilesAreRefusedOrServedInBounds) {
         SCOPED_TRACE(round);
         std::vector<std::uint8_t> damaged = good;
         for (int k = pick(1, 3); k > 0; --k) {
-            std::uint32_t value =
-                pick(0, 1) ? std::uint32_t(pick(0, 2000)) : std::uint32_t(random_());
+            std::uint32_t value = pick(0, 1) ? static_cast<std::uint32_t>(pick(0, 2000))
+                                             : static_cast<std::uint32_t>(random_());
             write_le32(damaged.data() + fields[pick(0, 8)], value);
         }
-        damaged.resize(std::size_t(pick(0, 4)) == 0 ? std::size_t(pick(0, int(good.size())))
-                                                    : damaged.size());
+        damaged.resize(static_cast<std::size_t>(pick(0, 4)) == 0
+                           ? static_cast<std::size_t>(pick(0, static_cast<int>(good.size())))
+                           : damaged.size());
         write_file("damaged.pak", damaged);
         fresh_engine();
         engine().trace = nullptr;

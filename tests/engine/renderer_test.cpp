@@ -38,7 +38,7 @@ protected:
         reset_output(engine());
         set_plan(codes);
         render_plan(engine());
-        return engine().write_pos - 44;
+        return engine().write_pos - lead_samples;
     }
 };
 
@@ -72,7 +72,7 @@ TEST_F(Renderer, TonalRepeatCounts) {
     for (const Case& c : cases) {
         SoundEntry row;
         row.kind = sound_kind_t;
-        row.repeat_count = std::uint8_t(c.repeat);
+        row.repeat_count = static_cast<std::uint8_t>(c.repeat);
         engine().periods = c.periods;
         engine().speed_on = c.speed_on;
         engine().speed_factor = c.speed;
@@ -102,7 +102,7 @@ TEST_F(Renderer, CodesOutsideTheTableOrNeverListedAddNothing) {
     }
     reset_output(engine());
     render_plan(engine());
-    EXPECT_EQ(engine().write_pos, 44 + 7);
+    EXPECT_EQ(engine().write_pos, lead_samples + 7);
 }
 
 TEST_F(Renderer, TransitionsJoinOnlyTwoTonalSounds) {
@@ -123,7 +123,8 @@ TEST_F(Renderer, EmptyPlanWritesA132ByteFile) {
     ASSERT_EQ(file.size(), 132u);
     EXPECT_EQ(read_le32(file.data() + 40), 88u);
     EXPECT_EQ(read_le32(file.data() + 4), 124u);
-    EXPECT_TRUE(std::all_of(file.begin() + 44, file.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(file.begin() + wav_header_size, file.end(),
+                            [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(Renderer, WrittenAndPlayedSizes) {
@@ -133,21 +134,23 @@ TEST_F(Renderer, WrittenAndPlayedSizes) {
     engine().write_wav = 1;
     engine().play = 1;
     render({1, 2});
-    const std::uint32_t bytes = std::uint32_t(engine().write_pos) * 2;
+    const std::uint32_t bytes = static_cast<std::uint32_t>(engine().write_pos) * 2;
     std::vector<std::uint8_t> file = read_file("out.wav");
-    ASSERT_EQ(file.size(), 44 + bytes);
+    ASSERT_EQ(file.size(), wav_header_size + bytes);
     EXPECT_EQ(read_le32(file.data() + 40), bytes);
     EXPECT_EQ(read_le32(file.data() + 4), bytes + 36);
-    EXPECT_EQ(std::memcmp(file.data() + 44 + 88, rendered().data(), bytes - 88), 0);
+    EXPECT_EQ(std::memcmp(file.data() + wav_header_size + 2 * lead_samples, rendered().data(),
+                          bytes - 2 * lead_samples),
+              0);
 
     ASSERT_EQ(output.images.size(), 1u);
     const std::vector<std::uint8_t>& image = output.images[0];
     ASSERT_EQ(image.size(), bytes);
-    EXPECT_EQ(read_le32(image.data() + 40), bytes - 44);
-    EXPECT_EQ(read_le32(image.data() + 4), bytes - 44 + 36);
+    EXPECT_EQ(read_le32(image.data() + 40), bytes - wav_header_size);
+    EXPECT_EQ(read_le32(image.data() + 4), bytes - wav_header_size + 36);
     EXPECT_EQ(std::memcmp(image.data(), "RIFF", 4), 0);
     // The header now lies over the buffer's first 22 samples.
-    EXPECT_EQ(std::memcmp(engine().samples.get(), image.data(), 44), 0);
+    EXPECT_EQ(std::memcmp(engine().samples.get(), image.data(), wav_header_size), 0);
     EXPECT_EQ(std::memcmp(image.data() + 88, rendered().data(), bytes - 88), 0);
 }
 
@@ -183,18 +186,18 @@ TEST_F(Renderer, UnwritableOutputPathWarnsOnce) {
     render({1});
     render({1});
     std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(engine().write_pos, 44 + 50);  // the render itself is unaffected
+    EXPECT_EQ(engine().write_pos, lead_samples + 50);  // the render itself is unaffected
     EXPECT_NE(warnings.find("no-such-folder/out.wav"), std::string::npos);
     EXPECT_EQ(warnings.find("no-such-folder/out.wav"), warnings.rfind("no-such-folder/out.wav"));
     EXPECT_FALSE(write_wav_file(engine()));
 }
 
-// Each part's rendered samples, [44, write_pos) of its render, one after the other.
+// Each part's rendered samples, [lead_samples, write_pos) of its render, one after the other.
 std::vector<std::int16_t> played_samples(const RecordingOutput& output) {
     std::vector<std::int16_t> samples;
     for (const std::vector<std::uint8_t>& image : output.images) {
         for (std::size_t at = 88; at + 1 < image.size(); at += 2) {
-            samples.push_back(std::int16_t(image[at] | image[at + 1] << 8));
+            samples.push_back(static_cast<std::int16_t>(image[at] | image[at + 1] << 8));
         }
     }
     return samples;
@@ -235,7 +238,7 @@ TEST_F(Renderer, OverLongPlansArePlayedInPartsThatStayInsideTheBuffer) {
     ASSERT_EQ(output.images.size(), 2u);
     EXPECT_EQ(output.images[0].size(), 200u * 2);
     EXPECT_EQ(played_samples(output).size(), 156u + 7);
-    EXPECT_EQ(engine().write_pos, 44 + 7);
+    EXPECT_EQ(engine().write_pos, lead_samples + 7);
 }
 
 class RendererParts : public Renderer {
@@ -252,7 +255,7 @@ protected:
         engine().sound_output = nullptr;
         parts = output.images.size();
         for (const std::vector<std::uint8_t>& image : output.images) {
-            EXPECT_LE(image.size(), std::size_t(output_length) * 2);
+            EXPECT_LE(image.size(), static_cast<std::size_t>(output_length) * 2);
         }
         return played_samples(output);
     }

@@ -79,7 +79,7 @@ TEST_F(Package, FileIsTheDirectoryImageThenTheSamples) {
     EXPECT_EQ(std::memcmp(f + 16216 + 2 * 44, wav_bytes(ramp(300, -5000), 16000).data(), 44), 0);
     EXPECT_EQ(read_le32(f + 22816 + 8), 300u);
     EXPECT_EQ(read_le32(f + 23416 + 8), 300u);
-    EXPECT_EQ(std::int16_t(f[24020 + 2 * 100] | f[24021 + 2 * 100] << 8), 2000);
+    EXPECT_EQ(static_cast<std::int16_t>(f[24020 + 2 * 100] | f[24021 + 2 * 100] << 8), 2000);
 }
 
 TEST_F(Package, ReadBackGivesTheSameFetches) {

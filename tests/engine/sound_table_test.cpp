@@ -88,18 +88,18 @@ TEST_F(SoundTable, FetchOfOddShortMissingAndHeaderlessFiles) {
     std::vector<std::uint8_t> short_file = wav_bytes(ramp(2), 22050, 10);  // says 5 samples
     write_file("short.wav", short_file);
     std::vector<std::uint8_t> zeroed = wav_bytes(ramp(4), 22050);
-    std::fill_n(zeroed.begin(), 44, std::uint8_t(0));
+    std::fill_n(zeroed.begin(), 44, static_cast<std::uint8_t>(0));
     write_file("zeroed.wav", zeroed);
     write_file("stub.wav", {'R', 'I', 'F', 'F'});
 
     std::int16_t dst[10];
-    std::fill_n(dst, 10, std::int16_t(-9));
+    std::fill_n(dst, 10, static_cast<std::int16_t>(-9));
     EXPECT_EQ(fetch_segment(engine(), "odd.wav", 0, dst, 10), 3u);
     EXPECT_EQ(dst[2], 3);
     EXPECT_EQ(dst[3], -9);
 
     // A header that claims more than the file holds is cut to what it holds.
-    std::fill_n(dst, 10, std::int16_t(-9));
+    std::fill_n(dst, 10, static_cast<std::int16_t>(-9));
     EXPECT_EQ(fetch_segment(engine(), "short.wav", 0, dst, 10), 2u);
     EXPECT_EQ(std::vector<std::int16_t>(dst, dst + 3), (std::vector<std::int16_t>{1, 2, -9}));
 

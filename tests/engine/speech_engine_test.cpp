@@ -11,7 +11,7 @@ using EngineObject = EngineTest;
 
 TEST_F(EngineObject, StartsWithItsDefaultsAndNoBuffers) {
     const SpeechEngine& e = engine();
-    EXPECT_EQ(e.write_pos, 44);
+    EXPECT_EQ(e.write_pos, lead_samples);
     EXPECT_EQ(e.periods, -1);
     EXPECT_EQ(e.Tembre, -1.0f);
     EXPECT_EQ(e.speed_factor, 1.0f);
@@ -32,7 +32,7 @@ TEST_F(EngineObject, StartsWithItsDefaultsAndNoBuffers) {
 
 TEST_F(EngineObject, MissingTemplateGivesCanonicalMonoPcmHeader) {
     const std::vector<std::uint8_t> expected = wav_bytes({}, 22050);
-    EXPECT_EQ(std::memcmp(engine().wav_header.bytes, expected.data(), 44), 0);
+    EXPECT_EQ(std::memcmp(engine().wav_header.bytes, expected.data(), wav_header_size), 0);
 }
 
 TEST_F(EngineObject, TemplateIsReadAtConstructionAndTraced) {
@@ -40,7 +40,7 @@ TEST_F(EngineObject, TemplateIsReadAtConstructionAndTraced) {
     write_file("wavhdr.wav", bytes);
     std::FILE* out = std::tmpfile();
     auto fresh = std::make_unique<SpeechEngine>(out);
-    EXPECT_EQ(std::memcmp(fresh->wav_header.bytes, bytes.data(), 44), 0);
+    EXPECT_EQ(std::memcmp(fresh->wav_header.bytes, bytes.data(), wav_header_size), 0);
     EXPECT_EQ(fresh->trace, out);
     std::rewind(out);
     char line[64] = {};
@@ -62,18 +62,18 @@ TEST_F(EngineObject, ShortTemplateReplacesOnlyItsBytes) {
 TEST_F(EngineObject, ResetBeforeAllocationOnlyMovesTheWritePosition) {
     engine().write_pos = 500;
     reset_output(engine());
-    EXPECT_EQ(engine().write_pos, 44);
+    EXPECT_EQ(engine().write_pos, lead_samples);
     EXPECT_EQ(engine().samples, nullptr);
 }
 
 TEST_F(EngineObject, ResetClearsExactlyTheFirst44Samples) {
     allocate(100, 10);
-    std::fill_n(engine().samples.get(), 100, std::int16_t(7));
+    std::fill_n(engine().samples.get(), 100, static_cast<std::int16_t>(7));
     engine().write_pos = 90;
     reset_output(engine());
-    EXPECT_EQ(engine().write_pos, 44);
+    EXPECT_EQ(engine().write_pos, lead_samples);
     for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(engine().samples[i], i < 44 ? 0 : 7) << i;
+        EXPECT_EQ(engine().samples[i], i < lead_samples ? 0 : 7) << i;
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(EngineObject, BuffersKeepTheSizesOfTheirAllocation) {
 
 TEST_F(EngineObject, OutputBufferAlwaysHoldsTheHeaderArea) {
     allocate(10, -5);
-    EXPECT_EQ(engine().buffer_output_length, 44);
+    EXPECT_EQ(engine().buffer_output_length, lead_samples);
     EXPECT_EQ(engine().buffer_work_length, 0);
     reset_output(engine());
     EXPECT_EQ(engine().samples[43], 0);

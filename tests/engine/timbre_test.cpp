@@ -50,7 +50,8 @@ TEST_F(Timbre, FactorOneIsASmoothedCopyShiftedByOne) {
     std::vector<std::int16_t> out = fetch("p.wav", 1.0f);
     ASSERT_EQ(out.size(), 100u);
     for (int j = 2; j < 100; ++j) {
-        EXPECT_EQ(out[std::size_t(j)], j) << j;  // the average of source j - 2, j - 1 and j
+        EXPECT_EQ(out[static_cast<std::size_t>(j)], j)
+            << j;  // the average of source j - 2, j - 1 and j
     }
 }
 
@@ -99,11 +100,11 @@ TEST_F(Timbre, RendererAppendsResampledPeriods) {
     set_plan({1});
     reset_output(engine());
     render_plan(engine());
-    EXPECT_EQ(engine().write_pos, 44 + 2 * 209);
+    EXPECT_EQ(engine().write_pos, lead_samples + 2 * 209);
     engine().Tembre = 0.5f;
     reset_output(engine());
     render_plan(engine());
-    EXPECT_EQ(engine().write_pos, 44 + 10 * 50);
+    EXPECT_EQ(engine().write_pos, lead_samples + 10 * 50);
 }
 
 }  // namespace

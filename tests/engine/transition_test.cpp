@@ -94,8 +94,8 @@ TEST_F(Transition, IncomingWeightGrowsInSinglePrecision) {
     std::vector<Period> runs = transition_runs();
     ASSERT_EQ(runs.size(), 9u);
     for (std::size_t k = 0; k < runs.size(); ++k) {
-        EXPECT_NEAR(runs[k].value, 10 + 1200 * int(k), 1) << k;
-        EXPECT_EQ(runs[k].length, 60 + 5 * int(k));
+        EXPECT_NEAR(runs[k].value, 10 + 1200 * static_cast<int>(k), 1) << k;
+        EXPECT_EQ(runs[k].length, 60 + 5 * static_cast<int>(k));
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(Transition, StopsAtTheEndOfTheSampleBuffer) {
     engine().plan[plan_capacity - 1] = 1;
     reset_output(engine());
     insert_transition(engine(), plan_capacity - 1);
-    EXPECT_EQ(engine().write_pos, 44);
+    EXPECT_EQ(engine().write_pos, lead_samples);
 }
 
 TEST_F(Transition, TinyStepWithEmptyPeriodsEnds) {
@@ -163,39 +163,41 @@ TEST_F(Transition, TimbreChangesThePeriodLengths) {
 // mixed, every value in the precision the algorithm gives it.
 std::vector<std::int16_t> plain_transition(const std::vector<std::int16_t>& A,
                                            const std::vector<std::int16_t>& B, float D) {
-    const std::uint32_t len_out = std::uint32_t(A.size());
-    const std::uint32_t len_in = std::uint32_t(B.size());
-    const std::int32_t S = std::int32_t(0.999 / D);
-    const double dL = (double(len_out) - double(len_in)) / S;
-    double h = len_out;
+    const std::uint32_t len_out = static_cast<std::uint32_t>(A.size());
+    const std::uint32_t len_in = static_cast<std::uint32_t>(B.size());
+    const std::int32_t S = static_cast<std::int32_t>(0.999 / D);
+    const double length_step = (static_cast<double>(len_out) - static_cast<double>(len_in)) / S;
+    double stretched_length = len_out;
     double w_out = 0.999f;
     float w_in = 0.001f;
     std::vector<std::int16_t> out;
     while (true) {
-        const std::int32_t J = std::int32_t(h);
-        std::vector<std::int16_t> a_stretched(static_cast<std::size_t>(J));
-        std::vector<std::int16_t> b_stretched(static_cast<std::size_t>(J));
-        double a = 0;
-        for (std::int32_t t = 0; t < J; ++t) {
-            a_stretched[std::size_t(t)] = A[std::size_t(a)];
-            a += float(len_out) / h;
+        const std::int32_t period_samples = static_cast<std::int32_t>(stretched_length);
+        std::vector<std::int16_t> a_stretched(static_cast<std::size_t>(period_samples));
+        std::vector<std::int16_t> b_stretched(static_cast<std::size_t>(period_samples));
+        double a_position = 0;
+        for (std::int32_t sample = 0; sample < period_samples; ++sample) {
+            a_stretched[static_cast<std::size_t>(sample)] = A[static_cast<std::size_t>(a_position)];
+            a_position += static_cast<float>(len_out) / stretched_length;
         }
-        double b = 0;
-        for (std::int32_t t = 0; t < J; ++t) {
-            b_stretched[std::size_t(t)] = B[std::size_t(b)];
-            b += float(len_in) / h;
+        double b_position = 0;
+        for (std::int32_t sample = 0; sample < period_samples; ++sample) {
+            b_stretched[static_cast<std::size_t>(sample)] = B[static_cast<std::size_t>(b_position)];
+            b_position += static_cast<float>(len_in) / stretched_length;
         }
-        for (std::int32_t t = 0; t < J; ++t) {
+        for (std::int32_t sample = 0; sample < period_samples; ++sample) {
             const double value =
-                a_stretched[std::size_t(t)] * w_out + b_stretched[std::size_t(t)] * double(w_in);
-            out.push_back(std::int16_t(std::clamp(std::int32_t(value), -32768, 32767)));
+                a_stretched[static_cast<std::size_t>(sample)] * w_out +
+                b_stretched[static_cast<std::size_t>(sample)] * static_cast<double>(w_in);
+            out.push_back(static_cast<std::int16_t>(
+                std::clamp(static_cast<std::int32_t>(value), -32768, 32767)));
         }
         w_out = w_out - D;
         if (!(w_out > 0)) {
             return out;
         }
         w_in = w_in + D;
-        h = h - dL;
+        stretched_length = stretched_length - length_step;
     }
 }
 
@@ -218,7 +220,7 @@ TEST_F(Transition, VariedPeriodsMatchThePlainCrossFadeSampleForSample) {
     auto noise = [&](int length) {
         std::vector<std::int16_t> out(static_cast<std::size_t>(length));
         for (auto& s : out) {
-            s = std::int16_t(sample(random));
+            s = static_cast<std::int16_t>(sample(random));
         }
         return out;
     };

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "engine/wav_header.h"
+#include "platform/wav_header.h"
 
 std::string wav_bytes(int samples, std::int16_t value, std::uint32_t rate) {
-    const WavHeader header = pcm_wav_header(rate, 1, std::uint32_t(samples) * 2);
+    const WavHeader header = pcm_wav_header(rate, 1, static_cast<std::uint32_t>(samples) * 2);
     std::string bytes(reinterpret_cast<const char*>(header.bytes), wav_header_size);
     for (int i = 0; i < samples; ++i) {
-        bytes += char(std::uint16_t(value) & 0xFF);
-        bytes += char(std::uint16_t(value) >> 8);
+        bytes += static_cast<char>(static_cast<std::uint16_t>(value) & 0xFF);
+        bytes += static_cast<char>(static_cast<std::uint16_t>(value) >> 8);
     }
     return bytes;
 }

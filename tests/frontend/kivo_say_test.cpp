@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/wav_header.h"
 #include "fixture_voice.h"
 #include "platform/cp1251.h"
+#include "platform/wav_header.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -101,8 +101,8 @@ TEST_F(KivoSayTest, OutputFileHoldsTheRendersOfAllUtterancesInOrder) {
     std::string expected_data;
     for (auto [count, value] : runs) {
         for (int i = 0; i < count; ++i) {
-            expected_data += char(std::uint16_t(value) & 0xFF);
-            expected_data += char(std::uint16_t(value) >> 8);
+            expected_data += static_cast<char>(static_cast<std::uint16_t>(value) & 0xFF);
+            expected_data += static_cast<char>(static_cast<std::uint16_t>(value) >> 8);
         }
     }
     ASSERT_EQ(expected_data.size(), 91u * 2);
@@ -140,7 +140,7 @@ TEST_F(KivoSayTest, WithoutPlanOrOutputEveryUtteranceIsPlayed) {
     // Each played image holds the 22 silent samples after its header, then the render.
     const std::string wav = read_file(captured);
     ASSERT_GE(wav.size(), wav_header_size);
-    EXPECT_EQ(wav.size() - wav_header_size, std::size_t(22 + 56 + 22 + 35) * 2);
+    EXPECT_EQ(wav.size() - wav_header_size, static_cast<std::size_t>(22 + 56 + 22 + 35) * 2);
     EXPECT_EQ(read_le32(reinterpret_cast<const std::uint8_t*>(wav.data()) + 24), 16000u);
     // The voice's own per-render file is still written, as the editor writes it.
     EXPECT_TRUE(fs::exists(voice_dir() / "render.wav"));

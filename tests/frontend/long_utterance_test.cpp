@@ -42,7 +42,7 @@ protected:
     static int count_of(const std::vector<std::vector<int>>& plans, int code) {
         int count = 0;
         for (const auto& plan : plans) {
-            count += int(std::count(plan.begin(), plan.end(), code));
+            count += static_cast<int>(std::count(plan.begin(), plan.end(), code));
         }
         return count;
     }
@@ -60,7 +60,7 @@ TEST_F(LongUtteranceTest, AnUtteranceLongerThanTheTextBufferIsSpokenWholeInPiece
     }
     auto plans = plans_of(text);
     ASSERT_EQ(plans.size(), 7u);
-    int letters_a = int(std::count(text.begin(), text.end(), utf8_to_cp1251("а")[0]));
+    int letters_a = static_cast<int>(std::count(text.begin(), text.end(), utf8_to_cp1251("а")[0]));
     EXPECT_EQ(count_of(plans, 1), letters_a);
     EXPECT_EQ(count_of(plans, 3), 7);  // one full stop a piece
 }
@@ -123,7 +123,7 @@ TEST_F(LongUtteranceTest, AGrowingPassThatWouldNotFitLeavesTheTextAsItWas) {
         EXPECT_FALSE(c.pass(engine, text, c.fitting_capacity - 1)) << c.name;
         EXPECT_EQ(std::string(text), before) << c.name;
         EXPECT_TRUE(c.pass(engine, text, c.fitting_capacity)) << c.name;
-        EXPECT_EQ(std::strlen(text), std::size_t(c.fitting_capacity - 1)) << c.name;
+        EXPECT_EQ(std::strlen(text), static_cast<std::size_t>(c.fitting_capacity - 1)) << c.name;
     }
 }
 

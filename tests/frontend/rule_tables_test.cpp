@@ -15,7 +15,7 @@ namespace {
 std::string repeated_letters(int count) {
     std::string tokens;
     for (int i = 0; i < count; ++i) {
-        tokens += " " + std::string(1, char('A' + i % 26));
+        tokens += " " + std::string(1, static_cast<char>('A' + i % 26));
     }
     return tokens;
 }

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "engine/sound_table.h"
-#include "engine/wav_header.h"
 #include "frontend/unit_table.h"
+#include "platform/wav_header.h"
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kivo_speaking_XXXXXX");
@@ -25,10 +25,10 @@ TempFolder::~TempFolder() {
 
 void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
     const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::uint8_t header[44] = {'R', 'I', 'F',  'F',  0,   0,   0,    0,    'W', 'A', 'V',
-                               'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
-                               1,   0,   0x22, 0x56, 0,   0,   0x44, 0xAC, 0,   0,   2,
-                               0,   16,  0,    'd',  'a', 't', 'a',  0,    0,   0,   0};
+    std::uint8_t header[wav_header_size] = {
+        'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+        ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x22, 0x56, 0,   0,   0x44, 0xAC,
+        0,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
     write_le32(header + 4, data_bytes + 36);
     write_le32(header + 40, data_bytes);
     std::ofstream file(path, std::ios::binary);

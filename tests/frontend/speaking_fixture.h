@@ -38,8 +38,8 @@ void load_spelling_voice(SpeechEngine& engine, const std::filesystem::path& fold
 void write_spelling_voice_folder(const std::filesystem::path& folder, std::string_view letters,
                                  int samples_per_sound, int utterance_length);
 
-// The bytes a played image spells: its samples from index 44 on, one byte each (for voices
-// of one sample per sound).
+// The bytes a played image spells: its samples from index lead_samples on, one byte each (for
+// voices of one sample per sound).
 std::string spelled_text(const std::uint8_t* image, std::size_t bytes);
 
 // What speaking an utterance spells: the padding and the full stop around it.

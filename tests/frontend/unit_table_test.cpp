@@ -122,7 +122,7 @@ TEST_F(UnitTableTest, TheFirstByteIndexFindsTheRowTheScanFinds) {
     std::string file = "1 0";
     for (int i = 0; i < 300; ++i) {
         std::string text;
-        int length = 1 + int(random() % 4);
+        int length = 1 + static_cast<int>(random() % 4);
         for (int k = 0; k < length; ++k) {
             char letter = letters[random() % letters.size()];
             text += letter == ' ' ? 'x' : letter;
@@ -134,7 +134,7 @@ TEST_F(UnitTableTest, TheFirstByteIndexFindsTheRowTheScanFinds) {
     for (int k = 0; k < 5000; ++k) {
         text += letters[random() % letters.size()];
     }
-    for (int pos = 0; pos <= int(text.size()); ++pos) {
+    for (int pos = 0; pos <= static_cast<int>(text.size()); ++pos) {
         ASSERT_EQ(match_unit(engine, text.c_str(), pos),
                   match_unit_by_scan(engine, text.c_str(), pos))
             << pos;

@@ -59,8 +59,8 @@ std::vector<Span> split(const std::string& text, const SplitCase& c, Flags& flag
     std::vector<Span> spans;
     std::string_view utterance;
     while (next_utterance(scan, length, requests, utterance)) {
-        int first = int(utterance.data() - text.data());
-        spans.emplace_back(first, first + int(utterance.size()) - 1);
+        int first = static_cast<int>(utterance.data() - text.data());
+        spans.emplace_back(first, first + static_cast<int>(utterance.size()) - 1);
         if (spans.size() == 1 && c.when == When::after_first) {
             flags.raise(c.requests);
             if (c.changed_length != 0) {

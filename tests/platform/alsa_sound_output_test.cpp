@@ -25,18 +25,18 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 
 std::vector<std::uint8_t> wav_image(const std::vector<std::int16_t>& samples, unsigned rate,
                                     unsigned channels) {
-    std::uint32_t bytes = std::uint32_t(samples.size() * 2);
-    const WavHeader header = pcm_wav_header(rate, std::uint16_t(channels), bytes);
+    std::uint32_t bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    const WavHeader header = pcm_wav_header(rate, static_cast<std::uint16_t>(channels), bytes);
     std::vector<std::uint8_t> image(header.bytes, header.bytes + wav_header_size);
-    image.resize(44 + bytes);
-    std::memcpy(image.data() + 44, samples.data(), bytes);
+    image.resize(wav_header_size + bytes);
+    std::memcpy(image.data() + wav_header_size, samples.data(), bytes);
     return image;
 }
 
 std::vector<std::int16_t> tone(std::size_t n) {
     std::vector<std::int16_t> out(n);
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = std::int16_t((i * 37) % 2000 - 1000);
+        out[i] = static_cast<std::int16_t>((i * 37) % 2000 - 1000);
     }
     return out;
 }
@@ -73,10 +73,10 @@ protected:
     // The data ALSA received, after the header its file plugin wrote.
     std::vector<std::uint8_t> captured_data() {
         std::vector<std::uint8_t> file = read_file(capture_);
-        if (file.size() < 44) {
+        if (file.size() < wav_header_size) {
             return {};
         }
-        return {file.begin() + 44, file.end()};
+        return {file.begin() + wav_header_size, file.end()};
     }
 
     std::string dir_;
@@ -88,7 +88,7 @@ TEST_F(AlsaOutput, RenderedSamplesReachAlsaAtTheHeadersRate) {
     const std::string sound = dir_ + "/a.wav";
     std::vector<std::uint8_t> wav = wav_image(tone(300), 16000, 1);
     std::ofstream(sound, std::ios::binary)
-        .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
 
     AlsaSoundOutput output;
     auto engine = std::make_unique<SpeechEngine>(nullptr);
@@ -110,9 +110,9 @@ TEST_F(AlsaOutput, RenderedSamplesReachAlsaAtTheHeadersRate) {
     EXPECT_EQ(read_le32(file.data() + 24), 16000u);
     EXPECT_EQ(file[22], 1);
     const auto* image = reinterpret_cast<const std::uint8_t*>(engine->samples.get());
-    const std::size_t bytes = std::size_t(engine->write_pos) * 2;
+    const std::size_t bytes = static_cast<std::size_t>(engine->write_pos) * 2;
     ASSERT_EQ(bytes, 44u + 44u + 40u * 600u);
-    EXPECT_EQ(captured_data(), std::vector<std::uint8_t>(image + 44, image + bytes));
+    EXPECT_EQ(captured_data(), std::vector<std::uint8_t>(image + wav_header_size, image + bytes));
 }
 
 TEST_F(AlsaOutput, StereoImageAndAStopBetweenPlaybacks) {
@@ -125,7 +125,8 @@ TEST_F(AlsaOutput, StereoImageAndAStopBetweenPlaybacks) {
     ASSERT_GE(file.size(), 44u);
     EXPECT_EQ(file[22], 2);
     EXPECT_EQ(read_le32(file.data() + 24), 8000u);
-    EXPECT_EQ(captured_data(), std::vector<std::uint8_t>(image.begin() + 44, image.end()));
+    EXPECT_EQ(captured_data(),
+              std::vector<std::uint8_t>(image.begin() + wav_header_size, image.end()));
 }
 
 TEST_F(AlsaOutput, StopFromAnotherThreadEndsPlaybackSafely) {
@@ -148,7 +149,7 @@ TEST_F(AlsaOutput, StopFromAnotherThreadEndsPlaybackSafely) {
     // playbacks, so the capture grows by one image's data.
     const std::size_t before = captured_data().size();
     output.play(image.data(), image.size());
-    EXPECT_EQ(captured_data().size() - before, image.size() - 44);
+    EXPECT_EQ(captured_data().size() - before, image.size() - wav_header_size);
 }
 
 TEST_F(AlsaOutput, WithoutADeviceRenderingGoesOnAndOneWarningIsGiven) {
@@ -165,7 +166,7 @@ TEST_F(AlsaOutput, WithoutADeviceRenderingGoesOnAndOneWarningIsGiven) {
             engine->plan[0] = -1;
             reset_output(*engine);
             render_plan(*engine);
-            EXPECT_EQ(engine->write_pos, 44);
+            EXPECT_EQ(engine->write_pos, lead_samples);
         }
     }
     std::string errors = testing::internal::GetCapturedStderr();

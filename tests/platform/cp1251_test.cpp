@@ -5,7 +5,7 @@
 TEST(Cp1251, EveryByteSurvivesTheRoundTripThroughUtf8) {
     std::string all;
     for (int b = 0; b < 256; ++b) {
-        all += char(b);
+        all += static_cast<char>(b);
     }
     EXPECT_EQ(utf8_to_cp1251(cp1251_to_utf8(all)), all);
 }

@@ -128,7 +128,7 @@ private:
 class RecordingOutput : public SoundOutput {
 public:
     void play(const std::uint8_t* wav_image, std::size_t bytes) override {
-        for (std::size_t i = 44; i + 1 < bytes; i += 2) {
+        for (std::size_t i = wav_header_size; i + 1 < bytes; i += 2) {
             samples.push_back(static_cast<std::int16_t>(wav_image[i] | wav_image[i + 1] << 8));
         }
     }

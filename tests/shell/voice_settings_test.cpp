@@ -214,7 +214,7 @@ protected:
         std::copy(plan.begin(), plan.end(), engine->plan);
         reset_output(*engine);
         render_plan(*engine);
-        return engine->write_pos - 44;
+        return engine->write_pos - lead_samples;
     }
 
     TempFolder folder;

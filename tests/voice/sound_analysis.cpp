@@ -1,5 +1,7 @@
 #include "tests/voice/sound_analysis.h"
 
+#include "platform/wav_header.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -12,14 +14,13 @@ std::vector<double> read_wav_samples(const std::string& path) {
     if (f == nullptr) {
         return out;
     }
-    unsigned char header[44];
-    if (std::fread(header, 1, 44, f) == 44) {
-        const std::uint32_t bytes =
-            header[40] | header[41] << 8 | header[42] << 16 | std::uint32_t(header[43]) << 24;
+    WavHeader header;
+    if (std::fread(header.bytes, 1, wav_header_size, f) == wav_header_size) {
+        const std::uint32_t bytes = wav_data_size(header);
         std::vector<unsigned char> data(bytes);
         data.resize(std::fread(data.data(), 1, bytes, f));
         for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-            out.push_back(std::int16_t(data[i] | data[i + 1] << 8));
+            out.push_back(static_cast<std::int16_t>(data[i] | data[i + 1] << 8));
         }
     }
     std::fclose(f);
@@ -108,7 +109,7 @@ double pitch_hz(const std::vector<double>& signal) {
             best_lag = lag;
         }
     }
-    return best_lag > 0 ? double(analysis_rate) / best_lag : 0;
+    return best_lag > 0 ? static_cast<double>(analysis_rate) / best_lag : 0;
 }
 
 double spectral_centroid(const std::vector<double>& signal, std::size_t from, std::size_t to) {
@@ -120,7 +121,7 @@ double spectral_centroid(const std::vector<double>& signal, std::size_t from, st
             for (std::size_t n = 0; n < frame; ++n) {
                 const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / frame);
                 sum += signal[start + n] * hann *
-                       std::polar(1.0, -2 * std::numbers::pi * double(k * n) / frame);
+                       std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k * n) / frame);
             }
             power[k] += std::norm(sum);
         }
@@ -138,7 +139,7 @@ double rms_db(const std::vector<double>& signal, std::size_t from, std::size_t t
     for (std::size_t i = from; i < to; ++i) {
         sum += signal[i] * signal[i];
     }
-    return 10 * std::log10(sum / double(std::max<std::size_t>(1, to - from)) + 1e-12);
+    return 10 * std::log10(sum / static_cast<double>(std::max<std::size_t>(1, to - from)) + 1e-12);
 }
 
 double seam_step(const std::vector<double>& period) {

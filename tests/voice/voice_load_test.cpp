@@ -100,12 +100,12 @@ protected:
     std::string skipped_letters(const std::string& utf8) {
         const std::string text = normalized(utf8);
         std::string skipped;
-        for (int pos = 0; pos < int(text.size());) {
+        for (int pos = 0; pos < static_cast<int>(text.size());) {
             const int u = match_unit(engine(), text.c_str(), pos);
             if (u < 0) {
                 const unsigned char byte = text[pos];
                 if (byte >= 0xC0 || byte == 0xA8 || byte == 0xB8) {
-                    skipped += char(byte);
+                    skipped += static_cast<char>(byte);
                 }
                 ++pos;
             } else {
@@ -159,10 +159,10 @@ TEST_F(DefaultVoice, LoadsWithEveryTableWithinItsCapacity) {
         EXPECT_GT(samples, 0u) << list[t + 1];
         EXPECT_EQ(e.Paket.lengths[index], samples) << list[t + 1] << " is not in the package";
         const bool tonal = list[t + 2] == "T";
-        EXPECT_GE(double(e.work_length), (tonal ? 2.1 : 1.0) * samples) << list[t + 1];
+        EXPECT_GE(static_cast<double>(e.work_length), (tonal ? 2.1 : 1.0) * samples) << list[t + 1];
         t += tonal ? 5 : 3;
     }
-    EXPECT_LE(records, std::size_t(sound_table_size));
+    EXPECT_LE(records, static_cast<std::size_t>(sound_table_size));
 
     // No unit row was dropped or cut by the loader.
     const std::vector<std::string> units = tokens_of(e.units_path);
@@ -173,7 +173,7 @@ TEST_F(DefaultVoice, LoadsWithEveryTableWithinItsCapacity) {
         const int row = match_unit(e, (units[t] + '\0').c_str(), 0);
         ASSERT_GE(row, 0) << units[t];
         EXPECT_EQ(e.units[row].code_count, n) << cp1251_to_utf8(units[t]);
-        t += 2 + std::size_t(n);
+        t += 2 + static_cast<std::size_t>(n);
     }
     EXPECT_EQ(e.units_count, rows);
     EXPECT_LE(e.units_count, unit_capacity);
@@ -189,7 +189,8 @@ TEST_F(DefaultVoice, LoadsWithEveryTableWithinItsCapacity) {
     EXPECT_EQ(std::strlen(e.pair_from_letters), std::stoul(pairs[0]));
     EXPECT_EQ(std::strlen(e.pair_to_letters), std::stoul(pairs[0]));
     const std::vector<std::string> abbreviations = tokens_of(e.abbreviation_path);
-    EXPECT_EQ(std::size_t(e.abbreviation_count), abbreviations.size() / 2 - 1);  // "### ###"
+    EXPECT_EQ(static_cast<std::size_t>(e.abbreviation_count),
+              abbreviations.size() / 2 - 1);  // "### ###"
     EXPECT_GE(e.abbreviation_count, 40);
 }
 
@@ -214,7 +215,7 @@ TEST_F(DefaultVoice, EveryUnitCodeNamesAFilledSoundRowWithItsFile) {
 TEST_F(DefaultVoice, EveryCyrillicLetterIsHeard) {
     std::string letters = "Ёё";
     for (int b = 0xE0; b <= 0xFF; ++b) {
-        letters += cp1251_to_utf8(std::string(1, char(b)));
+        letters += cp1251_to_utf8(std::string(1, static_cast<char>(b)));
     }
     for (std::size_t pos = 0; pos < letters.size(); pos += 2) {
         const std::string letter = letters.substr(pos, 2);
@@ -373,8 +374,8 @@ TEST_F(DefaultVoice, ASpokenSentenceJoinsItsSoundsWithoutClicks) {
     }
 
     // About ten to twenty letters a second, as a calm reader speaks.
-    const double seconds = double(speech.size()) / analysis_rate;
-    const double letters = double(sentence.size()) / 2;  // two UTF-8 bytes a letter
+    const double seconds = static_cast<double>(speech.size()) / analysis_rate;
+    const double letters = static_cast<double>(sentence.size()) / 2;  // two UTF-8 bytes a letter
     EXPECT_GT(letters / seconds, 8);
     EXPECT_LT(letters / seconds, 20);
 }

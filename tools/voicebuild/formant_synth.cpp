@@ -82,7 +82,7 @@ double rms(const Samples& s, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
         sum += s[i] * s[i];
     }
-    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
 }
 
 void scale(Samples& s, double factor) {
@@ -219,7 +219,7 @@ Samples cut_periods(const Samples& sustained, int periods) {
 
 // Raised-cosine fades over `fade` samples: in from `from`, out towards `to`.
 void fade_in(Samples& s, int from, int fade) {
-    for (int i = 0; i < fade && from + i < int(s.size()); ++i) {
+    for (int i = 0; i < fade && from + i < static_cast<int>(s.size()); ++i) {
         s[from + i] *= 0.5 - 0.5 * std::cos(std::numbers::pi * i / fade);
     }
 }
@@ -253,10 +253,10 @@ Samples affricate(const SoundSpec& params) {
     Samples s(closure + length, 0.0);
     const int rise = ms_to_samples(1.0);
     for (int i = 0; i < length; ++i) {
-        const double t = double(i) / length;
+        const double t = static_cast<double>(i) / length;
         double env = t < 0.5 ? 1.0 : std::cos(std::numbers::pi * (t - 0.5));
         if (i < rise) {
-            env *= double(i) / rise;
+            env *= static_cast<double>(i) / rise;
         }
         s[closure + i] = noise[i] * env;
     }
@@ -271,10 +271,10 @@ Samples release(const SoundSpec& params, int closure) {
     const int rise = ms_to_samples(0.5);
     const double decay = ms_to_samples(3.0);
     for (int i = 0; i < length; ++i) {
-        const double t = double(i) / length;
+        const double t = static_cast<double>(i) / length;
         double env = std::exp(-i / decay) + 0.2 * (1 - t);
         if (i < rise) {
-            env *= double(i) / rise;
+            env *= static_cast<double>(i) / rise;
         }
         s[closure + i] = noise[i] * env;
     }
@@ -296,7 +296,8 @@ Samples voiced_release(const SoundSpec& params) {
     }
     const double gain = std::pow(10.0, (params.onset_db - params.level_db) / 20);
     for (std::size_t i = 0; i < onset.size(); ++i) {
-        s.push_back(onset[i] * gain * (0.3 + 0.7 * double(i) / double(onset.size())));
+        s.push_back(onset[i] * gain *
+                    (0.3 + 0.7 * static_cast<double>(i) / static_cast<double>(onset.size())));
     }
     return s;
 }
@@ -304,7 +305,8 @@ Samples voiced_release(const SoundSpec& params) {
 // The closure of a tap: whole periods of damped voicing.
 Samples tap(const SoundSpec& params) {
     const int periods =
-        std::max(1, int(std::lround(ms_to_samples(params.duration_ms) / double(period_length))));
+        std::max(1, static_cast<int>(std::lround(ms_to_samples(params.duration_ms) /
+                                                 static_cast<double>(period_length))));
     return cut_periods(voiced_sustained(params, sustained_periods * period_length), periods);
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/speech_engine.h"
-#include "engine/wav_header.h"
 #include "platform/cp1251.h"
+#include "platform/wav_header.h"
 #include "tools/voicebuild/formant_synth.h"
 
 namespace {
@@ -85,15 +85,15 @@ std::string sound_path(const SoundSpec& params) {
 
 bool make_sounds(Voice& voice, std::map<std::string, int>& codes, std::string& error) {
     const auto all_params = voice_sounds();
-    if (all_params.size() > std::size_t(sound_table_size)) {
+    if (all_params.size() > static_cast<std::size_t>(sound_table_size)) {
         return fail(error, "more than 100 sounds");
     }
     std::size_t total = 0;
     for (const SoundSpec& params : all_params) {
-        if (!codes.emplace(params.name, int(voice.sounds.size())).second) {
+        if (!codes.emplace(params.name, static_cast<int>(voice.sounds.size())).second) {
             return fail(error, std::string("sound named twice: ") + params.name);
         }
-        if (sound_path(params).size() > std::size_t(package_name_size - 1)) {
+        if (sound_path(params).size() > static_cast<std::size_t>(package_name_size - 1)) {
             return fail(error, std::string("file name too long for the package: ") + params.name);
         }
         const Samples sound = synthesize(params);
@@ -107,7 +107,7 @@ bool make_sounds(Voice& voice, std::map<std::string, int>& codes, std::string& e
         total += pcm->size();
         voice.sounds.push_back(std::move(*pcm));
     }
-    if (total > std::size_t(package_capacity)) {
+    if (total > static_cast<std::size_t>(package_capacity)) {
         return fail(error, "sounds exceed the package: " + std::to_string(total) + " samples");
     }
     return true;
@@ -147,7 +147,7 @@ bool spell(const std::map<char32_t, std::vector<int>>& phonemes, std::string_vie
         }
         codes.insert(codes.end(), found->second.begin(), found->second.end());
     }
-    if (codes.size() > std::size_t(unit_code_capacity)) {
+    if (codes.size() > static_cast<std::size_t>(unit_code_capacity)) {
         return fail(error, "more than 10 codes for \"" + std::string(spelling) + "\"");
     }
     return true;
@@ -167,7 +167,7 @@ bool make_units(Voice& voice, const std::map<char32_t, std::vector<int>>& phonem
         if (!convert(u.text, unit.text, error)) {
             return false;
         }
-        if (unit.text.empty() || unit.text.size() > std::size_t(unit_text_size)) {
+        if (unit.text.empty() || unit.text.size() > static_cast<std::size_t>(unit_text_size)) {
             return fail(error, std::string("unit text of 1 to 7 bytes expected: ") + u.text);
         }
         if (unit.text == "END") {
@@ -182,7 +182,7 @@ bool make_units(Voice& voice, const std::map<char32_t, std::vector<int>>& phonem
         }
         voice.units.push_back(std::move(unit));
     }
-    if (voice.units.size() + 1 > std::size_t(unit_capacity)) {
+    if (voice.units.size() + 1 > static_cast<std::size_t>(unit_capacity)) {
         return fail(error, "over 540 units");
     }
     return true;
@@ -213,7 +213,7 @@ bool make_rules(Voice& voice, std::string& error) {
     if (voice.pair_from.size() != voice.pair_to.size()) {
         return fail(error, "pair lists differ");
     }
-    if (r.expansions.size() > std::size_t(expansion_capacity)) {
+    if (r.expansions.size() > static_cast<std::size_t>(expansion_capacity)) {
         return fail(error, "expansions");
     }
     for (const ExpansionRow& row : r.expansions) {
@@ -222,13 +222,13 @@ bool make_rules(Voice& voice, std::string& error) {
             return false;
         }
         if (head.empty() || replacement.empty() ||
-            replacement.size() > std::size_t(expansion_field_size - 1)) {
+            replacement.size() > static_cast<std::size_t>(expansion_field_size - 1)) {
             return fail(error, std::string("expansion row of wrong size: ") + row.head);
         }
         voice.expansions.emplace_back(head, replacement);
     }
     const auto abbreviations = voice_abbreviations();
-    if (abbreviations.size() > std::size_t(abbreviation_capacity)) {
+    if (abbreviations.size() > static_cast<std::size_t>(abbreviation_capacity)) {
         return fail(error, "more than 100 abbreviations");
     }
     for (const Abbreviation& a : abbreviations) {
@@ -281,11 +281,12 @@ private:
 
 bool write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
     OutFile f(path);
-    const WavHeader h = pcm_wav_header(sample_rate, 1, std::uint32_t(samples.size() * 2));
+    const WavHeader h =
+        pcm_wav_header(sample_rate, 1, static_cast<std::uint32_t>(samples.size() * 2));
     f.write(h.bytes, wav_header_size);
     for (std::int16_t s : samples) {
-        const std::uint8_t le[2] = {std::uint8_t(std::uint16_t(s)),
-                                    std::uint8_t(std::uint16_t(s) >> 8)};
+        const std::uint8_t le[2] = {static_cast<std::uint8_t>(static_cast<std::uint16_t>(s)),
+                                    static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8)};
         f.write(le, 2);
     }
     return f.close();

@@ -13,15 +13,15 @@ struct WavHeader {
 };
 
 inline std::uint32_t read_le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
+           static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 inline void write_le32(std::uint8_t* p, std::uint32_t value) {
-    p[0] = std::uint8_t(value);
-    p[1] = std::uint8_t(value >> 8);
-    p[2] = std::uint8_t(value >> 16);
-    p[3] = std::uint8_t(value >> 24);
+    p[0] = static_cast<std::uint8_t>(value);
+    p[1] = static_cast<std::uint8_t>(value >> 8);
+    p[2] = static_cast<std::uint8_t>(value >> 16);
+    p[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
 inline std::uint32_t wav_data_size(const WavHeader& header) {
@@ -60,14 +60,14 @@ inline WavHeader pcm_wav_header(std::uint32_t rate, std::uint16_t channels,
     std::uint8_t* p = header.bytes;
     const char tags[] = "RIFF....WAVEfmt ";
     for (int i = 0; i < 16; ++i) {
-        p[i] = std::uint8_t(tags[i]);
+        p[i] = static_cast<std::uint8_t>(tags[i]);
     }
     write_le32(p + 16, 16);
     p[20] = 1;  // PCM
-    p[22] = std::uint8_t(channels);
+    p[22] = static_cast<std::uint8_t>(channels);
     write_le32(p + 24, rate);
     write_le32(p + 28, rate * 2 * channels);
-    p[32] = std::uint8_t(2 * channels);  // block alignment
+    p[32] = static_cast<std::uint8_t>(2 * channels);  // block alignment
     p[34] = 16;                          // bits per sample
     p[36] = 'd';
     p[37] = 'a';
