@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/wav_header.h"
+#include "platform/wav_header.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/voice_loader.h"
 #include "fuzz_engine.h"
