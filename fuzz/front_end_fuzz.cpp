@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/wav_header.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/voice_loader.h"
 #include "fuzz_engine.h"
+#include "platform/wav_header.h"
 
 namespace {
 
