@@ -70,7 +70,7 @@ TEST_F(VoiceFiles, PackageNameFieldsHoldNothingAfterTheirNames) {
 
 TEST_F(VoiceFiles, PackageLeavesOutSoundsThatAreNotPcm) {
     std::vector<std::uint8_t> zeroed = wav_bytes(ramp(4));
-    std::fill_n(zeroed.begin(), 44, std::uint8_t(0));
+    std::fill_n(zeroed.begin(), 44, static_cast<std::uint8_t>(0));
     write_file("zeroed.wav", zeroed);
     write_wav("a.wav", ramp(3), 16000);
     write_text("list.txt", "0 a.wav N 1 zeroed.wav N -1");
