@@ -6,43 +6,12 @@
 
 #include <cerrno>
 
+#include "documents/file_io.h"
 #include "documents/mik_conversion.h"
 #include "documents/text_mode_reading.h"
 #include "platform/cp1251.h"
 
 namespace {
-
-// Reads a whole regular file; a FIFO or device is never waited on.
-bool read_whole_file(const std::string& name, std::string& bytes) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              static_cast<std::uint64_t>(info.st_size) < kMaxDocumentBytes;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-    }
-    ::close(fd);
-    return ok;
-}
 
 void cut_at_zero_byte(std::string& text) {
     std::size_t zero = text.find('\0');
@@ -75,7 +44,7 @@ DocumentRead read_document_file(std::string_view path, TextCode code) {
     if (mik && info.st_size == 0) {
         return out;
     }
-    if (!read_whole_file(name, out.text)) {
+    if (!read_regular_file(name, kMaxDocumentBytes, out.text)) {
         out.text.clear();
         out.result = mik ? DocumentReadResult::refused : DocumentReadResult::unreadable;
         return out;

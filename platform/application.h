@@ -8,6 +8,9 @@ void start_platform(int& argc, char** argv);
 // Runs the event loop until post_quit_message; returns its exit code.
 int run_message_loop();
 void post_quit_message(int exit_code);
+// From now on SIGTERM and SIGHUP (the end of the user's session) close every open dialog as
+// its close box would, then call handler on the GUI thread.
+void on_termination_signal(void (*handler)());
 
 struct ScreenSize {
     std::int32_t width = 0;

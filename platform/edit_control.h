@@ -76,6 +76,11 @@ public:
     virtual std::int32_t unstorable_count() const = 0;
     virtual void set_text_limit(std::int32_t characters) = 0;
 
+    // Whether the text differs from the one last set: an edit sets it, set_text clears it, and
+    // undoing every edit since clears it again.
+    virtual bool modified() const = 0;
+    virtual void set_modified(bool modified) = 0;
+
     virtual EditSelection selection() const = 0;
     virtual void set_selection(std::int32_t start, std::int32_t end) = 0;
     // From now on the selection stays visible while the control has no focus.

@@ -29,6 +29,7 @@ enum class WindowMessage : std::uint8_t {
     command,     // a menu item or an accelerator: id is the command
     timer,       // id is the timer
     drop_files,  // files dropped on the window or the editor
+    edit_change,  // the editor's text was changed by an edit (never by set_text)
 };
 
 enum class SizeKind : std::uint8_t { restored, minimized, maximized };
@@ -70,7 +71,10 @@ public:
     // The large (32x32) and small (16x16) icons, as XPM images.
     virtual void set_icons(const char* const* large_xpm, const char* const* small_xpm) = 0;
     virtual void set_title(const char* text) = 0;
+    // The title as set, without the mark of unsaved changes.
     virtual std::string title() const = 0;
+    // While on, the window shows "*" before its title.
+    virtual void set_modified_mark(bool on) = 0;
     // The rectangle in screen coordinates, frame included.
     virtual WindowRect window_rect() const = 0;
     virtual void show() = 0;

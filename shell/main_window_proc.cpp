@@ -12,6 +12,7 @@
 #include "shell/memory_file.h"
 #include "shell/speaking_commands.h"
 #include "shell/typed_messages.h"
+#include "shell/unsaved_text.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void on_size(const WindowEvent& event) {
 
 void on_close(MainWindow& window) {
     end_speaking_for_close();
+    keep_unsaved_text_for_close();
     write_memory_file(memory_file_location, window.window_rect(), document_state.current_path,
                       document_state.text_code);
     if (edit_control != nullptr) {
@@ -76,12 +78,18 @@ void main_window_proc(MainWindow& window, const WindowEvent& event) {
             route_command(event.id);
             break;
         case WindowMessage::timer:
-            if (!speaking_timer_tick(event.id)) {
+            if (!speaking_timer_tick(event.id) && !recovery_timer_tick(event.id)) {
                 typed_message_tick(event.id);
             }
             break;
         case WindowMessage::drop_files:
             open_dropped_files(event.dropped_files);
             break;
+        case WindowMessage::edit_change:
+            note_text_edited();
+            break;
+    }
+    if (event.message != WindowMessage::close && event.message != WindowMessage::destroy) {
+        follow_unsaved_state();
     }
 }

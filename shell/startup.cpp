@@ -13,8 +13,10 @@
 #include "shell/main_window_proc.h"
 #include "shell/memory_file.h"
 #include "shell/menu_bar.h"
+#include "shell/unsaved_text.h"
 
-std::unique_ptr<MainWindow> open_editor_window(const std::string& memory_file) {
+std::unique_ptr<MainWindow> open_editor_window(const std::string& memory_file,
+                                               const std::string& recovery_folder) {
     memory_file_location = memory_file;
     MemoryFileContents memory = read_memory_file(memory_file, screen_size());
     std::memcpy(last_document_path, memory.last_document_path, sizeof last_document_path);
@@ -32,14 +34,20 @@ std::unique_ptr<MainWindow> open_editor_window(const std::string& memory_file) {
     build_accelerators(*window);
     window->show();
     insert_last_document_entry(*window, last_document_path);
+    start_keeping_unsaved_text(recovery_folder);
     return window;
 }
 
-int run_editor(const std::string& memory_file) {
-    std::unique_ptr<MainWindow> window = open_editor_window(memory_file);
+int run_editor(const std::string& memory_file, const std::string& recovery_folder) {
+    std::unique_ptr<MainWindow> window = open_editor_window(memory_file, recovery_folder);
     if (!window) {
         return 0;
     }
+    on_termination_signal([] {
+        if (main_window != nullptr) {
+            main_window->post_close();
+        }
+    });
     int exit_code = run_message_loop();
     main_window = nullptr;
     edit_control = nullptr;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "documents/recovery_session.h"
 #include "engine/speech_engine.h"
 #include "platform/application.h"
 #include "shell/memory_file.h"
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
         load_wav_header(speech_engine, "wavhdr.wav");  // the line the quiet construction held back
     }
     start_platform(argc, argv);
-    return run_editor(memory_file_path());
+    return run_editor(memory_file_path(), default_recovery_folder());
 }

@@ -6,9 +6,15 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QWidget>
 #include <QTranslator>
 #include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <csignal>
 #include <optional>
 
 #include "platform/application.h"
@@ -59,6 +65,54 @@ void post_quit_message(int exit_code) {
     } else {
         posted_quit = exit_code;
     }
+}
+
+namespace {
+
+int signal_pipe[2] = {-1, -1};
+void (*termination_handler)() = nullptr;
+
+void note_termination_signal(int) {
+    char byte = 1;
+    // Only async-signal-safe work here; a full pipe already holds a wake-up.
+    [[maybe_unused]] ssize_t written = ::write(signal_pipe[1], &byte, 1);
+}
+
+void close_open_dialogs() {
+    // A dialog that refuses to close must not hold the loop here.
+    for (int tries = 0; tries < 16; ++tries) {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            return;
+        }
+        dialog->close();
+    }
+}
+
+}  // namespace
+
+void on_termination_signal(void (*handler)()) {
+    termination_handler = handler;
+    if (signal_pipe[0] >= 0 || ::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read,
+                                         QApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+        }
+        close_open_dialogs();
+        if (termination_handler != nullptr) {
+            termination_handler();
+        }
+    });
+    struct sigaction action {};
+    action.sa_handler = note_termination_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 ScreenSize screen_size() {

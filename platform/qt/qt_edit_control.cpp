@@ -95,6 +95,7 @@ void QtEditControl::show_image_text(const std::u16string& units) {
     if (image_.char_count() != document()->characterCount() - 1) {
         rebuild_image_from_widget();
     }
+    document()->setModified(false);
 }
 
 std::int32_t QtEditControl::text_length() const {
@@ -151,6 +152,14 @@ std::int32_t QtEditControl::stream_bytes(const std::string& bytes, EditStream& s
 
 void QtEditControl::set_text_limit(std::int32_t characters) {
     text_limit_ = std::max<std::int32_t>(0, characters);
+}
+
+bool QtEditControl::modified() const {
+    return document()->isModified();
+}
+
+void QtEditControl::set_modified(bool modified) {
+    document()->setModified(modified);
 }
 
 EditSelection QtEditControl::selection() const {
@@ -375,12 +384,15 @@ void QtEditControl::on_contents_change(int position, int removed, int added) {
     added = std::clamp(added, 0, std::max(0, chars_after - position));
     if (position < 0 || position > chars_before || chars_before - removed + added != chars_after) {
         rebuild_image_from_widget();
-        return;
+    } else {
+        QTextCursor span(document());
+        span.setPosition(position);
+        span.setPosition(position + added, QTextCursor::KeepAnchor);
+        image_.replace(position, removed, units_of(span.selectedText()));
     }
-    QTextCursor span(document());
-    span.setPosition(position);
-    span.setPosition(position + added, QTextCursor::KeepAnchor);
-    image_.replace(position, removed, units_of(span.selectedText()));
+    if (on_edited) {
+        on_edited();
+    }
 }
 
 void QtEditControl::rebuild_image_from_widget() {

@@ -30,6 +30,8 @@ public:
     std::int32_t stream_out_utf8(EditStream& stream) const override;
     std::int32_t unstorable_count() const override;
     void set_text_limit(std::int32_t characters) override;
+    bool modified() const override;
+    void set_modified(bool modified) override;
 
     EditSelection selection() const override;
     void set_selection(std::int32_t start, std::int32_t end) override;
@@ -59,6 +61,8 @@ public:
     void reserve_key(QKeyCombination key);
     // Called with the local files dropped on the editor.
     std::function<void(std::vector<std::string>)> on_files_dropped;
+    // Called after every edit of the text (never for set_text).
+    std::function<void()> on_edited;
 
     // The widget's own handling of an event, for the control's first procedure.
     bool own_event(QEvent* event);

@@ -74,6 +74,7 @@ EditControl* QtMainWindow::create_edit_control() {
             event.dropped_files = std::move(files);
             deliver(event);
         };
+        edit_->on_edited = [this] { deliver(event_of(WindowMessage::edit_change)); };
     }
     return edit_;
 }
@@ -163,11 +164,21 @@ void QtMainWindow::set_icons(const char* const* large_xpm, const char* const* sm
 }
 
 void QtMainWindow::set_title(const char* text) {
-    setWindowTitle(from_cp1251(text));
+    title_ = from_cp1251(text);
+    show_title();
 }
 
 std::string QtMainWindow::title() const {
-    return cp1251_from_qstring(windowTitle());
+    return cp1251_from_qstring(title_);
+}
+
+void QtMainWindow::set_modified_mark(bool on) {
+    modified_mark_ = on;
+    show_title();
+}
+
+void QtMainWindow::show_title() {
+    setWindowTitle(modified_mark_ ? QStringLiteral("*") + title_ : title_);
 }
 
 WindowRect QtMainWindow::window_rect() const {

@@ -30,6 +30,7 @@ public:
     void set_icons(const char* const* large_xpm, const char* const* small_xpm) override;
     void set_title(const char* text) override;
     std::string title() const override;
+    void set_modified_mark(bool on) override;
     WindowRect window_rect() const override;
     void show() override;
     void show_maximized() override;
@@ -56,6 +57,7 @@ private:
     QAction* make_action(std::uint16_t command, const char* label);
     SizeKind size_kind() const;
     void fit_frame_into_requested_rect();
+    void show_title();
 
     WindowProcedure procedure_;
     WindowRect requested_rect_;
@@ -66,4 +68,6 @@ private:
     std::map<std::uint16_t, int> timers_;  // our ID -> Qt's
     bool destroyed_ = false;
     bool frame_fitted_ = false;
+    QString title_;
+    bool modified_mark_ = false;
 };

@@ -19,6 +19,7 @@
 
 #include "documents/document_state.h"
 #include "documents/file_dialog.h"
+#include "documents/line_ends.h"
 #include "documents/mik_conversion.h"
 #include "documents/recent_list.h"
 #include "documents/text_mode_reading.h"
@@ -187,17 +188,20 @@ TEST_F(DocumentDialogs, AFileOpenedAndSavedUneditedComesBackByteForByte) {
         bytes += static_cast<char>(b);
         bytes += b % 3 == 0 ? "\r\n" : b % 3 == 1 ? "\n" : "\r";
     }
-    // As the MIK opening shows it (its own tests check that), and so saved.
+    // As the MIK opening shows it (its own tests check that), saved with DOS line ends.
     std::string mik_shown = bytes;
     apply_text_mode(mik_shown);
     convert_mik_to_cp1251(mik_shown);
+    std::string mik_saved;
+    char previous = '\0';
+    append_with_dos_line_ends(mik_saved, mik_shown, previous);
     struct Case {
         const char* name;
         std::uint16_t open_command;
         std::string saved;
     } cases[] = {
         {"all.txt", 9074, bytes},
-        {"all.mik", 9075, mik_shown},
+        {"all.mik", 9075, mik_saved},
     };
     for (Case& c : cases) {
         std::string path = folder.write(c.name, bytes);

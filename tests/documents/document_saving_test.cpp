@@ -54,7 +54,8 @@ TEST_F(DocumentSaving, SavesTheTextAsTheEditorHoldsIt) {
         std::string saved;
     } cases[] = {
         {"plain.txt", all_bytes_text(), kTextCodeCp1251, all_bytes_text()},
-        {"dos.mik", "\x80\x9F\xA0\xBF\r\n\xC0", kTextCodeMik, "\xC0\xDF\xE0\xFF\n\xC0"},
+        // A MIK document goes back with the CR LF line ends it came with.
+        {"dos.mik", "\x80\x9F\xA0\xBF\r\n\xC0", kTextCodeMik, "\xC0\xDF\xE0\xFF\r\n\xC0"},
         {"long.txt", std::string(3 * edit_stream_chunk_size + 123, '\xE0'), kTextCodeCp1251,
          std::string(3 * edit_stream_chunk_size + 123, '\xE0')},
     };

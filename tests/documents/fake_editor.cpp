@@ -14,6 +14,7 @@ bool FakeEditControl::set_text(const char* t) {
     }
     text = t ? t : "";
     unicode = false;
+    is_modified = false;
     return true;
 }
 
@@ -23,6 +24,7 @@ bool FakeEditControl::set_unicode_text(std::string_view utf8) {
     }
     text = utf8;
     unicode = true;
+    is_modified = false;
     return true;
 }
 

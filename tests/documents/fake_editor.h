@@ -20,6 +20,7 @@ public:
     std::int32_t unstorable = 0;
     mutable int chunks_streamed = 0;
     mutable bool streamed_utf8 = false;
+    bool is_modified = false;
 
     bool set_text(const char* t) override;
     bool set_unicode_text(std::string_view utf8) override;
@@ -34,6 +35,8 @@ public:
     std::int32_t stream_out_utf8(EditStream& stream) const override;
     std::int32_t unstorable_count() const override { return unstorable; }
     void set_text_limit(std::int32_t) override {}
+    bool modified() const override { return is_modified; }
+    void set_modified(bool on) override { is_modified = on; }
     EditSelection selection() const override { return {}; }
     void set_selection(std::int32_t, std::int32_t) override {}
     void keep_selection_visible() override {}
@@ -65,6 +68,7 @@ class FakeMainWindow : public MainWindow {
 public:
     FakeMainWindow();
     std::string title_text;
+    bool modified_mark = false;
     std::vector<MenuItem> first_popup;  // "&Вход" as the menu table builds it
 
     EditControl* create_edit_control() override { return nullptr; }
@@ -79,6 +83,7 @@ public:
     void set_icons(const char* const*, const char* const*) override {}
     void set_title(const char* text) override { title_text = text; }
     std::string title() const override { return title_text; }
+    void set_modified_mark(bool on) override { modified_mark = on; }
     WindowRect window_rect() const override { return {}; }
     void show() override {}
     void show_maximized() override {}

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -157,4 +159,78 @@ TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
         EXPECT_TRUE(write_in_chunks(folder.path("big.txt"), big, chunk));
         EXPECT_TRUE(read_file(folder.path("big.txt")) == big) << chunk;
     }
+}
+
+namespace {
+
+nlink_t links_of(const std::string& name) {
+    struct stat info {};
+    ::stat(name.c_str(), &info);
+    return info.st_nlink;
+}
+
+// A process id that no longer runs.
+pid_t ended_process() {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+}  // namespace
+
+TEST(ReplacementFile, AHardLinkedFileIsWrittenInPlaceAndKeepsItsLinks) {
+    TempFolder folder;
+    std::string doc = folder.write("doc.txt", "old text");
+    std::string other = folder.path("other-name.txt");
+    ASSERT_EQ(::link(doc.c_str(), other.c_str()), 0);
+
+    ASSERT_TRUE(write_in_chunks(doc, "the new, longer text", 4));
+    EXPECT_EQ(links_of(doc), 2u);
+    EXPECT_EQ(read_file(other), "the new, longer text");
+    ASSERT_TRUE(write_in_chunks(doc, "short", 4));
+    EXPECT_EQ(read_file(other), "short") << "the old tail is cut";
+    EXPECT_EQ(count_entries(folder.root), 2) << "the backup is gone after success";
+
+    // A write that fails half-way puts the old contents back from the backup.
+    const std::string old_text(30000, 'o');
+    write_file(doc, old_text);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 50000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    bool written = write_in_chunks(doc, std::string(2 << 20, 'n'), 1 << 20);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(read_file(other) == old_text);
+    EXPECT_EQ(links_of(doc), 2u);
+    EXPECT_EQ(count_entries(folder.root), 2);
+}
+
+TEST(ReplacementFile, LeftoversOfAnInterruptedSaveGoWithTheNextSave) {
+    TempFolder folder;
+    std::string doc = folder.write("doc.txt", "old");
+    std::string ended = std::to_string(ended_process());
+    std::string running = std::to_string(::getppid());
+    folder.write(".doc.txt.kivo-" + ended + "-3", "half a save");
+    folder.write(".doc.txt.kivo-backup", "a backup of a save in place");
+    folder.write(".kivo-" + ended + "-0", "half a save of a long name");
+    folder.write(".doc.txt.kivo-" + running + "-1", "another editor saving now");
+    folder.write(".other.txt.kivo-" + ended + "-1", "another file's");
+    folder.write(".doc.txt.kivo-notes", "not ours");
+
+    ASSERT_TRUE(write_in_chunks(doc, "new", 16));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.root)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".doc.txt.kivo-" + running + "-1",
+                                              ".doc.txt.kivo-notes",
+                                              ".other.txt.kivo-" + ended + "-1", "doc.txt"}));
 }

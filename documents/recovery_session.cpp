@@ -1,0 +1,154 @@
+#include "documents/recovery_session.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kLockSuffix = ".lock";
+constexpr std::string_view kRecoverySuffix = ".recovery";
+
+std::string home_folder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        return home;
+    }
+    const passwd* user = getpwuid(getuid());
+    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : ".";
+}
+
+std::string session_file(const std::string& lock_file, std::string_view suffix) {
+    return lock_file.substr(0, lock_file.size() - kLockSuffix.size()) + std::string(suffix);
+}
+
+// The lock, when nobody holds it and the file is still the one named: another editor may
+// have removed it between our open and our lock.
+int lock_if_ended(const std::string& lock_file) {
+    int fd = ::open(lock_file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
+        ::stat(lock_file.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::vector<std::string> lock_files_in(const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().string();
+        if (name.size() > kLockSuffix.size() && name.ends_with(kLockSuffix)) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+struct Candidate {
+    RecoveryRecord record;
+    std::string lock_file;
+    int lock_descriptor = -1;
+    std::filesystem::file_time_type written;
+};
+
+}  // namespace
+
+std::string default_recovery_folder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::string folder =
+        state != nullptr && state[0] == '/' ? std::string(state) : home_folder() + "/.local/state";
+    return folder + "/kivo";
+}
+
+bool start_recovery_session(RecoverySession& session, const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string lock_file = folder + "/editor-" + std::to_string(::getpid()) + "-" +
+                                std::to_string(stamp + attempt) + std::string(kLockSuffix);
+        int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (fd < 0) {
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            ::unlink(lock_file.c_str());
+            return false;
+        }
+        session = {lock_file, session_file(lock_file, kRecoverySuffix), fd};
+        return true;
+    }
+    return false;
+}
+
+std::optional<RecoveryRecord> adopt_ended_session(RecoverySession& session,
+                                                  const std::string& folder) {
+    std::optional<Candidate> newest;
+    for (const std::string& lock_file : lock_files_in(folder)) {
+        int fd = lock_if_ended(lock_file);
+        if (fd < 0) {
+            continue;
+        }
+        std::string recovery_file = session_file(lock_file, kRecoverySuffix);
+        std::error_code error;
+        if (!std::filesystem::exists(recovery_file, error)) {
+            ::unlink(session_file(lock_file, ".recovery.new").c_str());
+            ::unlink(lock_file.c_str());
+            ::close(fd);
+            continue;
+        }
+        std::optional<RecoveryRecord> record = read_recovery_file(recovery_file);
+        auto written = std::filesystem::last_write_time(recovery_file, error);
+        if (!record || (newest && written <= newest->written)) {
+            ::close(fd);  // an unreadable recovery stays for the user to look at
+            continue;
+        }
+        if (newest) {
+            ::close(newest->lock_descriptor);
+        }
+        newest = Candidate{std::move(*record), lock_file, fd, written};
+    }
+    if (!newest) {
+        return std::nullopt;
+    }
+    session = {newest->lock_file, session_file(newest->lock_file, kRecoverySuffix),
+               newest->lock_descriptor};
+    return std::move(newest->record);
+}
+
+void end_recovery_session(RecoverySession& session) {
+    if (session.lock_descriptor < 0) {
+        return;
+    }
+    ::unlink(session.recovery_file.c_str());
+    ::unlink((session.recovery_file + ".new").c_str());
+    ::unlink(session.lock_file.c_str());
+    ::close(session.lock_descriptor);
+    session = RecoverySession{};
+}
+
+void leave_recovery_session(RecoverySession& session) {
+    if (session.lock_descriptor >= 0) {
+        ::close(session.lock_descriptor);
+    }
+    session = RecoverySession{};
+}

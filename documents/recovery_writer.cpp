@@ -1,0 +1,82 @@
+#include "documents/recovery_writer.h"
+
+#include <unistd.h>
+
+namespace {
+
+void carry_out(RecoveryWriter& writer, RecoveryRequest request, const RecoveryRecord& record) {
+    if (request == RecoveryRequest::write) {
+        write_recovery_file(writer.recovery_file, record);
+    } else if (request == RecoveryRequest::remove) {
+        ::unlink(writer.recovery_file.c_str());
+    }
+}
+
+void run_writer(RecoveryWriter& writer) {
+    std::unique_lock lock(writer.mutex);
+    for (;;) {
+        writer.wake.wait(lock, [&] {
+            return writer.request != RecoveryRequest::none || writer.stopping;
+        });
+        if (writer.request == RecoveryRequest::none) {
+            return;
+        }
+        RecoveryRequest request = writer.request;
+        RecoveryRecord record = std::move(writer.record);
+        writer.request = RecoveryRequest::none;
+        writer.busy = true;
+        lock.unlock();
+        carry_out(writer, request, record);
+        lock.lock();
+        writer.busy = false;
+        writer.writes_done += request == RecoveryRequest::write ? 1 : 0;
+        writer.done.notify_all();
+    }
+}
+
+void queue(RecoveryWriter& writer, RecoveryRequest request, RecoveryRecord record) {
+    {
+        std::lock_guard lock(writer.mutex);
+        writer.request = request;
+        writer.record = std::move(record);
+    }
+    writer.wake.notify_one();
+}
+
+}  // namespace
+
+void start_recovery_writer(RecoveryWriter& writer, const std::string& recovery_file) {
+    writer.recovery_file = recovery_file;
+    writer.stopping = false;
+    writer.thread = std::thread(run_writer, std::ref(writer));
+}
+
+void queue_recovery_write(RecoveryWriter& writer, RecoveryRecord record) {
+    queue(writer, RecoveryRequest::write, std::move(record));
+}
+
+void queue_recovery_removal(RecoveryWriter& writer) {
+    queue(writer, RecoveryRequest::remove, {});
+}
+
+void wait_for_recovery_writer(RecoveryWriter& writer) {
+    std::unique_lock lock(writer.mutex);
+    writer.done.wait(lock, [&] { return writer.request == RecoveryRequest::none && !writer.busy; });
+}
+
+int recovery_writes_done(RecoveryWriter& writer) {
+    std::lock_guard lock(writer.mutex);
+    return writer.writes_done;
+}
+
+void stop_recovery_writer(RecoveryWriter& writer) {
+    if (!writer.thread.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(writer.mutex);
+        writer.stopping = true;
+    }
+    writer.wake.notify_one();
+    writer.thread.join();
+}

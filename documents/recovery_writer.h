@@ -1,0 +1,36 @@
+#pragma once
+// Writes a session's recovery file on a thread of its own, so that writing a large text never
+// holds up typing. A request not yet begun is replaced by a newer one: only the latest text
+// matters, and a removal cancels a write still waiting.
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "documents/recovery_file.h"
+
+enum class RecoveryRequest : std::uint8_t { none, write, remove };
+
+struct RecoveryWriter {
+    std::string recovery_file;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable done;
+    RecoveryRequest request = RecoveryRequest::none;
+    RecoveryRecord record;
+    bool busy = false;
+    bool stopping = false;
+    int writes_done = 0;  // recovery files put in place so far
+    std::thread thread;
+};
+
+void start_recovery_writer(RecoveryWriter& writer, const std::string& recovery_file);
+void queue_recovery_write(RecoveryWriter& writer, RecoveryRecord record);
+void queue_recovery_removal(RecoveryWriter& writer);
+// Returns once every queued request has been carried out.
+void wait_for_recovery_writer(RecoveryWriter& writer);
+int recovery_writes_done(RecoveryWriter& writer);
+// Carries out what is queued, then ends the thread.
+void stop_recovery_writer(RecoveryWriter& writer);
