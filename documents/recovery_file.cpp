@@ -85,14 +85,16 @@ std::optional<RecoveryRecord> parse_recovery(std::string_view bytes) {
     std::optional<std::int64_t> opened = reader.number("opened");
     std::optional<std::int64_t> caret = reader.number("caret");
     std::optional<std::int64_t> utf8 = reader.number("utf8");
-    auto is_flag = [](std::optional<std::int64_t> value) { return value && (*value == 0 || *value == 1); };
+    auto is_flag = [](std::optional<std::int64_t> value) {
+        return value && (*value == 0 || *value == 1);
+    };
     if (!code || !caret || !is_flag(opened) || !is_flag(utf8) || *code < INT32_MIN ||
         *code > INT32_MAX || *caret < 0 || *caret > static_cast<std::int64_t>(kMaxDocumentBytes)) {
         return std::nullopt;
     }
     std::optional<std::string_view> path = reader.bytes("path", kMaxPathBytes);
-    std::optional<std::string_view> title = path ? reader.bytes("title", kMaxTitleBytes)
-                                                 : std::nullopt;
+    std::optional<std::string_view> title =
+        path ? reader.bytes("title", kMaxTitleBytes) : std::nullopt;
     // A UTF-8 text may take up to four bytes a character.
     std::size_t text_limit = (*utf8 == 1 ? 4 : 1) * (kMaxDocumentBytes - 1);
     std::optional<std::string_view> text = title ? reader.bytes("text", text_limit) : std::nullopt;
@@ -117,8 +119,8 @@ bool write_recovery_file(const std::string& file, const RecoveryRecord& record) 
     if (fd < 0) {
         return false;
     }
-    bool ok = ::fchmod(fd, 0600) == 0 && write_all_bytes(fd, header) && write_all_bytes(fd, record.text) &&
-              write_all_bytes(fd, "\n") && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && write_all_bytes(fd, header) &&
+              write_all_bytes(fd, record.text) && write_all_bytes(fd, "\n") && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temporary.c_str(), file.c_str()) == 0) {
         sync_folder_of(file);

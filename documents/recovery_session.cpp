@@ -37,7 +37,8 @@ int lock_if_ended(const std::string& lock_file) {
     if (fd < 0) {
         return -1;
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
         ::stat(lock_file.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
         held.st_dev != named.st_dev) {

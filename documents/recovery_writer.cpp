@@ -15,9 +15,8 @@ void carry_out(RecoveryWriter& writer, RecoveryRequest request, const RecoveryRe
 void run_writer(RecoveryWriter& writer) {
     std::unique_lock lock(writer.mutex);
     for (;;) {
-        writer.wake.wait(lock, [&] {
-            return writer.request != RecoveryRequest::none || writer.stopping;
-        });
+        writer.wake.wait(
+            lock, [&] { return writer.request != RecoveryRequest::none || writer.stopping; });
         if (writer.request == RecoveryRequest::none) {
             return;
         }

@@ -175,8 +175,7 @@ void write_pending(ReplacementFile& file) {
 }
 
 bool finish_in_place(ReplacementFile& file) {
-    bool ok = !file.failed &&
-              ::ftruncate(file.descriptor, static_cast<off_t>(file.written)) == 0 &&
+    bool ok = !file.failed && ::ftruncate(file.descriptor, static_cast<off_t>(file.written)) == 0 &&
               ::fsync(file.descriptor) == 0;
     ok = ::close(file.descriptor) == 0 && ok;
     file.descriptor = -1;

@@ -55,8 +55,8 @@ RecoveryRecord current_record() {
         return record;
     }
     record.text.resize(static_cast<std::size_t>(edit_control->text_length()) + 1);
-    std::int32_t copied = edit_control->copy_text(record.text.data(),
-                                                  static_cast<std::int32_t>(record.text.size()));
+    std::int32_t copied =
+        edit_control->copy_text(record.text.data(), static_cast<std::int32_t>(record.text.size()));
     record.text.resize(static_cast<std::size_t>(copied));
     return record;
 }
@@ -135,7 +135,8 @@ void note_text_edited() {
     if (!keeping.unsaved_since) {
         keeping.unsaved_since = now;
     }
-    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - *keeping.unsaved_since);
+    auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - *keeping.unsaved_since);
     auto left = recovery_longest_wait_ms - static_cast<std::int32_t>(waited.count());
     main_window->start_timer(recovery_timer_id, std::clamp(left, 0, recovery_pause_ms));
 }

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,11 +9,9 @@
 #include <QLocale>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QWidget>
 #include <QTranslator>
 #include <QUrl>
-#include <fcntl.h>
-#include <unistd.h>
+#include <QWidget>
 
 #include <clocale>
 #include <csignal>
@@ -96,8 +96,8 @@ void on_termination_signal(void (*handler)()) {
     if (signal_pipe[0] >= 0 || ::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
-    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read,
-                                         QApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char bytes[16];
         while (::read(signal_pipe[0], bytes, sizeof bytes) > 0) {

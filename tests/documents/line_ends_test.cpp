@@ -7,12 +7,9 @@ TEST(DosLineEnds, EveryBareLineFeedGetsItsCarriageReturn) {
         std::vector<std::string> chunks;
         std::string expected;
     } cases[] = {
-        {{"a\nb\n"}, "a\r\nb\r\n"},
-        {{"a\r\nb"}, "a\r\nb"},
-        {{"\n\n"}, "\r\n\r\n"},
+        {{"a\nb\n"}, "a\r\nb\r\n"},   {{"a\r\nb"}, "a\r\nb"}, {{"\n\n"}, "\r\n\r\n"},
         {{"a\r", "\nb"}, "a\r\nb"},  // a CR LF split between two chunks
-        {{"a\r", "b\n"}, "a\rb\r\n"},
-        {{"", "\n"}, "\r\n"},
+        {{"a\r", "b\n"}, "a\rb\r\n"}, {{"", "\n"}, "\r\n"},
     };
     for (const Case& c : cases) {
         std::string out;

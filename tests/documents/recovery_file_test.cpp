@@ -133,8 +133,8 @@ TEST(RecoverySession, TheNewestEndedRecoveryIsTakenAndEmptySessionsGo) {
     record.text = "newer";
     ASSERT_TRUE(write_recovery_file(newer.recovery_file, record));
     std::filesystem::last_write_time(
-        older.recovery_file, std::filesystem::last_write_time(newer.recovery_file) -
-                                 std::chrono::seconds(5));
+        older.recovery_file,
+        std::filesystem::last_write_time(newer.recovery_file) - std::chrono::seconds(5));
     std::string older_lock = older.lock_file;
     leave_recovery_session(older);
     leave_recovery_session(newer);

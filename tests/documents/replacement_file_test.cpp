@@ -230,7 +230,7 @@ TEST(ReplacementFile, LeftoversOfAnInterruptedSaveGoWithTheNextSave) {
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".doc.txt.kivo-" + running + "-1",
-                                              ".doc.txt.kivo-notes",
-                                              ".other.txt.kivo-" + ended + "-1", "doc.txt"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{".doc.txt.kivo-" + running + "-1", ".doc.txt.kivo-notes",
+                                        ".other.txt.kivo-" + ended + "-1", "doc.txt"}));
 }
