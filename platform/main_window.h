@@ -21,15 +21,15 @@ struct WindowRect {
 };
 
 enum class WindowMessage : std::uint8_t {
-    create,       // inside create_main_window, before it returns
-    size,         // the client area changed size or the window was minimised
-    set_focus,    // the window became active
-    close,        // close box, system menu, Alt+F4 or post_close; the window stays until destroy
-    destroy,      // inside destroy
-    command,      // a menu item or an accelerator: id is the command
-    timer,        // id is the timer
-    drop_files,   // files dropped on the window or the editor
-    edit_change,  // the editor's text was changed by an edit (never by set_text)
+    create,      // inside create_main_window, before it returns
+    size,        // the client area changed size or the window was minimised
+    set_focus,   // the window became active
+    close,       // close box, system menu, Alt+F4 or post_close; the window stays until destroy
+    destroy,     // inside destroy
+    command,     // a menu item or an accelerator: id is the command
+    timer,       // id is the timer
+    drop_files,  // files dropped on the window or the editor
+    edited,      // the editor's text was changed by an edit (never by set_text)
 };
 
 enum class SizeKind : std::uint8_t { restored, minimized, maximized };

@@ -85,7 +85,7 @@ void main_window_proc(MainWindow& window, const WindowEvent& event) {
         case WindowMessage::drop_files:
             open_dropped_files(event.dropped_files);
             break;
-        case WindowMessage::edit_change:
+        case WindowMessage::edited:
             note_text_edited();
             break;
     }

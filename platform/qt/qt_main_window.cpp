@@ -74,7 +74,7 @@ EditControl* QtMainWindow::create_edit_control() {
             event.dropped_files = std::move(files);
             deliver(event);
         };
-        edit_->on_edited = [this] { deliver(event_of(WindowMessage::edit_change)); };
+        edit_->on_edited = [this] { deliver(event_of(WindowMessage::edited)); };
     }
     return edit_;
 }
