@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/voice_extensions.h"
 #include "engine/voice_path.h"
 #include "platform/wav_header.h"
 
@@ -233,6 +234,12 @@ public:
     std::uint32_t reported_sounds[sound_table_size + package_entries] = {};
     std::int32_t reported_sound_count = 0;
     char voice_folder[voice_folder_size] = {};  // relative voice names resolve here
+
+    // Files a voice may name after its 35th configuration token; empty when it names none.
+    char number_words_path[path_size] = {};
+    char intonation_path[path_size] = {};
+    NumberWords number_words;
+    Intonation intonation;
 };
 
 // The program's one engine. Tests construct engines of their own instead.

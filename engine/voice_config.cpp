@@ -143,3 +143,16 @@ bool read_output_settings(SpeechEngine& engine, std::FILE* file) {
     run.integer(engine.play);
     return run.ok();
 }
+
+void read_extension_settings(SpeechEngine& engine, std::FILE* file) {
+    engine.number_words_path[0] = '\0';
+    engine.intonation_path[0] = '\0';
+    TokenRun run(file);
+    run.word(engine.number_words_path, path_size);
+    run.word(engine.intonation_path, path_size);
+    for (char* path : {engine.number_words_path, engine.intonation_path}) {
+        if (std::strcmp(path, "-") == 0) {
+            path[0] = '\0';
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#include "frontend/keyed_list_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/token_reader.h"
+
+bool read_keyed_lists(const char* path, const KeyedRecord& record) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        return false;
+    }
+    char key[keyed_word_size];
+    std::int32_t count = 0;
+    WordList words;
+    bool whole = true;
+    while (whole && read_token(file, key, sizeof key) > 0 && read_int_token(file, count)) {
+        words.count = 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            char word[keyed_word_size];
+            const std::size_t length = read_token(file, word, sizeof word);
+            if (length == 0) {
+                whole = false;
+                break;
+            }
+            if (words.count < keyed_list_capacity) {
+                char* slot = words.words[words.count++];
+                slot[0] = '\0';
+                if (length < sizeof word) {
+                    std::memcpy(slot, word, length + 1);
+                }
+            }
+        }
+        if (whole) {
+            record(key, words);
+        }
+    }
+    std::fclose(file);
+    return true;
+}
+
+int list_number(const WordList& list, int index, int fallback) {
+    std::int32_t value = 0;
+    if (index < 0 || index >= list.count || !parse_int_token(list.words[index], value)) {
+        return fallback;
+    }
+    return value;
+}
