@@ -2,6 +2,7 @@
 // words (see number_words.h for what it reads and how).
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "frontend/number_words.h"
@@ -22,6 +23,13 @@ bool is_letter(char c) {
     const unsigned char b = static_cast<unsigned char>(c);
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b >= 0xC0 || b == 0xA8 ||
            b == 0xB8;
+}
+
+void append_word(TextBuilder& out, const char* word) {
+    if (out.last() != ' ' && out.last() != '\0') {
+        out.append(' ');
+    }
+    out.append(word, std::strlen(word));
 }
 
 int digit_run(const char* text, int pos) {
@@ -81,27 +89,27 @@ public:
         if (count_ == 0) {
             return add_ordinal(masculine, gender);
         }
-        char joined[derived_size] = {};
-        std::strncat(joined, words_[count_ - 1], keyed_word_size);
+        char joined[derived_size];
+        std::snprintf(joined, sizeof joined, "%s", words_[count_ - 1]);
         derive(joined, masculine, gender);
         words_[count_ - 1] = derived_;
     }
 
-    void write(TextBuilder& out) const {
+    // The words, apart from the text around them by one space.
+    void write(TextBuilder& out, char next) const {
         for (int k = 0; k < count_; ++k) {
-            out.append(' ');
-            out.append(words_[k], std::strlen(words_[k]));
+            append_word(out, words_[k]);
         }
-        out.append(' ');
+        if (is_letter(next) || is_digit(next)) {
+            out.append(' ');
+        }
     }
 
     bool empty() const { return count_ == 0; }
 
 private:
     void derive(const char* first, const char* second, Gender gender) {
-        derived_[0] = '\0';
-        std::strncat(derived_, first, keyed_word_size);
-        std::strncat(derived_, second, keyed_word_size);
+        std::snprintf(derived_, sizeof derived_, "%s%s", first, second);
         if (gender == Gender::masculine) {
             return;
         }
@@ -299,15 +307,9 @@ public:
 
     // Reads the number that starts at pos and returns the position after it.
     int read(int pos) {
-        if (pos > 0 && is_letter(text_[pos - 1])) {
-            out_.append(' ');
-        }
         int end = 0;
         if (!read_date(pos, end)) {
             end = read_number(pos);
-        }
-        if (is_letter(text_[end])) {
-            out_.append(' ');
         }
         return end;
     }
@@ -377,7 +379,7 @@ private:
         int end = n.end;
         if (n.digitwise) {
             add_digit_by_digit(words, text_, pos, end - pos);
-            words.write(out_);
+            words.write(out_, text_[end]);
             return end;
         }
         Form form;
@@ -387,7 +389,7 @@ private:
             words.add(list_point, 0);
             words.add(list_and, 0);
             add_fraction(words, text_, end + 1, fraction);
-            words.write(out_);
+            words.write(out_, text_[end + 1 + fraction]);
             return end + 1 + fraction;
         }
         if (ordinal_suffix(end, form.gender)) {
@@ -405,7 +407,7 @@ private:
             words.add(list_times, 0);
             end += times;
         }
-        words.write(out_);
+        words.write(out_, text_[end]);
         return end;
     }
 
@@ -442,15 +444,18 @@ private:
             month > 12 || list(list_months).count < 12) {
             return false;
         }
-        Words words(table_);
-        add_cardinal(words, day, {true, Gender::masculine});
-        words.add(list(list_months).words[month - 1]);
         end = year_at + year_digits;
-        add_cardinal(words, digits_value(text_, year_at, year_digits), {true, Gender::feminine});
+        Words day_words(table_);  // each ordinal its own words: one made word apiece
+        add_cardinal(day_words, day, {true, Gender::masculine});
+        day_words.add(list(list_months).words[month - 1]);
+        day_words.write(out_, ' ');
+        Words year_words(table_);
+        add_cardinal(year_words, digits_value(text_, year_at, year_digits),
+                     {true, Gender::feminine});
         if (!year_follows(end)) {
-            words.add(list_year, 0);
+            year_words.add(list_year, 0);
         }
-        words.write(out_);
+        year_words.write(out_, text_[end]);
         return true;
     }
 
@@ -473,10 +478,8 @@ bool read_numbers(const SpeechEngine& engine, char* text, int capacity) {
     NumberReader reader(table, text, out);
     for (int pos = 0; text[pos] != '\0';) {
         if (is_minus(text, pos)) {
-            const char* minus = table.lists[list_minus].count > 0 ? table.lists[list_minus].words[0]
-                                                                 : "";
-            out.append(' ');
-            out.append(minus, std::strlen(minus));
+            append_word(out, table.lists[list_minus].count > 0 ? table.lists[list_minus].words[0]
+                                                               : "");
             pos += 1;
         } else if (is_digit(text[pos]) && (pos == 0 || !is_digit(text[pos - 1]))) {
             pos = reader.read(pos);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/voice_path.h"
 #include "frontend/keyed_list_file.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr const char* list_keys[number_list_count] = {
 bool load_number_words(SpeechEngine& engine, const char* path) {
     NumberWords& target = engine.number_words;
     target = NumberWords{};
-    const bool opened = read_keyed_lists(path, [&target](const char* key, const WordList& words) {
+    const bool opened = read_keyed_lists(voice_path(engine, path).c_str(), [&target](const char* key, const WordList& words) {
         for (int k = 0; k < number_list_count; ++k) {
             if (std::strcmp(key, list_keys[k]) == 0) {
                 target.lists[k] = words;

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "engine/renderer.h"
+#include "frontend/intonation.h"
 #include "frontend/lower_case.h"
 #include "frontend/normalization_passes.h"
+#include "frontend/number_words.h"
 #include "frontend/text_buffer.h"
 #include "frontend/tokenizer.h"
 
@@ -28,8 +30,13 @@ bool append_full_stop(char* text, int capacity) {
 
 bool make_plan(SpeechEngine& engine, std::string_view piece, char* text) {
     const int capacity = text_capacity(engine.max_text_length);
-    return normalize_utterance(engine, piece, text, capacity) && tokenize(engine, text) &&
-           copy_tokens_to_plan(engine);
+    if (!normalize_utterance(engine, piece, text, capacity) || !tokenize(engine, text)) {
+        return false;
+    }
+    if (engine.intonation.loaded) {
+        apply_intonation(engine, text);
+    }
+    return copy_tokens_to_plan(engine);
 }
 
 // The last space at 1 .. limit, so that a piece ends just before it; 0 when there is none.
@@ -86,6 +93,9 @@ bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, cha
     text[piece.size() + 1] = ' ';
     text[piece.size() + 2] = '\0';
     fold_to_lower_case(text, piece.size() + 2);
+    if (engine.number_words.loaded && !read_numbers(engine, text, capacity)) {
+        return false;
+    }
     if (engine.abbreviation_rule_on != 0 && !expand_abbreviations(engine, text, capacity)) {
         return false;
     }

@@ -48,6 +48,9 @@ public:
 
     bool overflowed() const { return overflowed_; }
 
+    // The last byte appended; NUL when there is none.
+    char last() const { return length_ > 0 ? bytes_[length_ - 1] : '\0'; }
+
     // Copies the text with its terminator; refuses when anything did not fit.
     bool copy_to(char* target) const {
         if (overflowed_) {

@@ -6,6 +6,8 @@
 #include "engine/voice_config.h"
 #include "engine/voice_file.h"
 #include "engine/voice_path.h"
+#include "frontend/intonation.h"
+#include "frontend/number_words.h"
 #include "frontend/rule_tables.h"
 #include "frontend/unit_table.h"
 #include "frontend/voice_folder.h"
@@ -14,6 +16,19 @@ namespace {
 
 void report_unopened(const char* path) {
     std::fprintf(stderr, "kivo: cannot open the voice table \"%s\"\n", path);
+}
+
+// The number words and the intonation, each only when the voice names its file.
+void load_voice_extensions(SpeechEngine& engine, const UnopenedFile& unopened) {
+    engine.number_words = NumberWords{};
+    engine.intonation = Intonation{};
+    if (engine.number_words_path[0] != '\0' &&
+        !load_number_words(engine, engine.number_words_path)) {
+        unopened(engine.number_words_path);
+    }
+    if (engine.intonation_path[0] != '\0' && !load_intonation(engine, engine.intonation_path)) {
+        unopened(engine.intonation_path);
+    }
 }
 
 }  // namespace
@@ -39,6 +54,8 @@ bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables)
     }
     load_rule_tables(engine, unopened);
     read_output_settings(engine, file);
+    read_extension_settings(engine, file);
+    load_voice_extensions(engine, unopened);
     std::fclose(file);
     return true;
 }

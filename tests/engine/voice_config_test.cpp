@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tests/engine/engine_fixture.h"
@@ -74,6 +75,32 @@ TEST_F(VoiceConfig, EveryTokenLandsInItsMemberInOrder) {
     EXPECT_EQ(e.write_wav, 1);
     EXPECT_EQ(e.play, 1);
     EXPECT_FALSE(package_held(e));
+}
+
+// Tokens 36 and 37 name the extension files; "-" or no token names none, even on a reload.
+TEST_F(VoiceConfig, ExtensionFilesFollowTheThirtyFifthToken) {
+    struct Row {
+        std::string tail;
+        const char* numbers;
+        const char* intonation;
+    };
+    const Row rows[] = {
+        {" chisla.txt intonacia.txt", "chisla.txt", "intonacia.txt"},
+        {" - intonacia.txt", "", "intonacia.txt"},
+        {" chisla.txt", "chisla.txt", ""},
+        {"", "", ""},
+    };
+    for (const Row& row : rows) {
+        std::strcpy(engine().number_words_path, "old.txt");
+        write_text("osnova_kivo.txt", join(full_configuration, 35) + row.tail);
+        std::FILE* file = std::fopen("osnova_kivo.txt", "r");
+        read_voice_settings(engine(), file);
+        read_output_settings(engine(), file);
+        read_extension_settings(engine(), file);
+        std::fclose(file);
+        EXPECT_STREQ(engine().number_words_path, row.numbers) << row.tail;
+        EXPECT_STREQ(engine().intonation_path, row.intonation) << row.tail;
+    }
 }
 
 TEST_F(VoiceConfig, TraceLinesAreExact) {

@@ -14,6 +14,7 @@
 #include "engine/speech_engine.h"
 #include "frontend/lower_case.h"
 #include "frontend/normalization_passes.h"
+#include "frontend/number_words.h"
 #include "frontend/rule_tables.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/text_buffer.h"
@@ -135,6 +136,11 @@ private:
             engine.max_text_length = std::stoi(tokens);
             return;
         }
+        if (name == "voice_number_words") {
+            const fs::path voice_file = fs::path(KIVO_SOURCE_VOICE_DIR) / "chisla.txt";
+            EXPECT_TRUE(load_number_words(engine, voice_file.c_str())) << where;
+            return;
+        }
         const std::string path = (folder_ / (name + ".txt")).string();
         std::ofstream(path) << tokens << "\n";
         if (name == "units") {
@@ -151,6 +157,8 @@ private:
         } else if (name == "expansion") {
             EXPECT_TRUE(load_expansion_file(engine, path.c_str())) << where;
             engine.expansion_rule_on = switch_on;
+        } else if (name == "number_words") {
+            EXPECT_TRUE(load_number_words(engine, path.c_str())) << where;
         } else if (name == "letter_rule") {
             EXPECT_TRUE(load_letter_rule_file(engine, path.c_str())) << where;
             engine.letter_rule_on = switch_on;
@@ -209,6 +217,12 @@ TEST(FrontEndCases, ExpansionPass) {
 TEST(FrontEndCases, LetterRulePass) {
     run_cases("letter_rule.txt",
               text_step([](SpeechEngine& engine, char* text) { apply_letter_rule(engine, text); }));
+}
+
+TEST(FrontEndCases, NumberPass) {
+    run_cases("numbers.txt", text_step([](SpeechEngine& engine, char* text) {
+                  EXPECT_TRUE(read_numbers(engine, text, text_buffer_capacity));
+              }));
 }
 
 TEST(FrontEndCases, WholeUtterance) {

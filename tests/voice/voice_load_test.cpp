@@ -296,13 +296,16 @@ TEST_F(DefaultVoice, NBeforeAVelarIsTheVelarNasal) {
 
 TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftly) {
     const int soft_a = sound_code_named(engine(), "a_on");
-    const int a = sound_code_named(engine(), "a");
     ASSERT_GE(soft_a, 0);
+    auto is_a = [&](int code) {  // at any pitch
+        const std::string name = engine().sound_table[code].file_name;
+        return name == "zvuci/a.wav" || name.starts_with("zvuci/a_p");
+    };
     auto soft_starts = [&](const char* text) {
         const std::vector<int> codes = codes_of(text);
         int count = 0;
         for (std::size_t i = 0; i + 1 < codes.size(); ++i) {
-            count += codes[i] == soft_a && codes[i + 1] == a;
+            count += codes[i] == soft_a && is_a(codes[i + 1]);
         }
         return count;
     };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/voice/sound_analysis.h"
+#include "tools/voicebuild/voice_table.h"
 
 namespace {
 
@@ -78,7 +79,18 @@ TEST(VoiceSounds, VowelFormantsLieWithinTwelvePercentOfTheTargets) {
     }
 }
 
-TEST(VoiceSounds, EveryVoicedPeriodRepeatsAtAbout110Hz) {
+// The voice's own pitch, or for a pitch variant "<vowel>_p<k>" the pitch of its level.
+double intended_pitch(const std::string& stem) {
+    const std::size_t mark = stem.rfind("_p");
+    const PitchLevels& levels = voice_pitch_levels();
+    if (mark == std::string::npos || mark + 2 >= stem.size()) {
+        return 110.25;
+    }
+    return double(analysis_rate) / levels.periods[std::stoul(stem.substr(mark + 2))];
+}
+
+TEST(VoiceSounds, EveryVoicedPeriodRepeatsAtItsPitch) {
+    int variants = 0;
     for (const auto& [stem, listed] : sound_list()) {
         if (!listed.tonal) {
             continue;
@@ -87,8 +99,11 @@ TEST(VoiceSounds, EveryVoicedPeriodRepeatsAtAbout110Hz) {
         ASSERT_FALSE(period.empty()) << stem;
         if (max_abs(period) == 0)
             continue;  // the silent periods
-        EXPECT_NEAR(pitch_hz(repeated(period, 10)), 110.0, 5.5) << stem;
+        const double intended = intended_pitch(stem);
+        variants += intended != 110.25;
+        EXPECT_NEAR(pitch_hz(repeated(period, 10)), intended, 0.05 * intended) << stem;
     }
+    EXPECT_GT(variants, 0);
 }
 
 TEST(VoiceSounds, NoPeriodJumpsAtItsSeam) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int period_length = 200;      // 110.25 Hz
+constexpr int default_period = 200;     // 110.25 Hz
 constexpr double open_quotient = 0.55;  // share of the period the glottis is open
 constexpr int settle_periods = 100;     // long enough for every resonator to ring steady
 constexpr int sustained_periods = 120;
@@ -91,16 +91,20 @@ void scale(Samples& s, double factor) {
     }
 }
 
+int period_of(const SoundSpec& params) {
+    return params.period > 0 ? params.period : default_period;
+}
+
 // KLGLOTT88: the flow derivative over the open phase, zero while the glottis is closed.
-double glottal_flow_derivative(int n) {
-    const double open = open_quotient * period_length;
-    const double t = (n % period_length) / open;
+double glottal_flow_derivative(int n, int period) {
+    const double open = open_quotient * period;
+    const double t = (n % period) / open;
     return t < 1.0 ? 2 * t - 3 * t * t : 0.0;
 }
 
-double glottal_flow(int n) {
-    const double open = open_quotient * period_length;
-    const double t = (n % period_length) / open;
+double glottal_flow(int n, int period) {
+    const double open = open_quotient * period;
+    const double t = (n % period) / open;
     return t < 1.0 ? 6.75 * (t * t - t * t * t) : 0.0;  // peak 1 at t = 2/3
 }
 
@@ -119,9 +123,10 @@ Samples voiced_sustained(const SoundSpec& params, int length) {
     Antiresonator zero(nasal ? params.nasal_zero.freq : 1000,
                        nasal ? params.nasal_zero.bandwidth : 100);
     Samples out(length);
+    const int period = period_of(params);
     double tilted = 0;
     for (int n = 0; n < length; ++n) {
-        tilted = (1 - params.tilt) * glottal_flow_derivative(n) + params.tilt * tilted;
+        tilted = (1 - params.tilt) * glottal_flow_derivative(n, period) + params.tilt * tilted;
         double x = nasal ? zero(tilted) : tilted;
         for (Resonator& r : cascade) {
             x = r(x);
@@ -166,10 +171,11 @@ Samples white_noise(const char* name, int length) {
 // whole sound is periodic and one period of it can be cut.
 Samples voiced_fricative_sustained(const SoundSpec& params, int length) {
     Samples voicing = voiced_sustained(params, length);
-    const Samples pattern = white_noise(params.name, period_length);
+    const int period = period_of(params);
+    const Samples pattern = white_noise(params.name, period);
     Samples source(length);
     for (int n = 0; n < length; ++n) {
-        source[n] = pattern[n % period_length] * (0.35 + 0.65 * glottal_flow(n));
+        source[n] = pattern[n % period] * (0.35 + 0.65 * glottal_flow(n, period));
     }
     const Samples frication = noise_bands(params, source);
     const double voicing_rms = rms(voicing, length / 2, length);
@@ -184,15 +190,15 @@ Samples voiced_fricative_sustained(const SoundSpec& params, int length) {
 // Where to cut: the rising zero crossing nearest to a glottal opening in the middle of the
 // sustained sound, so that all periods start at the same phase of the glottal cycle and
 // cross-fade pulse on pulse; the step across the seam must not exceed the steps inside.
-int cut_start(const Samples& s, int periods) {
-    const int middle = (settle_periods + (sustained_periods - settle_periods) / 2) * period_length;
+int cut_start(const Samples& s, int periods, int period) {
+    const int middle = (settle_periods + (sustained_periods - settle_periods) / 2) * period;
     int best = -1;
-    for (int distance = 0; distance < period_length / 2 && best < 0; ++distance) {
+    for (int distance = 0; distance < period / 2 && best < 0; ++distance) {
         for (int n : {middle + distance, middle - distance}) {
             if (!(s[n - 1] < 0 && s[n] >= 0)) {
                 continue;
             }
-            const int end = n + periods * period_length;
+            const int end = n + periods * period;
             double largest_inside = 0;
             for (int i = n + 1; i < end; ++i) {
                 largest_inside = std::max(largest_inside, std::abs(s[i] - s[i - 1]));
@@ -206,12 +212,12 @@ int cut_start(const Samples& s, int periods) {
     return best;
 }
 
-Samples cut_periods(const Samples& sustained, int periods) {
-    const int start = cut_start(sustained, periods);
+Samples cut_periods(const Samples& sustained, int periods, int period) {
+    const int start = cut_start(sustained, periods, period);
     if (start < 0) {
         return {};
     }
-    Samples cut(sustained.begin() + start, sustained.begin() + start + periods * period_length);
+    Samples cut(sustained.begin() + start, sustained.begin() + start + periods * period);
     const double level = rms(cut, 0, cut.size());
     scale(cut, level > 0 ? 1 / level : 1);
     return cut;
@@ -290,7 +296,8 @@ Samples voiced_release(const SoundSpec& params) {
         return s;
     }
     Samples onset =
-        cut_periods(voiced_sustained(params, sustained_periods * period_length), params.onset_periods);
+        cut_periods(voiced_sustained(params, sustained_periods * period_of(params)),
+                    params.onset_periods, period_of(params));
     if (onset.empty()) {
         return {};
     }
@@ -306,22 +313,24 @@ Samples voiced_release(const SoundSpec& params) {
 Samples tap(const SoundSpec& params) {
     const int periods =
         std::max(1, static_cast<int>(std::lround(ms_to_samples(params.duration_ms) /
-                                                 static_cast<double>(period_length))));
-    return cut_periods(voiced_sustained(params, sustained_periods * period_length), periods);
+                                                 static_cast<double>(period_of(params)))));
+    return cut_periods(voiced_sustained(params, sustained_periods * period_of(params)), periods,
+                       period_of(params));
 }
 
 }  // namespace
 
 Samples synthesize(const SoundSpec& params) {
+    const int period = period_of(params);
     switch (params.make) {
         case Make::silence:
-            return Samples(params.kind == Kind::T ? period_length : ms_to_samples(params.duration_ms),
+            return Samples(params.kind == Kind::T ? period : ms_to_samples(params.duration_ms),
                            0.0);
         case Make::voiced:
-            return cut_periods(voiced_sustained(params, sustained_periods * period_length), 1);
+            return cut_periods(voiced_sustained(params, sustained_periods * period), 1, period);
         case Make::voiced_fricative:
-            return cut_periods(voiced_fricative_sustained(params, sustained_periods * period_length),
-                               1);
+            return cut_periods(voiced_fricative_sustained(params, sustained_periods * period), 1,
+                               period);
         case Make::fricative:
             return fricative(params);
         case Make::affricate:

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct Voice {
     std::vector<std::pair<std::string, std::string>> abbreviations;
     std::vector<std::pair<std::string, std::string>> expansions;
     std::string followers, rule_from, rule_to, rule_followers, space_keep, pair_from, pair_to;
+    std::string number_words, intonation;  // the extension files, whole
 };
 
 // Decodes one UTF-8 character at pos and moves pos past it.
@@ -248,6 +250,58 @@ bool make_rules(Voice& voice, std::string& error) {
     return true;
 }
 
+// "key count word…" records, one a line, as the front end's extension files are read.
+bool keyed_lists(std::span<const KeyedList> lists, std::string& out, std::string& error) {
+    for (const KeyedList& list : lists) {
+        const std::string_view utf8 = list.words;
+        std::vector<std::string> words;
+        for (std::size_t pos = 0; pos < utf8.size();) {
+            const std::size_t end = std::min(utf8.find(' ', pos), utf8.size());
+            std::string word;
+            if (!convert(utf8.substr(pos, end - pos), word, error)) {
+                return false;
+            }
+            if (word.size() >= std::size_t(keyed_word_size) ||
+                words.size() == std::size_t(keyed_list_capacity)) {
+                return fail(error, std::string("list does not fit: ") + list.key);
+            }
+            words.push_back(word);
+            pos = end + 1;
+        }
+        out += std::string(list.key) + " " + std::to_string(words.size());
+        for (const std::string& w : words) {
+            out += " " + w;
+        }
+        out += "\n";
+    }
+    return true;
+}
+
+// The intonation file: its contours, then each pitched sound's codes at every level.
+bool make_extensions(Voice& voice, const std::map<std::string, int>& codes, std::string& error) {
+    const PitchLevels& levels = voice_pitch_levels();
+    if (levels.periods.size() > std::size_t(pitch_level_capacity) ||
+        levels.sounds.size() > std::size_t(pitch_variant_capacity)) {
+        return fail(error, "too many pitch levels or pitched sounds");
+    }
+    voice.intonation = "levels 1 " + std::to_string(levels.periods.size()) + "\n";
+    if (!keyed_lists(voice_intonation(), voice.intonation, error) ||
+        !keyed_lists(voice_number_words(), voice.number_words, error)) {
+        return false;
+    }
+    for (const char* name : levels.sounds) {
+        std::string row = "variant " + std::to_string(levels.periods.size() + 1) + " " +
+                          std::to_string(codes.at(name));
+        for (std::size_t level = 0; level < levels.periods.size(); ++level) {
+            const std::string variant = std::string(name) + "_p" + std::to_string(level);
+            row += " " + std::to_string(int(level) == levels.base_level ? codes.at(name)
+                                                                         : codes.at(variant));
+        }
+        voice.intonation += row + "\n";
+    }
+    return true;
+}
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 class OutFile {
@@ -368,7 +422,7 @@ std::string abbreviation_file(const Voice& voice) {
     return out + "### ###\n";
 }
 
-// The 35 tokens of the voice configuration, one a line.
+// The 35 tokens of the voice configuration and the two extension files, one a line.
 std::string configuration() {
     namespace vf = voice_file;
     const std::string tokens[] = {
@@ -407,6 +461,8 @@ std::string configuration() {
         "izhod.wav",
         "0",
         "1",  // no WAV file per render; play
+        vf::number_words,
+        vf::intonation,  // numbers read as words; pitch by the place in the sentence
     };
     std::string out;
     for (const std::string& t : tokens) {
@@ -452,6 +508,8 @@ bool write_voice(const Voice& voice, const std::filesystem::path& folder, std::s
          write_text(folder / voice_file::space_rule, letter_tokens(voice.space_keep)) &&
          write_text(folder / voice_file::pair_rule, pair_rule_file(voice)) &&
          write_text(folder / voice_file::abbreviations, abbreviation_file(voice)) &&
+         write_text(folder / voice_file::number_words, voice.number_words) &&
+         write_text(folder / voice_file::intonation, voice.intonation) &&
          write_text(folder / voice_file::configuration, configuration());
     return ok || fail(error, "cannot write into " + folder.string());
 }
@@ -464,5 +522,6 @@ bool build_voice(const std::string& folder, std::string& error) {
     std::map<char32_t, std::vector<int>> phonemes;
     return make_sounds(voice, sound_codes, error) && phoneme_codes(sound_codes, phonemes, error) &&
            make_units(voice, phonemes, error) && make_rules(voice, error) &&
+           make_extensions(voice, sound_codes, error) &&
            write_voice(voice, folder, error);
 }

@@ -16,6 +16,8 @@ inline constexpr const char* expansions = "razshirenia.txt";
 inline constexpr const char* space_rule = "intervali.txt";
 inline constexpr const char* pair_rule = "dvoiki.txt";
 inline constexpr const char* abbreviations = "sakrashtenia.txt";
+inline constexpr const char* number_words = "chisla.txt";
+inline constexpr const char* intonation = "intonacia.txt";
 }  // namespace voice_file
 
 // Builds the voice of voice_table.cpp into folder (created when missing). On failure says why

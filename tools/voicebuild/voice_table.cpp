@@ -14,6 +14,8 @@
 
 #include "tools/voicebuild/voice_table.h"
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -289,12 +291,109 @@ constexpr VowelAfterConsonant vowels_after_consonants[] = {
     {"у", "У", false}, {"е", "Е", true},  {"и", "И", true},
 };
 
+// Numbers as words: the lists of frontend/number_words.h. Ordinals are written masculine; the
+// endings give the feminine and the neuter (стотен → стотна, стотно; втори → втора, второ).
+constexpr KeyedList number_words[] = {
+    {"digits", "нула едно две три четири пет шест седем осем девет"},
+    {"masculine", "един два"},
+    {"feminine", "една две"},
+    {"teens", "десет единадесет дванадесет тринадесет четиринадесет петнадесет шестнадесет "
+              "седемнадесет осемнадесет деветнадесет"},
+    {"tens", "двадесет тридесет четиридесет петдесет шестдесет седемдесет осемдесет деветдесет"},
+    {"hundreds", "сто двеста триста четиристотин петстотин шестстотин седемстотин осемстотин "
+                 "деветстотин"},
+    {"thousand", "хиляда хиляди"},
+    {"million", "милион милиона"},
+    {"billion", "милиард милиарда"},
+    {"ordinals", "първи втори трети четвърти пети шести седми осми девети"},
+    {"ordinal_teens", "десети единадесети дванадесети тринадесети четиринадесети петнадесети "
+                      "шестнадесети седемнадесети осемнадесети деветнадесети"},
+    {"ordinal_tens", "двадесети тридесети четиридесети петдесети шестдесети седемдесети "
+                     "осемдесети деветдесети"},
+    {"ordinal_hundreds", "стотен двестотен тристотен четиристотен петстотен шестстотен "
+                         "седемстотен осемстотен деветстотен"},
+    {"ordinal_scales", "хиляден милионен милиарден"},
+    {"endings", "ен на но и а о"},
+    {"and", "и"},
+    {"minus", "минус"},
+    {"point", "цяло"},
+    {"times", "по"},
+    {"times_letters", "х x"},
+    {"masculine_suffixes", "ви ри ти ми"},
+    {"feminine_suffixes", "ва ра та ма"},
+    {"neuter_suffixes", "во ро то мо"},
+    {"year_words", "г. год."},
+    {"year", "година"},
+    {"months", "януари февруари март април май юни юли август септември октомври ноември "
+               "декември"},
+    {"masculine_nouns", "лв. лев лева ч. час часа км. километър километра кг. килограм "
+                        "килограма метър метра долар долара градус градуса ден дни път пъти "
+                        "месец месеца век века брой броя млн. милион милиона млрд. милиард "
+                        "милиарда етаж етажа човека"},
+    {"feminine_nouns", "мин. минута минути ст. стотинка стотинки година години седмица седмици "
+                       "сек. секунда секунди стр. страница страници хил. хиляди книга книги "
+                       "жена жени глава глави улици"},
+};
+
+// Pitch levels from 95 Hz to 149 Hz; the voice's own 110 Hz is level 2.
+constexpr int pitch_periods[] = {232, 216, 200, 186, 172, 160, 148};
+constexpr const char* pitched_sounds[] = {"a", "y", "o", "u", "e", "i"};
+constexpr PitchLevels pitch_levels = {pitch_periods, 2, pitched_sounds};
+
+// A sentence starts a little above the voice's pitch and declines towards it; a statement
+// falls over its last three vowels, a yes/no question rises over them, a question with a
+// question word comes down from above, and the vowels before a comma stay up.
+constexpr KeyedList intonation[] = {
+    {"body", "3 3 2"},
+    {"statement", "2 1 0"},
+    {"question", "3 4 6"},
+    {"asking", "4 3 2"},
+    {"comma", "3 4"},
+    {"question_words", "как какво кой коя кое кои кога къде защо колко чий чия чие накъде "
+                       "откъде докога"},
+};
+
 // clang-format on
 
 }  // namespace
 
 std::span<const SoundSpec> voice_sounds() {
-    return sounds;
+    static const std::vector<SoundSpec> all = [] {
+        static std::deque<std::string> names;  // the variants' names stay put
+        std::vector<SoundSpec> list(std::begin(sounds), std::end(sounds));
+        for (const char* name : pitched_sounds) {
+            const SoundSpec base =
+                *std::find_if(std::begin(sounds), std::end(sounds),
+                              [name](const SoundSpec& s) { return std::string(s.name) == name; });
+            for (int level = 0; level < int(std::size(pitch_periods)); ++level) {
+                if (level == pitch_levels.base_level) {
+                    continue;
+                }
+                SoundSpec variant = base;
+                variant.name = names.emplace_back(std::string(name) + "_p" + std::to_string(level))
+                                   .c_str();
+                variant.period = pitch_periods[level];
+                const int base_period = pitch_periods[pitch_levels.base_level];
+                variant.repeats =
+                    std::max(1, int(std::lround(double(base.repeats) * base_period / variant.period)));
+                list.push_back(variant);
+            }
+        }
+        return list;
+    }();
+    return all;
+}
+
+const PitchLevels& voice_pitch_levels() {
+    return pitch_levels;
+}
+
+std::span<const KeyedList> voice_intonation() {
+    return intonation;
+}
+
+std::span<const KeyedList> voice_number_words() {
+    return number_words;
 }
 
 std::span<const Phoneme> voice_phonemes() {

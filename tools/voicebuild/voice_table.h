@@ -48,6 +48,7 @@ struct SoundSpec {
     double closure_ms = 0;   // kind N: silence before a release
     int onset_periods = 0;   // burst: periods of voicing after it, rising to onset_db
     double onset_db = 0;     // burst: level the voicing reaches, against the vowel reference
+    int period = 0;          // voiced: samples per pitch period; 0 is the voice's 200
 };
 
 // A phoneme is spoken as one or more sounds, named by their SoundSpec names.
@@ -87,7 +88,25 @@ struct VoiceRules {
 // rule before к and г. The tables write it as "ŋ", which Windows-1251 lacks.
 inline constexpr unsigned char velar_nasal_byte = 0x98;
 
-std::span<const SoundSpec> voice_sounds();
+// A named list of a voice extension file: its key and its words, separated by spaces.
+struct KeyedList {
+    const char* key;
+    const char* words;
+};
+
+// Intonation: the vowels are also made at other pitches. Each pitch level is a period length
+// in samples, lowest pitch first; the voice's own 200 is one of them. A vowel's variant at
+// level k is the sound "<vowel>_p<k>", with its repeat count scaled to keep its duration.
+struct PitchLevels {
+    std::span<const int> periods;
+    int base_level;                       // the level of the voice's own period
+    std::span<const char* const> sounds;  // the sounds that have variants
+};
+
+std::span<const SoundSpec> voice_sounds();  // the table's sounds, then the pitch variants
+const PitchLevels& voice_pitch_levels();
+std::span<const KeyedList> voice_intonation();    // contours and question words
+std::span<const KeyedList> voice_number_words();  // the lists of frontend/number_words.h
 std::span<const Phoneme> voice_phonemes();
 const char* space_unit_phonemes();
 std::span<const LetterUnit> voice_units();

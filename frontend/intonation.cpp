@@ -1,0 +1,210 @@
+#include "frontend/intonation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/voice_path.h"
+#include "frontend/keyed_list_file.h"
+#include "frontend/text_buffer.h"
+#include "frontend/unit_table.h"
+
+namespace {
+
+void read_contour(const WordList& words, int level_count, Contour& contour) {
+    contour.count = std::min(words.count, contour_capacity);
+    for (int k = 0; k < contour.count; ++k) {
+        const int level = list_number(words, k, 0);
+        contour.levels[k] = static_cast<std::int8_t>(std::clamp(level, 0, level_count - 1));
+    }
+}
+
+void read_variant(const WordList& words, Intonation& table) {
+    if (table.variant_count >= pitch_variant_capacity || words.count != 1 + table.level_count) {
+        return;
+    }
+    PitchVariant& v = table.variants[table.variant_count++];
+    v.base = static_cast<std::int16_t>(list_number(words, 0, -1));
+    for (int level = 0; level < table.level_count; ++level) {
+        v.by_level[level] = static_cast<std::int16_t>(list_number(words, 1 + level, v.base));
+    }
+}
+
+bool ends_sentence(char c) {
+    return c == '.' || c == '!' || c == '?' || c == '\x85';  // … too
+}
+
+bool ends_clause(char c) {
+    return c == ',' || c == ';' || c == ':' || c == '\x96' || c == '\x97';  // – and —
+}
+
+// Sounds of one sentence that have variants, as positions in the token codes, and the
+// commas among them, as the number of such sounds before each.
+class Sentence {
+public:
+    explicit Sentence(SpeechEngine& engine) : engine_(engine), table_(engine.intonation) {
+        std::fill(std::begin(variant_of_), std::end(variant_of_), -1);
+        for (int v = table_.variant_count - 1; v >= 0; --v) {
+            const int base = table_.variants[v].base;
+            if (base >= 0 && base < sound_table_size) {
+                variant_of_[base] = static_cast<std::int8_t>(v);
+            }
+        }
+    }
+
+    void add_codes(int first, int count) {
+        for (int k = first; k < first + count && k < token_capacity; ++k) {
+            const int code = engine_.token_codes[k];
+            if (code >= 0 && code < sound_table_size && variant_of_[code] >= 0 &&
+                voiced_count_ < token_capacity) {
+                variants_[voiced_count_] = variant_of_[code];
+                voiced_[voiced_count_++] = static_cast<std::int16_t>(k);
+            }
+        }
+    }
+
+    void add_comma() {
+        if (comma_count_ < comma_capacity && voiced_count_ > 0) {
+            commas_[comma_count_++] = voiced_count_;
+        }
+    }
+
+    // A question word at the sentence's first letters makes it an asking question.
+    void look_at_start(const char* text) {
+        if (started_) {
+            return;
+        }
+        while (*text == ' ') {
+            ++text;
+        }
+        if (*text == '\0' || ends_sentence(*text)) {
+            return;
+        }
+        started_ = true;
+        const WordList& words = table_.question_words;
+        for (int k = 0; k < words.count; ++k) {
+            const std::size_t length = std::strlen(words.words[k]);
+            asking_ = asking_ || (length > 0 && bytes_match(text, words.words[k], length));
+        }
+    }
+
+    void finish(char end) {
+        const Contour& last = end != '?' ? table_.statement : asking_ ? table_.asking
+                                                                     : table_.question;
+        for (int i = 0; i < voiced_count_; ++i) {
+            set_level(i, body_level(i));
+        }
+        for (int c = 0; c < comma_count_; ++c) {
+            apply_end(table_.comma, commas_[c]);
+        }
+        apply_end(last, voiced_count_);
+        voiced_count_ = 0;
+        comma_count_ = 0;
+        started_ = false;
+        asking_ = false;
+    }
+
+private:
+    int body_level(int i) const {
+        const Contour& body = table_.body;
+        if (body.count == 0) {
+            return -1;
+        }
+        if (body.count == 1 || voiced_count_ < 2) {
+            return body.levels[0];
+        }
+        const double x = double(i) / (voiced_count_ - 1) * (body.count - 1);
+        const int below = std::min(int(x), body.count - 2);
+        const double t = x - below;
+        return int(std::lround(body.levels[below] * (1 - t) + body.levels[below + 1] * t));
+    }
+
+    // The contour over the last sounds before sound `end`.
+    void apply_end(const Contour& contour, int end) {
+        for (int j = 0; j < contour.count; ++j) {
+            const int i = end - contour.count + j;
+            if (i >= 0 && i < voiced_count_) {
+                set_level(i, contour.levels[j]);
+            }
+        }
+    }
+
+    void set_level(int i, int level) {
+        if (level < 0 || level >= table_.level_count) {
+            return;
+        }
+        const int variant = table_.variants[variants_[i]].by_level[level];
+        if (variant >= 0 && variant < sound_table_size) {
+            engine_.token_codes[voiced_[i]] = static_cast<std::int16_t>(variant);
+        }
+    }
+
+    static constexpr int comma_capacity = 256;
+    SpeechEngine& engine_;
+    const Intonation& table_;
+    std::int8_t variant_of_[sound_table_size];
+    std::int16_t voiced_[token_capacity] = {};   // positions in the token codes
+    std::int8_t variants_[token_capacity] = {};  // the variant row of each
+    int voiced_count_ = 0;
+    int commas_[comma_capacity] = {};
+    int comma_count_ = 0;
+    bool started_ = false;
+    bool asking_ = false;
+};
+
+}  // namespace
+
+bool load_intonation(SpeechEngine& engine, const char* path) {
+    Intonation& table = engine.intonation;
+    table = Intonation{};
+    WordList contours[5];
+    const char* keys[5] = {"body", "statement", "question", "comma", "asking"};
+    const bool opened = read_keyed_lists(
+        voice_path(engine, path).c_str(), [&](const char* key, const WordList& words) {
+            if (std::strcmp(key, "levels") == 0) {
+                table.level_count = std::clamp(list_number(words, 0, 0), 0, pitch_level_capacity);
+            } else if (std::strcmp(key, "variant") == 0) {
+                read_variant(words, table);
+            } else if (std::strcmp(key, "question_words") == 0) {
+                table.question_words = words;
+            }
+            for (int k = 0; k < 5; ++k) {
+                if (std::strcmp(key, keys[k]) == 0) {
+                    contours[k] = words;
+                }
+            }
+        });
+    Contour* targets[5] = {&table.body, &table.statement, &table.question, &table.comma,
+                           &table.asking};
+    for (int k = 0; k < 5 && table.level_count > 0; ++k) {
+        read_contour(contours[k], table.level_count, *targets[k]);
+    }
+    table.loaded = opened && table.level_count > 0;
+    return opened;
+}
+
+void apply_intonation(SpeechEngine& engine, const char* text) {
+    Sentence sentence(engine);
+    const int end = static_cast<int>(std::strlen(text));
+    int token = 0;
+    // The same walk as the tokenizer's, so each unit's codes are found where it put them.
+    for (int pos = 0; pos <= end;) {
+        const char c = text[pos];
+        sentence.look_at_start(text + pos);
+        if (ends_sentence(c)) {
+            sentence.finish(c);
+        } else if (ends_clause(c)) {
+            sentence.add_comma();
+        }
+        const int u = match_unit(engine, text, pos);
+        if (u < 0) {
+            pos += 1;
+            continue;
+        }
+        const UnitEntry& unit = engine.units[u];
+        sentence.add_codes(token, unit.code_count);
+        token += unit.code_count;
+        pos += unit.length;
+    }
+    sentence.finish('.');
+}

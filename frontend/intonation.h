@@ -1,0 +1,18 @@
+#pragma once
+// Intonation from the voice's pitch variants. The voice's intonation file ("key count word…"
+// records, see keyed_list_file.h) lists, for each tonal sound that can change its pitch, the
+// sounds that speak it at each pitch level ("variant"), and the contours that choose a level
+// for each such sound by its place in the sentence: "body" across the sentence (from its
+// first to its last value, so a long sentence declines gently), "statement" and "question"
+// over its last sounds, "asking" over the last sounds of a question that begins with one of
+// the "question_words", and "comma" over the last sounds before a comma, which hold the
+// pitch up. With no such file nothing changes.
+
+#include "engine/speech_engine.h"
+
+// Replaces the intonation; false when the file cannot be opened (nothing is then loaded).
+bool load_intonation(SpeechEngine& engine, const char* path);
+
+// Rewrites the token codes that tokenize made from text: every sound with pitch variants
+// becomes its variant for its place in its sentence.
+void apply_intonation(SpeechEngine& engine, const char* text);
