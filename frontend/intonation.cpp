@@ -113,10 +113,10 @@ private:
         if (body.count == 1 || voiced_count_ < 2) {
             return body.levels[0];
         }
-        const double x = double(i) / (voiced_count_ - 1) * (body.count - 1);
-        const int below = std::min(int(x), body.count - 2);
+        const double x = static_cast<double>(i) / (voiced_count_ - 1) * (body.count - 1);
+        const int below = std::min(static_cast<int>(x), body.count - 2);
         const double t = x - below;
-        return int(std::lround(body.levels[below] * (1 - t) + body.levels[below + 1] * t));
+        return static_cast<int>(std::lround(body.levels[below] * (1 - t) + body.levels[below + 1] * t));
     }
 
     // The contour over the last sounds before sound `end`.

@@ -43,7 +43,7 @@ int digit_run(const char* text, int pos) {
 std::uint64_t digits_value(const char* text, int pos, int count) {
     std::uint64_t value = 0;
     for (int k = 0; k < count; ++k) {
-        value = value * 10 + std::uint64_t(text[pos + k] - '0');
+        value = value * 10 + static_cast<std::uint64_t>(text[pos + k] - '0');
     }
     return value;
 }
@@ -53,7 +53,7 @@ int word_at(const WordList& list, const char* text) {
     for (int k = 0; k < list.count; ++k) {
         const std::size_t length = std::strlen(list.words[k]);
         if (length > 0 && bytes_match(text, list.words[k], length) && !is_letter(text[length])) {
-            return int(length);
+            return static_cast<int>(length);
         }
     }
     return 0;
@@ -226,7 +226,7 @@ void add_cardinal(Words& words, std::uint64_t value, Form form) {
     }
     int groups[4];  // units, thousands, millions, billions
     for (int& group : groups) {
-        group = int(value % 1000);
+        group = static_cast<int>(value % 1000);
         value /= 1000;
     }
     int lowest = 0;
@@ -334,8 +334,8 @@ private:
         for (int k = 0; k < months.count && letters >= 3; ++k) {
             const char* name = months.words[k];
             const std::size_t length = std::strlen(name);
-            if (std::size_t(letters) <= length && bytes_match(at, name, std::size_t(letters)) &&
-                (std::size_t(letters) == length || at[letters] == '.')) {
+            if (static_cast<std::size_t>(letters) <= length && bytes_match(at, name, static_cast<std::size_t>(letters)) &&
+                (static_cast<std::size_t>(letters) == length || at[letters] == '.')) {
                 return true;
             }
         }
@@ -417,8 +417,8 @@ private:
         for (int k = 0; k < letters.count; ++k) {
             const std::size_t length = std::strlen(letters.words[k]);
             if (length > 0 && bytes_match(text_ + pos, letters.words[k], length) &&
-                is_digit(text_[pos + int(length)])) {
-                return int(length);
+                is_digit(text_[pos + static_cast<int>(length)])) {
+                return static_cast<int>(length);
             }
         }
         return 0;

@@ -86,7 +86,7 @@ double intended_pitch(const std::string& stem) {
     if (mark == std::string::npos || mark + 2 >= stem.size()) {
         return 110.25;
     }
-    return double(analysis_rate) / levels.periods[std::stoul(stem.substr(mark + 2))];
+    return static_cast<double>(analysis_rate) / levels.periods[std::stoul(stem.substr(mark + 2))];
 }
 
 TEST(VoiceSounds, EveryVoicedPeriodRepeatsAtItsPitch) {

@@ -261,8 +261,8 @@ bool keyed_lists(std::span<const KeyedList> lists, std::string& out, std::string
             if (!convert(utf8.substr(pos, end - pos), word, error)) {
                 return false;
             }
-            if (word.size() >= std::size_t(keyed_word_size) ||
-                words.size() == std::size_t(keyed_list_capacity)) {
+            if (word.size() >= static_cast<std::size_t>(keyed_word_size) ||
+                words.size() == static_cast<std::size_t>(keyed_list_capacity)) {
                 return fail(error, std::string("list does not fit: ") + list.key);
             }
             words.push_back(word);
@@ -280,8 +280,8 @@ bool keyed_lists(std::span<const KeyedList> lists, std::string& out, std::string
 // The intonation file: its contours, then each pitched sound's codes at every level.
 bool make_extensions(Voice& voice, const std::map<std::string, int>& codes, std::string& error) {
     const PitchLevels& levels = voice_pitch_levels();
-    if (levels.periods.size() > std::size_t(pitch_level_capacity) ||
-        levels.sounds.size() > std::size_t(pitch_variant_capacity)) {
+    if (levels.periods.size() > static_cast<std::size_t>(pitch_level_capacity) ||
+        levels.sounds.size() > static_cast<std::size_t>(pitch_variant_capacity)) {
         return fail(error, "too many pitch levels or pitched sounds");
     }
     voice.intonation = "levels 1 " + std::to_string(levels.periods.size()) + "\n";
@@ -294,7 +294,7 @@ bool make_extensions(Voice& voice, const std::map<std::string, int>& codes, std:
                           std::to_string(codes.at(name));
         for (std::size_t level = 0; level < levels.periods.size(); ++level) {
             const std::string variant = std::string(name) + "_p" + std::to_string(level);
-            row += " " + std::to_string(int(level) == levels.base_level ? codes.at(name)
+            row += " " + std::to_string(static_cast<int>(level) == levels.base_level ? codes.at(name)
                                                                          : codes.at(variant));
         }
         voice.intonation += row + "\n";

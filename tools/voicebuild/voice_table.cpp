@@ -365,7 +365,7 @@ std::span<const SoundSpec> voice_sounds() {
             const SoundSpec base =
                 *std::find_if(std::begin(sounds), std::end(sounds),
                               [name](const SoundSpec& s) { return std::string(s.name) == name; });
-            for (int level = 0; level < int(std::size(pitch_periods)); ++level) {
+            for (int level = 0; level < static_cast<int>(std::size(pitch_periods)); ++level) {
                 if (level == pitch_levels.base_level) {
                     continue;
                 }
@@ -375,7 +375,7 @@ std::span<const SoundSpec> voice_sounds() {
                 variant.period = pitch_periods[level];
                 const int base_period = pitch_periods[pitch_levels.base_level];
                 variant.repeats =
-                    std::max(1, int(std::lround(double(base.repeats) * base_period / variant.period)));
+                    std::max(1, static_cast<int>(std::lround(static_cast<double>(base.repeats) * base_period / variant.period)));
                 list.push_back(variant);
             }
         }

@@ -1,0 +1,119 @@
+// The default voice's intonation, measured in rendered speech: yes/no questions rise at their
+// end and statements fall, against the utterance's median pitch.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/speech_engine.h"
+#include "frontend/speak_utterance.h"
+#include "frontend/voice_folder.h"
+#include "frontend/voice_loader.h"
+#include "platform/cp1251.h"
+#include "tests/voice/sound_analysis.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "kivo-intonation-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+class Intonation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine_ = std::make_unique<SpeechEngine>(nullptr);
+        engine_->trace = nullptr;
+        ASSERT_TRUE(set_voice_folder(*engine_, KIVO_SOURCE_VOICE_DIR));
+        ASSERT_TRUE(load_voice(*engine_));
+        allocate_buffers(*engine_);
+    }
+
+    std::vector<double> rendered(const std::string& utf8) {
+        TempFolder folder;
+        const std::string out = (folder.path / "out.wav").string();
+        engine_->play = 0;
+        engine_->write_wav = 1;
+        std::snprintf(engine_->output_path, sizeof engine_->output_path, "%s", out.c_str());
+        speak_utterance(*engine_, utf8_to_cp1251(utf8));
+        return read_wav_samples(out);
+    }
+
+private:
+    std::unique_ptr<SpeechEngine> engine_;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Pitch of 40 ms frames every 10 ms where the speech is loud (the vowels), and the pitch of the
+// last loud stretch: the utterance's last vowel.
+struct PitchSummary {
+    double median_hz = 0;
+    double last_vowel_hz = 0;
+};
+
+PitchSummary pitch_summary(const std::vector<double>& speech) {
+    const std::size_t frame = analysis_rate / 25, hop = analysis_rate / 100;
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + frame <= speech.size(); at += hop) {
+        levels.push_back(rms_db(speech, at, at + frame));
+    }
+    const double loudest = *std::max_element(levels.begin(), levels.end());
+    std::vector<double> voiced, last_stretch;
+    bool in_stretch = false;
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        if (levels[k] < loudest - 9) {
+            in_stretch = false;
+            continue;
+        }
+        const std::vector<double> slice(speech.begin() + static_cast<long>(k * hop),
+                                        speech.begin() + static_cast<long>(k * hop + frame));
+        const double hz = pitch_hz(slice);
+        voiced.push_back(hz);
+        if (!in_stretch) {
+            last_stretch.clear();
+        }
+        last_stretch.push_back(hz);
+        in_stretch = true;
+    }
+    return {median(voiced), median(last_stretch)};
+}
+
+TEST_F(Intonation, YesNoQuestionsRiseAtTheirEnd) {
+    for (const char* question : {"Идваш ли?", "Гладен ли си?", "Ще дойдеш ли утре?",
+                                 "Това ли е твоята книга?", "Вали ли навън?"}) {
+        const PitchSummary p = pitch_summary(rendered(question));
+        EXPECT_GE(p.last_vowel_hz, 1.15 * p.median_hz)
+            << question << ": " << p.last_vowel_hz << " Hz at the end, median " << p.median_hz;
+    }
+}
+
+TEST_F(Intonation, StatementsFallAtTheirEnd) {
+    for (const char* statement : {"Аз отивам на работа.", "Днес времето е хубаво.",
+                                  "Тя чете една интересна книга.", "Утре сутринта ще вали.",
+                                  "Той живее в голям град."}) {
+        const PitchSummary p = pitch_summary(rendered(statement));
+        EXPECT_LE(p.last_vowel_hz, 0.92 * p.median_hz)
+            << statement << ": " << p.last_vowel_hz << " Hz at the end, median " << p.median_hz;
+    }
+}
+
+}  // namespace
