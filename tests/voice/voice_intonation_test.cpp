@@ -63,7 +63,8 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Pitch of 40 ms frames every 10 ms where the speech is loud (the vowels), and the pitch of the
+// Pitch of 40 ms frames every 10 ms where the speech is within 6 dB of its loudest (the vowels;
+// the sonorants and noises are quieter), and the pitch of the
 // last loud stretch: the utterance's last vowel.
 struct PitchSummary {
     double median_hz = 0;
@@ -80,7 +81,7 @@ PitchSummary pitch_summary(const std::vector<double>& speech) {
     std::vector<double> voiced, last_stretch;
     bool in_stretch = false;
     for (std::size_t k = 0; k < levels.size(); ++k) {
-        if (levels[k] < loudest - 9) {
+        if (levels[k] < loudest - 6) {
             in_stretch = false;
             continue;
         }
