@@ -13,6 +13,7 @@
 #include "engine/timbre.h"
 #include "engine/transition.h"
 #include "engine/voice_path.h"
+#include "platform/program_name.h"
 #include "platform/sound_output.h"
 
 namespace {
@@ -182,8 +183,8 @@ bool write_wav_file(SpeechEngine& engine) {
     }
     // Said once, not for every utterance; a later success re-arms the warning.
     if (!ok && !engine.wav_write_warned) {
-        std::fprintf(stderr, "kivo: cannot write the WAV file \"%s\": %s\n", engine.output_path,
-                     std::strerror(error));
+        std::fprintf(stderr, "%s: cannot write the WAV file \"%s\": %s\n", program_name,
+                     engine.output_path, std::strerror(error));
     }
     engine.wav_write_warned = !ok;
     return ok;

@@ -13,6 +13,7 @@
 #include "engine/token_reader.h"
 #include "engine/voice_file.h"
 #include "engine/voice_path.h"
+#include "platform/program_name.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the package store is read and written as it lies in memory");
@@ -35,7 +36,8 @@ void trace(const SpeechEngine& engine, const char* format, auto... values) {
 
 void forget_package(SpeechEngine& engine, const char* why, const char* path) {
     engine.package_ready = 0;
-    std::fprintf(stderr, "kivo: %s \"%s\"; sounds are read from their WAV files\n", why, path);
+    std::fprintf(stderr, "%s: %s \"%s\"; sounds are read from their WAV files\n", program_name, why,
+                 path);
 }
 
 void clear_directory(SoundPackage& package) {
@@ -120,7 +122,8 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
     }
     WavHeader header;
     if (!wav || std::fread(header.bytes, 1, wav_header_size, wav.get()) != wav_header_size) {
-        std::fprintf(stderr, "kivo: cannot read the sound \"%s\" into the package\n", name);
+        std::fprintf(stderr, "%s: cannot read the sound \"%s\" into the package\n", program_name,
+                     name);
         return;
     }
     std::uint32_t n = 0;
@@ -134,7 +137,8 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
     package.headers[i] = header;
     std::uint32_t free_samples = static_cast<std::uint32_t>(package.capacity - package.Paket_vruh);
     if (n > free_samples) {
-        std::fprintf(stderr, "kivo: the sound \"%s\" does not fit into the package\n", name);
+        std::fprintf(stderr, "%s: the sound \"%s\" does not fit into the package\n", program_name,
+                     name);
         set_wav_sizes(package.headers[i], 0);
         return;
     }
@@ -187,8 +191,8 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
             break;
         }
         if (!listed) {
-            std::fprintf(stderr, "kivo: sound %d is beyond the package's %d entries\n", static_cast<int>(i),
-                         package_entries);
+            std::fprintf(stderr, "%s: sound %d is beyond the package's %d entries\n", program_name,
+                         static_cast<int>(i), package_entries);
             continue;
         }
         // The whole field is written: the package file holds it byte for byte.
@@ -211,7 +215,7 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
     engine.package_ready = 1;
 
     if (engine.save_package && !write_package(engine, engine.package_out_path)) {
-        std::fprintf(stderr, "kivo: cannot write the package file \"%s\"\n",
+        std::fprintf(stderr, "%s: cannot write the package file \"%s\"\n", program_name,
                      engine.package_out_path);
     }
     return true;

@@ -13,6 +13,7 @@
 #include "engine/token_reader.h"
 #include "engine/voice_file.h"
 #include "engine/voice_path.h"
+#include "platform/program_name.h"
 
 static_assert(std::endian::native == std::endian::little,
               "samples are copied between files and memory as they are");
@@ -89,8 +90,9 @@ bool usable_sound_samples(SpeechEngine& engine, const char* name, const WavHeade
                           std::uint64_t file_size, std::uint32_t& samples) {
     if (!is_pcm16_header(header)) {
         if (first_report(engine, name)) {
-            std::fprintf(stderr, "kivo: the sound \"%s\" is not a 16-bit PCM WAV file; it is left out\n",
-                         name);
+            std::fprintf(stderr,
+                         "%s: the sound \"%s\" is not a 16-bit PCM WAV file; it is left out\n",
+                         program_name, name);
         }
         return false;
     }
@@ -98,8 +100,10 @@ bool usable_sound_samples(SpeechEngine& engine, const char* name, const WavHeade
     samples = wav_data_size(header) / 2;
     if (samples > held) {
         if (first_report(engine, name)) {
-            std::fprintf(stderr, "kivo: the sound \"%s\" claims %u samples but holds %u; only those are used\n",
-                         name, static_cast<unsigned>(samples), static_cast<unsigned>(held));
+            std::fprintf(
+                stderr,
+                "%s: the sound \"%s\" claims %u samples but holds %u; only those are used\n",
+                program_name, name, static_cast<unsigned>(samples), static_cast<unsigned>(held));
         }
         samples = static_cast<std::uint32_t>(held);
     }

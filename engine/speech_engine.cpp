@@ -6,6 +6,7 @@
 
 #include "engine/voice_file.h"
 #include "engine/voice_path.h"
+#include "platform/program_name.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ void allocate_buffers(SpeechEngine& engine) {
         engine.samples = allocate_samples(length);
         engine.buffer_output_length = engine.samples ? length : 0;
         if (!engine.samples) {
-            std::fprintf(stderr, "kivo: cannot allocate %d output samples; nothing can be spoken\n",
-                         static_cast<int>(length));
+            std::fprintf(stderr, "%s: cannot allocate %d output samples; nothing can be spoken\n",
+                         program_name, static_cast<int>(length));
         }
     }
     bool work_allocated = true;
@@ -70,9 +71,9 @@ void allocate_buffers(SpeechEngine& engine) {
                 buffer.reset();
             }
             std::fprintf(stderr,
-                         "kivo: cannot allocate work buffers of %d samples; sounds are not "
+                         "%s: cannot allocate work buffers of %d samples; sounds are not "
                          "resampled or joined\n",
-                         static_cast<int>(length));
+                         program_name, static_cast<int>(length));
         }
         engine.buffer_work_length = ok ? length : 0;
     }

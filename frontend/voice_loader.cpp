@@ -11,11 +11,12 @@
 #include "frontend/rule_tables.h"
 #include "frontend/unit_table.h"
 #include "frontend/voice_folder.h"
+#include "platform/program_name.h"
 
 namespace {
 
 void report_unopened(const char* path) {
-    std::fprintf(stderr, "kivo: cannot open the voice table \"%s\"\n", path);
+    std::fprintf(stderr, "%s: cannot open the voice table \"%s\"\n", program_name, path);
 }
 
 // The number words and the intonation, each only when the voice names its file.

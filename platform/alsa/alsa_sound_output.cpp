@@ -1,4 +1,5 @@
 #include "platform/alsa/alsa_sound_output.h"
+#include "platform/program_name.h"
 
 #include <alsa/asoundlib.h>
 
@@ -31,8 +32,8 @@ AlsaSoundOutput::~AlsaSoundOutput() {
 
 void AlsaSoundOutput::warn_once(const char* what, int error) {
     if (!warned_) {
-        std::fprintf(stderr, "kivo: %s (ALSA \"%s\": %s); speech is not played\n", what, device_,
-                     snd_strerror(error));
+        std::fprintf(stderr, "%s: %s (ALSA \"%s\": %s); speech is not played\n", program_name, what,
+                     device_, snd_strerror(error));
         warned_ = true;
     }
 }
@@ -93,8 +94,8 @@ void AlsaSoundOutput::play(const std::uint8_t* wav_image, std::size_t bytes) {
     const unsigned rate = read_le32(wav_image + wav_rate_offset);
     const unsigned bits = read_le16(wav_image + wav_bits_offset);
     if (bits != 16 || channels == 0 || rate == 0) {
-        std::fprintf(stderr, "kivo: cannot play %u-bit sound with %u channels at %u Hz\n", bits,
-                     channels, rate);
+        std::fprintf(stderr, "%s: cannot play %u-bit sound with %u channels at %u Hz\n",
+                     program_name, bits, channels, rate);
         return;
     }
     const std::size_t data_bytes =
