@@ -67,8 +67,7 @@ std::optional<SayOptions> parse_say_options(const std::vector<std::string>& argu
         } else if (argument == "--speed") {
             understood = number(options.speed, min_speed, max_speed, "a factor from 0.05 to 20");
         } else if (argument == "--timbre") {
-            understood =
-                number(options.timbre, min_timbre, max_timbre, "a factor from 0.25 to 4");
+            understood = number(options.timbre, min_timbre, max_timbre, "a factor from 0.25 to 4");
         } else if (argument == "--utterance") {
             understood = number(options.utterance_length, 1, max_utterance_length,
                                 "a length from 1 to 100000");

@@ -14,7 +14,7 @@ struct SayOptions {
     bool trace = false;
     bool help = false;
     bool version = false;
-    std::optional<float> speed;  // the voice menus' speed_on with speed_factor
+    std::optional<float> speed;   // the voice menus' speed_on with speed_factor
     std::optional<float> timbre;  // timbre_on with Tembre
     std::optional<int> utterance_length;
 };

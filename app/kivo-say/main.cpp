@@ -1,23 +1,27 @@
 // kivo-say: speaks a text with the КИВО synthesizer, writes it to one WAV file, or prints the
 // sound codes of its utterances.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/kivo-say/command_line.h"
-#include "app/kivo-say/wav_collector.h"
+#include "app/kivo-say/interrupt_cleanup.h"
+#include "app/kivo-say/text_source.h"
 #include "engine/speech_engine.h"
+#include "engine/wav_stream.h"
 #include "frontend/speak_utterance.h"
-#include "frontend/utterance_splitter.h"
+#include "frontend/speech_to_wav.h"
 #include "frontend/voice_folder.h"
 #include "frontend/voice_loader.h"
 #include "platform/alsa/alsa_sound_output.h"
-#include "platform/cp1251.h"
+#include "platform/program_name.h"
 
 namespace fs = std::filesystem;
 
@@ -26,32 +30,17 @@ namespace {
 constexpr int exit_usage = 2;
 constexpr int exit_failure = 1;
 
+// At most this many engines render at once: each holds its own sample buffers.
+constexpr unsigned max_render_workers = 8;
+
 int fail(const std::string& message) {
-    std::cerr << "kivo-say: " << message << "\n";
+    std::cerr << program_name << ": " << message << "\n";
     return exit_failure;
 }
 
-std::optional<std::string> read_all(std::FILE* file) {
-    std::string bytes;
-    char chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.append(chunk, got);
-    }
-    return std::ferror(file) ? std::nullopt : std::optional(bytes);
-}
-
-std::optional<std::string> read_text(const std::string& path) {
-    if (path.empty() || path == "-") {
-        return read_all(stdin);
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<std::string> text = read_all(file);
-    std::fclose(file);
-    return text;
+std::string input_name(const SayOptions& options) {
+    const bool standard = options.input_path.empty() || options.input_path == "-";
+    return standard ? std::string("standard input") : "\"" + options.input_path + "\"";
 }
 
 // "a", "b", ... with each name as seen from the voice folder.
@@ -61,24 +50,6 @@ std::string quoted_names(const fs::path& voice, const std::vector<std::string>& 
         text += (text.empty() ? "\"" : ", \"") + (voice / name).string() + "\"";
     }
     return text;
-}
-
-void print_plan(const SpeechEngine& engine, bool& first_piece) {
-    for (int k = 0; k < plan_capacity && engine.plan[k] >= 0; ++k) {
-        std::fputs(first_piece ? "" : " ", stdout);
-        std::fprintf(stdout, "%d", static_cast<int>(engine.plan[k]));
-        first_piece = false;
-    }
-}
-
-// Each utterance exactly as the speaking thread cuts the text, without its requests.
-template <class SpeakOne>
-void for_each_utterance(SpeechEngine& engine, const std::string& text, SpeakOne speak_one) {
-    UtteranceScan scan{text};
-    std::string_view utterance;
-    while (next_utterance(scan, engine.utterance_length, {}, utterance)) {
-        speak_one(utterance);
-    }
 }
 
 // The command line's settings over the voice's, as the voice menus set them.
@@ -96,68 +67,63 @@ void apply_settings(SpeechEngine& engine, const SayOptions& options) {
     }
 }
 
-int print_plans(SpeechEngine& engine, const std::string& text) {
-    for_each_utterance(engine, text, [&](std::string_view utterance) {
+void print_plan(const SpeechEngine& engine, bool& first_piece) {
+    for (int k = 0; k < plan_capacity && engine.plan[k] >= 0; ++k) {
+        std::fprintf(stdout, first_piece ? "%d" : " %d", static_cast<int>(engine.plan[k]));
+        first_piece = false;
+    }
+}
+
+int print_plans(SpeechEngine& engine, TextSource& text) {
+    std::string utterance;
+    while (next_text_utterance(text, engine.utterance_length, utterance)) {
         bool first_piece = true;
         plan_utterance(engine, utterance, [&](SpeechEngine& e) { print_plan(e, first_piece); });
         std::fputc('\n', stdout);
-    });
+    }
     return std::fflush(stdout) == 0 ? 0 : fail("cannot write the plan");
 }
 
-int write_speech(SpeechEngine& engine, const std::string& text, const fs::path& output_path) {
-    WavCollector collector;
-    engine.sound_output = &collector;
-    engine.write_wav = 0;
-    engine.play = 1;
-    for_each_utterance(engine, text,
-                       [&](std::string_view utterance) { speak_utterance(engine, utterance); });
-    engine.sound_output = nullptr;
-    if (!collector.write(output_path, engine.wav_header)) {
-        return fail("cannot write \"" + output_path.string() + "\"");
-    }
-    return 0;
+int render_workers() {
+    return static_cast<int>(
+        std::clamp(std::thread::hardware_concurrency(), 1u, max_render_workers));
 }
 
-int play_speech(SpeechEngine& engine, const std::string& text) {
+int write_speech(SpeechEngine& engine, TextSource& text, const std::string& path) {
+    const std::string name = path == "-" ? std::string("standard output") : "\"" + path + "\"";
+    WavStream out;
+    if (!open_wav_stream(out, path, engine.wav_header)) {
+        return fail("cannot write " + name + ": " + wav_stream_error(out));
+    }
+    remove_on_interrupt(out.temp_path);
+    const UtteranceSource next = [&](std::string& utterance) {
+        return next_text_utterance(text, engine.utterance_length, utterance);
+    };
+    WavHeader format = {};
+    bool written = write_speech_wav(engine, next, out, format, render_workers());
+    if (text.read_failed) {
+        abandon_wav_stream(out);  // the speech of part of the text is no speech of it
+        remove_on_interrupt("");
+        return exit_failure;  // speak names the input that could not be read
+    }
+    written = written && finish_wav_stream(out, format);
+    remove_on_interrupt("");
+    return written ? 0 : fail("cannot write " + name + ": " + wav_stream_error(out));
+}
+
+int play_speech(SpeechEngine& engine, TextSource& text) {
     AlsaSoundOutput sound_output;
     engine.sound_output = &sound_output;
     engine.play = 1;
-    for_each_utterance(engine, text,
-                       [&](std::string_view utterance) { speak_utterance(engine, utterance); });
+    std::string utterance;
+    while (next_text_utterance(text, engine.utterance_length, utterance)) {
+        speak_utterance(engine, utterance);
+    }
     engine.sound_output = nullptr;
     return sound_output.device_failed() ? exit_failure : 0;  // its warning has said why
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string error;
-    std::optional<SayOptions> parsed =
-        parse_say_options(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!parsed) {
-        std::cerr << "kivo-say: " << error << "\n" << say_usage;
-        return exit_usage;
-    }
-    const SayOptions& options = *parsed;
-    if (options.help) {
-        std::cout << say_usage;
-        return 0;
-    }
-    if (options.version) {
-        std::cout << "kivo-say " KIVO_VERSION "\n";
-        return 0;
-    }
-
-    std::optional<std::string> text = read_text(options.input_path);
-    if (!text) {
-        return fail("cannot read \"" + options.input_path + "\"");
-    }
-    if (options.utf8) {
-        *text = utf8_to_cp1251(*text);
-    }
-    const fs::path output_path = options.output_path;
-
+int speak(const SayOptions& options, TextSource& text) {
     std::optional<fs::path> voice = find_voice_folder(options.voice_dir);
     if (!voice) {
         return fail(options.voice_dir.empty()
@@ -176,14 +142,45 @@ int main(int argc, char** argv) {
     if (!unopened_tables.empty()) {
         return fail("cannot load the voice: cannot open " + quoted_names(*voice, unopened_tables));
     }
-
     apply_settings(*engine, options);
+
+    int status = 0;
     if (options.plan_only) {
-        return print_plans(*engine, *text);
+        status = print_plans(*engine, text);
+    } else {
+        allocate_buffers(*engine);
+        status = options.output_path.empty() ? play_speech(*engine, text)
+                                             : write_speech(*engine, text, options.output_path);
     }
-    allocate_buffers(*engine);
-    if (!output_path.empty()) {
-        return write_speech(*engine, *text, output_path);
+    // A read error after the first block; the output file, if any, was not kept.
+    return text.read_failed ? fail("cannot read " + input_name(options)) : status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    program_name = "kivo-say";
+    std::string error;
+    std::optional<SayOptions> parsed =
+        parse_say_options(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!parsed) {
+        std::cerr << program_name << ": " << error << "\n" << say_usage;
+        return exit_usage;
     }
-    return play_speech(*engine, *text);
+    const SayOptions& options = *parsed;
+    if (options.help) {
+        std::cout << say_usage;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "kivo-say " KIVO_VERSION "\n";
+        return 0;
+    }
+    TextSource text;
+    if (!open_text_source(text, options.input_path, options.utf8)) {
+        return fail("cannot read " + input_name(options));
+    }
+    const int status = speak(options, text);
+    close_text_source(text);
+    return status;
 }

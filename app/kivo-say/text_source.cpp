@@ -1,0 +1,86 @@
+#include "app/kivo-say/text_source.h"
+
+#include <string_view>
+
+#include "frontend/utterance_splitter.h"
+#include "platform/cp1251.h"
+
+namespace {
+
+constexpr std::size_t block_size = 64 * 1024;
+
+// How many bytes at the end of bytes begin a UTF-8 character that continues further on.
+std::size_t unfinished_character(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80) {
+            continue;  // a continuation byte: look further back for its lead
+        }
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+bool read_block(TextSource& source) {
+    char block[block_size];
+    const std::size_t got = std::fread(block, 1, sizeof block, source.file);
+    if (got < sizeof block) {
+        source.at_end = true;
+        source.read_failed = std::ferror(source.file) != 0;
+    }
+    if (!source.utf8) {
+        source.text.append(block, got);
+        return !source.read_failed;
+    }
+    std::string bytes = std::move(source.utf8_tail);
+    bytes.append(block, got);
+    const std::size_t kept = source.at_end ? 0 : unfinished_character(bytes);
+    source.utf8_tail = bytes.substr(bytes.size() - kept);
+    bytes.resize(bytes.size() - kept);
+    source.text += utf8_to_cp1251(bytes);
+    return !source.read_failed;
+}
+
+}  // namespace
+
+bool open_text_source(TextSource& source, const std::string& path, bool utf8) {
+    source.utf8 = utf8;
+    if (path.empty() || path == "-") {
+        source.file = stdin;
+    } else {
+        source.file = std::fopen(path.c_str(), "rb");
+        source.own_file = source.file != nullptr;
+    }
+    return source.file != nullptr && read_block(source);
+}
+
+void close_text_source(TextSource& source) {
+    if (source.own_file) {
+        std::fclose(source.file);
+    }
+    source.file = nullptr;
+    source.own_file = false;
+}
+
+bool next_text_utterance(TextSource& source, const Setting& utterance_length,
+                         std::string& utterance) {
+    // An utterance starts the scan afresh: the cut never depends on what came before it.
+    while (!source.read_failed) {
+        if (source.at_end && source.text.empty() && source.handed_out) {
+            return false;
+        }
+        UtteranceScan scan{source.text};
+        std::string_view next;
+        next_utterance(scan, utterance_length, {}, next);
+        // An utterance that reached the end of what was read may go on in the next block.
+        if (next.size() < source.text.size() || source.at_end) {
+            utterance.assign(next);
+            source.text.erase(0, next.size());
+            source.handed_out = true;
+            return true;
+        }
+        read_block(source);
+    }
+    return false;
+}

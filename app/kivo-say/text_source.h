@@ -1,0 +1,29 @@
+#pragma once
+// The text to speak, read block by block from a file or standard input and cut into the
+// utterances that the whole text would be cut into. It holds one block and the utterance
+// being gathered, whatever the text's length (a text without marks is gathered whole).
+
+#include <cstdio>
+#include <string>
+
+#include "engine/speech_engine.h"
+
+struct TextSource {
+    std::FILE* file = nullptr;
+    bool own_file = false;
+    bool utf8 = false;
+    std::string text;       // Windows-1251 text from the current utterance on
+    std::string utf8_tail;  // the start of a character that the next block completes
+    bool at_end = false;    // text holds the rest of the input
+    bool read_failed = false;
+    bool handed_out = false;  // at least one utterance was given
+};
+
+// Opens path ("" or "-": standard input) and reads its first block; false when it cannot be
+// read.
+bool open_text_source(TextSource& source, const std::string& path, bool utf8);
+void close_text_source(TextSource& source);
+
+// The next utterance; false at the end of the text or when reading fails (read_failed).
+bool next_text_utterance(TextSource& source, const Setting& utterance_length,
+                         std::string& utterance);

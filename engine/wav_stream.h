@@ -1,0 +1,64 @@
+#pragma once
+// One WAV file written as the speech is made, in constant memory: the header first, then the
+// samples as they come, the header's sizes set at the end.
+//
+//     WavStream out;
+//     if (!open_wav_stream(out, path, engine.wav_header)) -> wav_stream_error(out) says why
+//     append_wav_samples(out, samples, count);     // as often as needed; false once it failed
+//     finish_wav_stream(out, engine.wav_header);   // the format of the last sound rendered
+//
+// Where it goes: "-" is standard output. A regular file, or a name not yet taken, is written
+// to a temporary file in the same folder and renamed over the name by finish_wav_stream, so it
+// appears complete or not at all (a symbolic link is followed; the file it names is replaced).
+// Anything else - a pipe, a FIFO, a device, /dev/stdout - is written directly and never
+// replaced. An output that can seek gets its header rewritten with the sizes at the end; one
+// that cannot keeps the streaming sizes 0xFFFFFFFF that sox and ffmpeg accept.
+//
+// Speech of more data than a WAV file's sizes can hold (wav_data_limit) is refused by the
+// append that would pass the limit. After any failure, and when a WavStream is destroyed
+// unfinished, the temporary file is removed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/wav_header.h"
+
+// The RIFF size (data + the header's last 36 bytes) must fit 32 bits; data is whole 16-bit samples.
+inline constexpr std::uint64_t wav_data_limit = (0xFFFFFFFFull - wav_riff_size_beyond_data) & ~1ull;
+inline constexpr std::uint32_t wav_streaming_size = 0xFFFFFFFF;
+
+struct WavStream {
+    WavStream() = default;
+    WavStream(const WavStream&) = delete;
+    WavStream& operator=(const WavStream&) = delete;
+    ~WavStream();
+
+    int fd = -1;
+    bool own_fd = false;     // false for standard output, which stays open
+    bool seekable = false;   // the header can be rewritten in place at the end
+    std::int64_t start = 0;  // offset of the header in fd
+    std::string final_path;  // renamed into place at the end; empty for a direct output
+    std::string temp_path;   // the file being written while final_path waits
+    std::uint64_t data_bytes = 0;
+    std::uint64_t data_limit = wav_data_limit;
+    int error = 0;          // errno of the first failure
+    bool too_long = false;  // the data would pass data_limit
+    bool finished = false;
+};
+
+// Opens path as described above and writes format's header with the streaming sizes.
+bool open_wav_stream(WavStream& out, const std::string& path, const WavHeader& format);
+
+// Appends count samples; nothing once a call has failed.
+bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t count);
+
+// Writes format's header with the final sizes where the output can seek, closes it and
+// renames a temporary file into place. On any failure the temporary file is removed.
+bool finish_wav_stream(WavStream& out, const WavHeader& format);
+
+// Closes the output and removes the temporary file, if any.
+void abandon_wav_stream(WavStream& out);
+
+// Why the stream failed, for a message after the output's name.
+std::string wav_stream_error(const WavStream& out);

@@ -1,0 +1,176 @@
+#include "frontend/speech_to_wav.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "frontend/speak_utterance.h"
+#include "frontend/utterance_splitter.h"
+#include "frontend/voice_loader.h"
+#include "platform/sound_output.h"
+
+namespace {
+
+// The utterances, handed out in order to the engines that render them, and the turn of the
+// one whose utterance is written next.
+struct SpeechQueue {
+    SpeechQueue(const UtteranceSource& next, WavStream& stream) : source(next), out(stream) {}
+
+    std::mutex mutex;
+    std::condition_variable turn_passed;
+    const UtteranceSource& source;
+    std::int64_t handed_out = 0;
+    std::int64_t written = 0;  // utterances written so far: the turn of utterance `written`
+    bool failed = false;
+    WavStream& out;
+    WavHeader format = {};
+};
+
+// One engine's sound output: each played image's samples from index 44 on go to the stream
+// once the utterances before this one have been written.
+class OrderedWavOutput : public SoundOutput {
+public:
+    explicit OrderedWavOutput(SpeechQueue& queue) : queue_(queue) {}
+
+    void play(const std::uint8_t* wav_image, std::size_t bytes) override {
+        constexpr std::size_t skipped = 88;  // the header and samples 22 to 43
+        if (!wait_for_turn() || wav_image == nullptr || bytes <= skipped) {
+            return;
+        }
+        // The turn is ours alone until it is passed on, so the stream is written unlocked.
+        const auto* samples = reinterpret_cast<const std::int16_t*>(wav_image + skipped);
+        if (!append_wav_samples(queue_.out, samples, (bytes - skipped) / 2)) {
+            std::lock_guard lock(queue_.mutex);
+            queue_.failed = true;
+            queue_.turn_passed.notify_all();
+        }
+    }
+    void stop() override {}
+
+    // True when the utterances before ours are written; false when writing has failed.
+    bool wait_for_turn() {
+        std::unique_lock lock(queue_.mutex);
+        queue_.turn_passed.wait(lock, [&] { return queue_.failed || queue_.written == index; });
+        return !queue_.failed;
+    }
+
+    std::int64_t index = 0;
+
+private:
+    SpeechQueue& queue_;
+};
+
+bool take_utterance(SpeechQueue& queue, std::string& utterance, std::int64_t& index) {
+    std::lock_guard lock(queue.mutex);
+    if (queue.failed || !queue.source(utterance)) {
+        return false;
+    }
+    index = queue.handed_out++;
+    return true;
+}
+
+void pass_turn(SpeechQueue& queue, const SpeechEngine& engine) {
+    std::lock_guard lock(queue.mutex);
+    queue.format = engine.wav_header;
+    ++queue.written;
+    queue.turn_passed.notify_all();
+}
+
+// Renders utterances until none is left; after_take runs with each one's index.
+template <class AfterTake>
+void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after_take) {
+    OrderedWavOutput output(queue);
+    SoundOutput* const saved_output = engine.sound_output;
+    const std::int32_t saved_write_wav = engine.write_wav;
+    const std::int32_t saved_play = engine.play;
+    engine.sound_output = &output;
+    engine.write_wav = 0;
+    engine.play = 1;
+    std::string utterance;
+    while (take_utterance(queue, utterance, output.index)) {
+        after_take(output.index);
+        speak_utterance(engine, utterance);
+        if (output.wait_for_turn()) {
+            pass_turn(queue, engine);
+        }
+    }
+    engine.sound_output = saved_output;
+    engine.write_wav = saved_write_wav;
+    engine.play = saved_play;
+}
+
+// Everything a render reads that the voice menus or the command line may have changed.
+void copy_settings(const SpeechEngine& from, SpeechEngine& to) {
+    to.timbre_on = from.timbre_on.load();
+    to.Tembre = from.Tembre.load();
+    to.periods = from.periods.load();
+    to.speed_on = from.speed_on.load();
+    to.speed_factor = from.speed_factor.load();
+    to.transitions_off = from.transitions_off.load();
+    to.transition_step = from.transition_step.load();
+    to.transition_scale_on = from.transition_scale_on.load();
+    to.transition_scale = from.transition_scale.load();
+}
+
+// A second engine of the same voice and settings; nothing when its voice cannot be loaded.
+std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine) {
+    auto copy = std::make_unique<SpeechEngine>(nullptr, engine.voice_folder);
+    std::vector<std::string> unopened;
+    if (!load_voice(*copy, &unopened) || !unopened.empty()) {
+        return nullptr;
+    }
+    allocate_buffers(*copy);
+    if (!copy->samples) {
+        return nullptr;
+    }
+    copy_settings(engine, *copy);
+    return copy;
+}
+
+}  // namespace
+
+bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavStream& out,
+                      WavHeader& format, int workers) {
+    SpeechQueue queue(source, out);
+    queue.format = engine.wav_header;
+    std::vector<std::jthread> helpers;
+    // Started once a second utterance exists, so that a short text loads no other engine.
+    auto start_helpers = [&](std::int64_t index) {
+        for (int k = 1; index == 1 && k < workers; ++k) {
+            helpers.emplace_back([&engine, &queue] {
+                std::unique_ptr<SpeechEngine> helper = engine_like(engine);
+                if (helper) {
+                    render_utterances(*helper, queue, [](std::int64_t) {});
+                }
+            });
+        }
+    };
+    render_utterances(engine, queue, start_helpers);
+    helpers.clear();  // joins them
+    format = queue.format;
+    return !queue.failed;
+}
+
+bool write_speech_wav(SpeechEngine& engine, std::string_view text, WavStream& out,
+                      WavHeader& format, int workers) {
+    UtteranceScan scan{text};
+    const UtteranceSource source = [&](std::string& utterance) {
+        std::string_view next;
+        if (!next_utterance(scan, engine.utterance_length, {}, next)) {
+            return false;
+        }
+        utterance.assign(next);
+        return true;
+    };
+    return write_speech_wav(engine, source, out, format, workers);
+}
+
+bool speech_to_wav(SpeechEngine& engine, std::string_view text, const std::string& path,
+                   WavStream& out, int workers) {
+    WavHeader format = {};
+    return open_wav_stream(out, path, engine.wav_header) &&
+           write_speech_wav(engine, text, out, format, workers) && finish_wav_stream(out, format);
+}

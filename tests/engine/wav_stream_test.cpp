@@ -1,0 +1,153 @@
+// The streaming WAV writer on real files, links and FIFOs in a temporary folder.
+
+#include "engine/wav_stream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WavStreamTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kivo_wav_stream_XXXXXX";
+        folder = mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    static std::string read_file(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    // Header, then the samples in two appends, then the end.
+    static bool write_speech(const std::string& path, WavStream& out) {
+        const std::int16_t first[] = {1, -2, 3};
+        const std::int16_t second[] = {0x7FFF, -0x8000};
+        return open_wav_stream(out, path, format) && append_wav_samples(out, first, 3) &&
+               append_wav_samples(out, second, 2) && finish_wav_stream(out, format);
+    }
+    static std::string expected_wav(std::uint32_t size_field) {
+        WavHeader header = format;
+        set_wav_sizes(header, 10);
+        if (size_field == wav_streaming_size) {
+            write_le32(header.bytes + wav_data_size_offset, size_field);
+            write_le32(header.bytes + wav_riff_size_offset, size_field);
+        }
+        return std::string(reinterpret_cast<const char*>(header.bytes), wav_header_size) +
+               std::string("\x01\x00\xFE\xFF\x03\x00\xFF\x7F\x00\x80", 10);
+    }
+
+    static inline const WavHeader format = pcm_wav_header(22050, 1, 0);
+    fs::path folder;
+};
+
+TEST_F(WavStreamTest, ARegularFileAppearsCompleteWithItsSizesAndNothingElseStays) {
+    const fs::path path = folder / "out.wav";
+    for (bool existed : {false, true}) {
+        SCOPED_TRACE(existed);
+        if (existed) {
+            std::ofstream(path) << "an older and longer file than the new one";
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        WavStream out;
+        ASSERT_TRUE(write_speech(path, out)) << wav_stream_error(out);
+        EXPECT_EQ(read_file(path), expected_wav(10));
+        EXPECT_EQ(names(), std::vector<std::string>{"out.wav"});
+        if (existed) {
+            EXPECT_EQ(fs::status(path).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+}
+
+TEST_F(WavStreamTest, UntilItIsFinishedTheFileIsNotThereAndAnAbandonedOneLeavesNothing) {
+    const fs::path path = folder / "out.wav";
+    std::ofstream(path) << "old";
+    {
+        WavStream out;
+        const std::int16_t samples[] = {5, 6};
+        ASSERT_TRUE(open_wav_stream(out, path, format));
+        ASSERT_TRUE(append_wav_samples(out, samples, 2));
+        EXPECT_EQ(read_file(path), "old");
+        EXPECT_EQ(names().size(), 2u) << "the temporary file beside it";
+    }  // destroyed unfinished
+    EXPECT_EQ(read_file(path), "old");
+    EXPECT_EQ(names(), std::vector<std::string>{"out.wav"});
+}
+
+TEST_F(WavStreamTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
+    fs::create_directory(folder / "real");
+    std::ofstream(folder / "real" / "target.wav") << "old";
+    fs::create_symlink("real/target.wav", folder / "link.wav");
+    WavStream out;
+    ASSERT_TRUE(write_speech((folder / "link.wav").string(), out)) << wav_stream_error(out);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.wav"));
+    EXPECT_EQ(read_file(folder / "real" / "target.wav"), expected_wav(10));
+    EXPECT_EQ(fs::directory_iterator(folder / "real")->path().filename(), "target.wav");
+}
+
+TEST_F(WavStreamTest, AFifoIsWrittenDirectlyWithTheStreamingSizes) {
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read_file(fifo); });
+    WavStream out;
+    const bool written = write_speech(fifo.string(), out);
+    reader.join();
+    ASSERT_TRUE(written) << wav_stream_error(out);
+    EXPECT_EQ(received, expected_wav(wav_streaming_size));
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo) << "never replaced";
+    EXPECT_EQ(names(), std::vector<std::string>{"fifo"});
+}
+
+TEST_F(WavStreamTest, SpeechLongerThanAWavHoldsIsRefusedAndLeavesNothing) {
+    const fs::path path = folder / "out.wav";
+    WavStream out;
+    ASSERT_TRUE(open_wav_stream(out, path.string(), format));
+    const std::int16_t samples[4] = {};
+    EXPECT_TRUE(append_wav_samples(out, samples, 4));
+    // A count that passes the real limit is refused before a byte of it is read.
+    EXPECT_FALSE(append_wav_samples(out, samples, wav_data_limit / 2));
+    EXPECT_TRUE(out.too_long);
+    EXPECT_FALSE(append_wav_samples(out, samples, 1)) << "nothing after a failure";
+    EXPECT_FALSE(finish_wav_stream(out, format));
+    EXPECT_TRUE(names().empty());
+    EXPECT_NE(wav_stream_error(out).find("longer than a WAV file holds"), std::string::npos);
+
+    // The limit is reached exactly, not one sample early.
+    WavStream exact;
+    exact.data_limit = 8;
+    ASSERT_TRUE(open_wav_stream(exact, path.string(), format));
+    EXPECT_TRUE(append_wav_samples(exact, samples, 4));
+    EXPECT_FALSE(append_wav_samples(exact, samples, 1));
+}
+
+TEST_F(WavStreamTest, AnOutputThatCannotBeCreatedSaysWhy) {
+    WavStream out;
+    EXPECT_FALSE(open_wav_stream(out, (folder / "no" / "out.wav").string(), format));
+    EXPECT_EQ(wav_stream_error(out), std::strerror(ENOENT));
+    EXPECT_TRUE(names().empty());
+}
+
+}  // namespace
