@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "documents/file_io.h"
 #include "documents/mik_conversion.h"
 #include "documents/text_mode_reading.h"
 #include "platform/cp1251.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -21,6 +23,17 @@ void cut_at_zero_byte(std::string& text) {
 }
 
 }  // namespace
+
+TextCode detect_text_code(std::string_view bytes, TextCode code) {
+    if (bytes.starts_with(utf8_byte_order_mark)) {
+        return kTextCodeUtf8;
+    }
+    bool multi_byte = std::any_of(bytes.begin(), bytes.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= 0x80;
+    });
+    bool utf8 = (multi_byte || code == kTextCodeUtf8) && is_valid_utf8(bytes);
+    return utf8 ? kTextCodeUtf8 : kTextCodeCp1251;
+}
 
 std::string system_path(std::string_view path) {
     return cp1251_to_utf8(path);
@@ -52,6 +65,14 @@ DocumentRead read_document_file(std::string_view path, TextCode code) {
     if (mik) {
         apply_text_mode(out.text);
         convert_mik_to_cp1251(out.text);
+        out.code = kTextCodeMik;
+    } else {
+        out.code = detect_text_code(out.text, code);
+        out.byte_order_mark =
+            out.code == kTextCodeUtf8 && out.text.starts_with(utf8_byte_order_mark);
+        if (out.byte_order_mark) {
+            out.text.erase(0, utf8_byte_order_mark.size());
+        }
     }
     cut_at_zero_byte(out.text);
     out.result = DocumentReadResult::read;

@@ -1,5 +1,7 @@
 #pragma once
-// Reading a document file into the Windows-1251 text the editor shows.
+// Reading a document file into the text the editor shows. A file whose bytes start with the
+// UTF-8 byte-order mark, or are valid UTF-8 with at least one multi-byte sequence, reads as
+// UTF-8; every other file reads as Windows-1251 (or as MIK when MIK is asked for).
 
 #include <cstdint>
 #include <string>
@@ -19,11 +21,20 @@ enum class DocumentReadResult {
 
 struct DocumentRead {
     DocumentReadResult result;
-    std::string text;  // what the editor shows: the converted bytes up to the first zero byte
+    // What the editor shows, up to the first zero byte: Windows-1251 bytes (converted from MIK
+    // for a MIK file), or UTF-8 without its byte-order mark.
+    std::string text;
+    TextCode code = kTextCodeCp1251;  // how the text was read
+    bool byte_order_mark = false;     // the UTF-8 file started with one
 };
 
-// path is a Windows-1251 byte string; any code other than MIK reads the bytes as they are.
+// path is a Windows-1251 byte string. MIK reads as MIK; any other code looks for UTF-8 first.
+// With the UTF-8 code, valid UTF-8 stays UTF-8 even without a multi-byte sequence, so a UTF-8
+// document that is plain ASCII for now reopens as UTF-8.
 DocumentRead read_document_file(std::string_view path, TextCode code);
+
+// How bytes read with the given code (not MIK) are taken: UTF-8 or Windows-1251.
+TextCode detect_text_code(std::string_view bytes, TextCode code);
 
 // The file-system name of a Windows-1251 path.
 std::string system_path(std::string_view path);

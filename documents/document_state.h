@@ -7,6 +7,7 @@
 using TextCode = std::int32_t;
 constexpr TextCode kTextCodeCp1251 = 1251;
 constexpr TextCode kTextCodeMik = 128;
+constexpr TextCode kTextCodeUtf8 = 65001;
 
 // current_path holds at most this many bytes of text and its terminating zero.
 constexpr std::size_t kMaxPathBytes = 254;

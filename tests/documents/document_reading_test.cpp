@@ -140,3 +140,37 @@ TEST(DocumentReading, NamesAreWindows1251AndFilesUtf8) {
     EXPECT_EQ(got.result, DocumentReadResult::read);
     EXPECT_EQ(got.text, "text");
 }
+
+TEST(DocumentReading, RecognisesUtf8ByItsMarkOrItsMultiByteSequences) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TextCode asked;
+        TextCode code;
+        bool mark;
+        std::string text;
+    } cases[] = {
+        {"mark.txt", "\xEF\xBB\xBFplain", kTextCodeCp1251, kTextCodeUtf8, true, "plain"},
+        {"mark only.txt", "\xEF\xBB\xBF", kTextCodeCp1251, kTextCodeUtf8, true, ""},
+        {"cyrillic.txt", "Здравей, Ω 😀\r\n", kTextCodeCp1251, kTextCodeUtf8, false,
+         "Здравей, Ω 😀\r\n"},
+        {"ascii.txt", "plain\n", kTextCodeCp1251, kTextCodeCp1251, false, "plain\n"},
+        {"ascii as utf-8.txt", "plain\n", kTextCodeUtf8, kTextCodeUtf8, false, "plain\n"},
+        {"windows-1251.txt", "\xC7\xE4\xF0\xE0\xE2\xE5\xE9", kTextCodeCp1251, kTextCodeCp1251,
+         false, "\xC7\xE4\xF0\xE0\xE2\xE5\xE9"},
+        {"windows-1251 asked as utf-8.txt", "\xC0\xE7", kTextCodeUtf8, kTextCodeCp1251, false,
+         "\xC0\xE7"},
+        {"almost utf-8.txt", "Ж\xD0", kTextCodeCp1251, kTextCodeCp1251, false, "Ж\xD0"},
+        {"utf-8 bytes in a mik file.mik", "Ж", kTextCodeMik, kTextCodeMik, false, "\xD0\xD6"},
+        {"zero.txt", std::string("Ж\0tail", 7), kTextCodeCp1251, kTextCodeUtf8, false, "Ж"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentRead got = read_document_file(folder.write(c.name, c.bytes), c.asked);
+        EXPECT_EQ(got.result, DocumentReadResult::read);
+        EXPECT_EQ(got.code, c.code);
+        EXPECT_EQ(got.byte_order_mark, c.mark);
+        EXPECT_EQ(got.text, c.text);
+    }
+}
