@@ -1,12 +1,14 @@
 # КИВО: one command to set up, build and run or test on Debian 12.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
             libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev \
+            desktop-file-utils man-db dpkg-dev \
             clang libclang-rt-14-dev
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test run voice bench fuzz clean
+.PHONY: deps build test run voice bench fuzz clean install deb
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -40,6 +42,15 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
 	@if [ -n "$(FUZZ_SECONDS)" ]; then fuzz/run_fuzzers.sh $(FUZZ_SECONDS); fi
+
+# DESTDIR stages the installation (for packaging or a look inside); the programs find their voice
+# relative to their own location, so a staged or moved installation runs too.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same files under /usr, in $(BUILD)/.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Installs the build into a staging folder as `make install DESTDIR=...` does, checks the files,
+# the desktop entry and the manual pages, speaks with the installed kivo-say from a folder of its
+# own (also after the installation has been moved), then packages the build as `make deb` does
+# and compares the package's files with the installed ones.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stage="$work/stage"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR="$stage" cmake --install "$build" --prefix /usr > "$work/install.log"
+
+expected=(
+  usr/bin/kivo
+  usr/bin/kivo-say
+  usr/share/applications/kivo.desktop
+  usr/share/man/man1/kivo.1
+  usr/share/man/man1/kivo-say.1
+  usr/share/kivo/voices/default/osnova_kivo.txt
+  usr/share/kivo/voices/default/wavhdr.wav
+  usr/share/kivo/voices/default/readme/za_tavil_kivo_52004.htm
+)
+for size in 16 22 24 32 48 64 128 256; do
+  expected+=("usr/share/icons/hicolor/${size}x${size}/apps/kivo.png")
+done
+for file in "${expected[@]}"; do
+  [ -f "$stage/$file" ] || fail "not installed: $file"
+done
+[ -x "$stage/usr/bin/kivo" ] && [ -x "$stage/usr/bin/kivo-say" ] || fail "programs not executable"
+
+desktop-file-validate "$stage/usr/share/applications/kivo.desktop" || fail "desktop entry"
+grep -qx 'Exec=kivo %F' "$stage/usr/share/applications/kivo.desktop" || fail "Exec line"
+grep -qx 'MimeType=text/plain;' "$stage/usr/share/applications/kivo.desktop" || fail "MimeType"
+
+for page in kivo kivo-say; do
+  MANWIDTH=80 man -l "$stage/usr/share/man/man1/$page.1" > "$work/$page.txt" 2> "$work/man.err" \
+    || fail "man -l $page.1"
+  grep -q '^NAME' "$work/$page.txt" || fail "$page.1 renders no NAME section"
+  [ ! -s "$work/man.err" ] || fail "man -l $page.1 warns: $(cat "$work/man.err")"
+done
+
+# The installed voice is found relative to the program, wherever the user stands.
+speak() {
+  local program=$1 wav=$2
+  mkdir -p "$work/elsewhere"
+  (cd "$work/elsewhere" && printf 'Добър ден!' | "$program" --utf8 -o "$wav") \
+    || fail "$program did not speak"
+  [ "$(head -c 4 "$wav")" = RIFF ] || fail "$wav is no WAV file"
+  [ "$(stat -c %s "$wav")" -gt 8000 ] || fail "$wav holds too little speech"
+}
+speak "$stage/usr/bin/kivo-say" "$work/elsewhere/staged.wav"
+mv "$stage/usr" "$work/moved"
+speak "$work/moved/bin/kivo-say" "$work/elsewhere/moved.wav"
+mv "$work/moved" "$stage/usr"
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" \
+  || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/package/kivo_*.deb)
+dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "no run-time dependencies"
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./||' | sort > "$work/deb.txt"
+(cd "$stage" && find . -type f -o -type l) | sed 's|^\./||' | sort > "$work/staged.txt"
+diff "$work/staged.txt" "$work/deb.txt" || fail "the package's files differ from the installed ones"
+echo "installed and packaged: $(wc -l < "$work/staged.txt") files"
