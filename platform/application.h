@@ -1,5 +1,5 @@
 #pragma once
-// The process-wide platform: the event loop, the screen, the beep and the desktop's "open".
+// The process-wide platform: the event loop, the screen, and the beep.
 
 #include <cstdint>
 
@@ -21,6 +21,3 @@ ScreenSize screen_size();
 void beep();
 // The beeps sounded so far, so that tests can hear them.
 std::int32_t beep_count();
-// Opens a file (Windows-1251 path, relative to the current directory) with the desktop's
-// handler for its type; false when the file is missing or no handler could be asked.
-bool shell_open(const char* path);

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/speech_engine.h"
+#include "engine/voice_path.h"
 #include "platform/application.h"
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
+#include "platform/help_window.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "shell/typed_messages.h"
@@ -67,7 +70,14 @@ void open_help_document(std::uint16_t command) {
             if (document.beep_first) {
                 beep();
             }
-            shell_open(document.path);
+            // The documents lie in the voice folder, beside the voice they describe.
+            bool shown = show_help_document(main_window,
+                                            voice_path(speech_engine, document.path).c_str());
+            if (!shown && !document.beep_first) {
+                std::string text = "Не намирам помощния документ „"_cp1251 +
+                                   std::string(document.path) + "“."_cp1251;
+                show_message_box(main_window, text.c_str(), "Помощ"_cp1251);
+            }
         }
     }
 }

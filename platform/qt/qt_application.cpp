@@ -1,18 +1,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
-#include <QDesktopServices>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTranslator>
-#include <QUrl>
 #include <QWidget>
-
 #include <clocale>
 #include <csignal>
 #include <optional>
@@ -134,14 +129,4 @@ void beep() {
 
 std::int32_t beep_count() {
     return beeps;
-}
-
-bool shell_open(const char* path) {
-    QString file =
-        QDir::current().absoluteFilePath(qstring_from_cp1251(path != nullptr ? path : ""));
-    // Like the shell's "open", a missing file is an error, not something to hand a browser.
-    if (!QFileInfo::exists(file)) {
-        return false;
-    }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

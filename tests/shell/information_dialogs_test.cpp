@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QMessageBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDialog>
@@ -10,18 +10,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "engine/speech_engine.h"
+#include "engine/voice_path.h"
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
 #include "platform/edit_control.h"
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
+#include "platform/qt/qt_help_window.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "shell/command_router.h"
@@ -293,30 +297,62 @@ TEST_F(InformationDialogTest, CancelledFontDialogChangesNothing) {
     EXPECT_EQ(editor_widget()->font(), before);
 }
 
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
-};
+// Clicks the link whose text is given, as a user would.
+void click_link(QTextBrowser* browser, const QString& text) {
+    QTextCursor link = browser->document()->find(text);
+    ASSERT_FALSE(link.isNull()) << text.toStdString();
+    ASSERT_TRUE(link.charFormat().isAnchor());
+    link.setPosition((link.selectionStart() + link.selectionEnd()) / 2);
+    browser->setTextCursor(link);
+    browser->ensureCursorVisible();
+    const QPoint at = browser->cursorRect(link).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+}
 
-TEST_F(InformationDialogTest, HelpDocumentsOpenWithTheDesktopsHandler) {
-    OpenedUrls opened;
-    QDesktopServices::setUrlHandler("file", &opened, "open");
+TEST_F(InformationDialogTest, HelpShowsInItsOwnWindowAndFollowsLinksBetweenTheDocuments) {
+    const QString voice = QString::fromLocal8Bit(speech_engine.voice_folder);
     const std::int32_t beeps = beep_count();
     route_command(command_id::long_help);
+    QtHelpWindow* help = QtHelpWindow::current();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    EXPECT_EQ(help->source().toLocalFile(), voice + "/readme/za_tavil_kivo_52004.htm");
+    EXPECT_EQ(help->windowTitle(), QString::fromUtf8("КИВО и ТАВИЛ — ръководство"));
+
+    click_link(help, QString::fromUtf8("Как да накараме машината да говори като човек?"));
+    EXPECT_EQ(help->source().toLocalFile(), voice + "/kivo-22042004/kivo_.htm");
+    EXPECT_TRUE(help->isBackwardAvailable());
+    help->backward();
+    EXPECT_EQ(help->source().fileName(), "za_tavil_kivo_52004.htm");
+
     route_command(command_id::synthesis_help);
+    EXPECT_EQ(QtHelpWindow::current(), help) << "one help window, reused";
+    EXPECT_EQ(help->source().toLocalFile(), voice + "/kivo-22042004/kivo_.htm");
     EXPECT_EQ(beep_count(), beeps);
+    help->close();
+}
+
+// The résumé is missing from the bundled voice: its beep is all. Without its documents the
+// other two commands say what is missing.
+TEST_F(InformationDialogTest, AMissingHelpDocumentBeepsOrIsReported) {
+    const std::int32_t beeps = beep_count();
     route_command(command_id::resume);
-    QDesktopServices::unsetUrlHandler("file");
-    EXPECT_EQ(beep_count(), beeps + 1);  // the résumé is missing: a beep and nothing opens
-    ASSERT_EQ(opened.urls.size(), 2);
-    const QString folder = QDir::currentPath() + "/";
-    EXPECT_EQ(opened.urls[0].toLocalFile(), folder + "readme/za_tavil_kivo_52004.htm");
-    EXPECT_EQ(opened.urls[1].toLocalFile(), folder + "kivo-22042004/kivo_.htm");
+    EXPECT_EQ(beep_count(), beeps + 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    char voice[sizeof speech_engine.voice_folder];
+    std::memcpy(voice, speech_engine.voice_folder, sizeof voice);
+    set_voice_folder(speech_engine, "/nonexistent");
+    QString text;
+    when_dialog_opens([&text](QWidget* dialog) {
+        text = qobject_cast<QMessageBox*>(dialog)->text();
+        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+    });
+    route_command(command_id::long_help);
+    set_voice_folder(speech_engine, voice);
+    EXPECT_EQ(text, QString::fromUtf8("Не намирам помощния документ „readme/za_tavil_kivo_52004.htm“."));
+    EXPECT_EQ(beep_count(), beeps + 1);
 }
 
 }  // namespace
 
-#include "information_dialogs_test.moc"
