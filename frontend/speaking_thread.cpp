@@ -1,6 +1,5 @@
 #include "frontend/speaking_thread.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <system_error>
@@ -8,7 +7,6 @@
 
 #include "frontend/speak_utterance.h"
 #include "frontend/utterance_splitter.h"
-#include "platform/edit_control.h"
 #include "platform/sound_output.h"
 
 Speaking speaking;
@@ -41,36 +39,10 @@ void start_speaking_thread(Speaking& state, SpeechEngine& engine, std::string te
     }
 }
 
-bool speak_is_ignored(const Speaking& state) {
-    return state.speak_pending || (state.thread.joinable() && state.speaking_busy != 0);
-}
-
-std::string text_to_speak(const EditControl& edit_control) {
-    const EditSelection selection = edit_control.selection();
-    const std::int32_t selected =
-        std::max(selection.start, selection.end) - std::min(selection.start, selection.end);
-    std::string text;
-    if (selected > 0) {
-        text.resize(static_cast<std::size_t>(selected) + 1);
-        const std::int32_t copied = edit_control.copy_selected_text(text.data(), selected + 1);
-        if (copied > 0) {
-            text.resize(static_cast<std::size_t>(copied));
-            return text;
-        }
-    }
-    const std::int32_t length = edit_control.text_length();
-    text.resize(static_cast<std::size_t>(length) + 1);
-    text.resize(static_cast<std::size_t>(edit_control.copy_text(text.data(), length + 1)));
-    return text;
-}
-
 }  // namespace
 
-void speak_command(Speaking& state, SpeechEngine& engine, const EditControl& edit_control) {
-    if (speak_is_ignored(state)) {
-        return;
-    }
-    speak_text(state, engine, text_to_speak(edit_control));
+bool speak_is_ignored(const Speaking& state) {
+    return state.speak_pending || (state.thread.joinable() && state.speaking_busy != 0);
 }
 
 void speak_text(Speaking& state, SpeechEngine& engine, std::string text) {

@@ -16,7 +16,6 @@
 
 #include "engine/speech_engine.h"
 
-class EditControl;
 class SoundOutput;
 
 struct Speaking {
@@ -39,11 +38,12 @@ struct Speaking {
 // The editor's one speaking state.
 extern Speaking speaking;
 
-// The speak command: speaks the edit control's selection, or its whole text when nothing is
-// selected. Ignored while speaking. After a stop, while the previous thread still finishes
-// its utterance, the text is taken now and spoken as soon as that thread has ended.
-void speak_command(Speaking& state, SpeechEngine& engine, const EditControl& edit_control);
-// The same with the text already taken.
+// True while a speak command is ignored: while speaking, and while a speak waits for the
+// stopped thread to end.
+bool speak_is_ignored(const Speaking& state);
+// The speak command with its text (Windows-1251) already taken. Ignored while speaking. After
+// a stop, while the previous thread still finishes its utterance, the text is kept and spoken
+// as soon as that thread has ended.
 void speak_text(Speaking& state, SpeechEngine& engine, std::string text);
 
 // The stop command: no utterance starts after the one being played, which plays to its end.

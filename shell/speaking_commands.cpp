@@ -1,13 +1,36 @@
 #include "shell/speaking_commands.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/speech_engine.h"
 #include "frontend/speaking_thread.h"
+#include "platform/edit_control.h"
 #include "platform/gui_globals.h"
 #include "platform/main_window.h"
 
 namespace {
+
+// The selection's bytes, or the whole text's when nothing is selected.
+std::string text_to_speak(const EditControl& edit_control) {
+    const EditSelection selection = edit_control.selection();
+    const std::int32_t selected =
+        std::max(selection.start, selection.end) - std::min(selection.start, selection.end);
+    std::string text;
+    if (selected > 0) {
+        text.resize(static_cast<std::size_t>(selected) + 1);
+        const std::int32_t copied = edit_control.copy_selected_text(text.data(), selected + 1);
+        if (copied > 0) {
+            text.resize(static_cast<std::size_t>(copied));
+            return text;
+        }
+    }
+    const std::int32_t length = edit_control.text_length();
+    text.resize(static_cast<std::size_t>(length) + 1);
+    text.resize(static_cast<std::size_t>(edit_control.copy_text(text.data(), length + 1)));
+    return text;
+}
 
 void watch_speaking_thread() {
     if (main_window != nullptr && speaking_thread_exists(speaking)) {
@@ -21,7 +44,9 @@ bool run_speaking_command(std::uint16_t id) {
     switch (id) {
         case command_id::speak:
             if (edit_control != nullptr) {
-                speak_command(speaking, speech_engine, *edit_control);
+                if (!speak_is_ignored(speaking)) {
+                    speak_text(speaking, speech_engine, text_to_speak(*edit_control));
+                }
                 watch_speaking_thread();
             }
             return true;
