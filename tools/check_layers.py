@@ -15,6 +15,7 @@ import sys
 
 SOUND = ["platform/sound_output.h", "platform/wav_header.h"]
 TEXT = ["platform/cp1251.h", "platform/cp1251_literal.h", "platform/utf8.h"]
+MESSAGES = ["platform/program_name.h"]  # the prefix of every message on standard error
 PLATFORM = ["platform/*"]  # the interfaces, not their implementations in platform/qt/, /alsa/
 QT = ["<Q*>", "<q*>"]
 ALSA = ["<alsa/*>"]
@@ -26,12 +27,12 @@ MAY_INCLUDE = {
     "platform/qt/": PLATFORM + ["platform/qt/*"] + QT,
     "platform/alsa/": PLATFORM + ["platform/alsa/*"] + ALSA,
     "resources/": ["resources/*"],
-    "engine/": ["engine/*"] + SOUND,
-    "frontend/": ["frontend/*", "engine/*"] + SOUND + TEXT,
+    "engine/": ["engine/*"] + SOUND + MESSAGES,
+    "frontend/": ["frontend/*", "engine/*"] + SOUND + TEXT + MESSAGES,
     "documents/": ["documents/*", "resources/*"] + PLATFORM,
     "shell/": ["shell/*", "documents/*", "frontend/*", "engine/*", "resources/*"] + PLATFORM
     + ["platform/alsa/alsa_sound_output.h"],  # until the programs build their sound output
-    "tools/voicebuild/": ["tools/voicebuild/*", "engine/*"] + SOUND + TEXT,
+    "tools/voicebuild/": ["tools/voicebuild/*", "engine/*"] + SOUND + TEXT + MESSAGES,
     "app/": None,  # the wiring: anything
     "tests/": None,
     "bench/": None,
