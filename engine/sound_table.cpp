@@ -11,6 +11,7 @@
 
 #include "engine/timbre.h"
 #include "engine/token_reader.h"
+#include "engine/voice_config.h"
 #include "engine/voice_file.h"
 #include "engine/voice_path.h"
 #include "platform/program_name.h"
@@ -137,6 +138,7 @@ bool load_sound_list(SpeechEngine& engine, const char* path) {
     std::int32_t index = 0;
     char name[sound_file_name_size];
     char kind[4];
+    int raised_steps = 0;
     while (read_int_token(file, index) && index >= 0) {
         if (!read_word_token(file, name, sizeof name) ||
             !read_word_token(file, kind, sizeof kind)) {
@@ -160,10 +162,20 @@ bool load_sound_list(SpeechEngine& engine, const char* path) {
             if (!read_float_token(file, step)) {
                 break;
             }
+            if (step > 0.0f && step < step_low) {
+                step = step_low;  // a cross-fade of billions of periods is no voice's intent
+                ++raised_steps;
+            }
             row.step = step;
         }
     }
     std::fclose(file);
+    if (raised_steps > 0) {
+        std::fprintf(
+            stderr,
+            "%s: %d transition steps of the sound list were below 0.001 and were raised to it\n",
+            program_name, raised_steps);
+    }
     return true;
 }
 
@@ -203,8 +215,8 @@ std::uint32_t copy_packaged_sound(const SpeechEngine& engine, int i, std::int16_
     std::uint64_t start = package.starts[i];
     std::uint64_t store = static_cast<std::uint64_t>(std::max(engine.package_store_size, 0));
     std::uint64_t in_store = start < store ? store - start : 0;
-    std::uint32_t copied = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>({package.lengths[i], in_store, static_cast<std::uint64_t>(dst_size)}));
+    std::uint32_t copied = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        {package.lengths[i], in_store, static_cast<std::uint64_t>(dst_size)}));
     if (copied > 0) {
         std::memcpy(dst, package.Mnogo_Zapisi.get() + start, static_cast<std::size_t>(copied) * 2);
     }

@@ -1,10 +1,15 @@
 #include "engine/voice_config.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "engine/sound_package.h"
 #include "engine/token_reader.h"
+#include "platform/program_name.h"
 
 namespace {
 
@@ -83,6 +88,51 @@ DecimalText decimal_text(float value) {
     return out;
 }
 
+void warn_replaced(const char* name, const char* value, const char* used) {
+    std::fprintf(stderr, "%s: %s %s is out of range; %s is used\n", program_name, name, value,
+                 used);
+}
+
+void hold_integer(const char* name, Setting& setting, std::int32_t low, std::int32_t high) {
+    const std::int32_t value = setting;
+    const std::int32_t held = std::clamp(value, low, high);
+    if (held != value) {
+        warn_replaced(name, std::to_string(value).c_str(), std::to_string(held).c_str());
+        setting = held;
+    }
+}
+
+void hold_integer(const char* name, std::int32_t& value, std::int32_t low, std::int32_t high) {
+    Setting setting{value};
+    hold_integer(name, setting, low, high);
+    value = setting;
+}
+
+// Positive values are held to [low, high]; the others mean off and stay.
+void hold_positive(const char* name, FloatSetting& setting, float low, float high) {
+    const float value = setting;
+    if (!(value > 0.0f)) {
+        return;
+    }
+    const float held = std::isinf(value) ? high : std::clamp(value, low, high);
+    if (held != value) {
+        warn_replaced(name, decimal_text(value).text, decimal_text(held).text);
+        setting = held;
+    }
+}
+
+void hold_to_ranges(SpeechEngine& engine) {
+    hold_integer("output_length", engine.output_length, 0, output_length_limit);
+    hold_integer("work_length", engine.work_length, 0, work_length_limit);
+    hold_integer("periods", engine.periods, std::numeric_limits<std::int32_t>::min(),
+                 periods_limit);
+    hold_positive("Tembre", engine.Tembre, factor_low, factor_high);
+    hold_positive("speed_factor", engine.speed_factor, factor_low, factor_high);
+    hold_positive("transition_step", engine.transition_step, step_low, 1.0f);
+    hold_positive("transition_scale", engine.transition_scale, transition_scale_low,
+                  transition_scale_high);
+}
+
 }  // namespace
 
 bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
@@ -120,6 +170,7 @@ bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
     run.integer(engine.speed_on);
     run.real(engine.speed_factor);
     run.integer(engine.transitions_off);
+    hold_to_ranges(engine);
 
     trace(engine, "\nPaketirane");
     trace(engine, "Da_zardi_pak= %d", static_cast<int>(engine.Da_Zaredi));

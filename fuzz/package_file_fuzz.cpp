@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     InputFile output = open_input_file(nullptr, 0);
     if (write_package(engine, output.path.c_str())) {
-        const std::size_t expected = package_file::samples +
-                                     static_cast<std::size_t>(engine.Paket.Paket_vruh) * 2;
+        const std::size_t expected =
+            package_file::samples + static_cast<std::size_t>(engine.Paket.Paket_vruh) * 2;
         if (read_input_file(output).size() != expected) {
             std::abort();
         }

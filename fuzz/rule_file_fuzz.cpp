@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.space_rule_on = 1;
     engine.pair_rule_on = 1;
     engine.abbreviation_rule_on = 1;
-    static const char sample[] = "\xE4\xEE\xE1\xFA\xF0 \xE4\xE5\xED, \xEA\xE0\xEA \xF1\xF2\xE5? "
-                                 "\xE3-\xED \xE8 \xE4\xF0. 12 \xEB\xE2.";
+    static const char sample[] =
+        "\xE4\xEE\xE1\xFA\xF0 \xE4\xE5\xED, \xEA\xE0\xEA \xF1\xF2\xE5? "
+        "\xE3-\xED \xE8 \xE4\xF0. 12 \xEB\xE2.";
     char text[4096];
     if (normalize_utterance(engine, sample, text, sizeof text) &&
         strnlen(text, sizeof text) >= sizeof text) {

@@ -65,6 +65,19 @@ TEST_F(SoundTable, RowsOutsideTheTableAndLongNamesAreContained) {
     EXPECT_FALSE(load_sound_list(engine(), "no-such-list.txt"));
 }
 
+TEST_F(SoundTable, TinyTransitionStepsAreRaisedWithOneWarning) {
+    write_text("list.txt", "0 a.wav T 3 1e-30 1 b.wav T 3 0.0001 2 c.wav T 3 0 3 d.wav T 3 0.2 -1");
+    testing::internal::CaptureStderr();
+    load_sound_list(engine(), "list.txt");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "kivo: 2 transition steps of the sound list were below 0.001 and were raised to it\n");
+    EXPECT_EQ(engine().sound_table[0].step, 0.001f);
+    EXPECT_EQ(engine().sound_table[1].step, 0.001f);
+    EXPECT_EQ(engine().sound_table[2].step, 0.0f);  // no cross-fade, as before
+    EXPECT_EQ(engine().sound_table[3].step, 0.2f);
+}
+
 TEST_F(SoundTable, BadTokenEndsTheList) {
     write_text("list.txt", "1 a.wav T many 0.1 2 b.wav N -1");
     load_sound_list(engine(), "list.txt");

@@ -1,5 +1,6 @@
 #include "engine/voice_config.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +226,51 @@ TEST_F(VoiceConfig, PackageStepFollowsTheFlags) {
     EXPECT_FALSE(package_held(engine()));
     EXPECT_EQ(engine().Paket.Mnogo_Zapisi, nullptr);
     EXPECT_NE(warning.find("missing.pak"), std::string::npos);
+}
+
+// Member index in full_configuration, the absurd value, and what is held.
+struct AbsurdValue {
+    std::size_t token;
+    const char* value;
+    double held;
+};
+
+TEST_F(VoiceConfig, AbsurdValuesAreHeldToTheirRangesWithOneWarningEach) {
+    const AbsurdValue cases[] = {
+        {13, "2147483647", output_length_limit},
+        {12, "2147483647", work_length_limit},
+        {1, "1e30", factor_high},
+        {27, "1e30", factor_high},
+        {27, "1e-30", factor_low},
+        {9, "1e-30", step_low},
+        {8, "2147483647", periods_limit},
+        {11, "1e-30", transition_scale_low},
+    };
+    for (const AbsurdValue& c : cases) {
+        fresh_engine();
+        std::vector<std::string> tokens = full_configuration;
+        tokens[c.token] = c.value;
+        testing::internal::CaptureStderr();
+        read(join(tokens, 35));
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        const SpeechEngine& e = engine();
+        const double held[] = {double(e.output_length), double(e.work_length),
+                               double(e.Tembre),        double(e.speed_factor),
+                               double(e.speed_factor),  double(e.transition_step),
+                               double(e.periods),       double(e.transition_scale)};
+        EXPECT_FLOAT_EQ(held[&c - cases], c.held) << c.token << " " << c.value;
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+        EXPECT_NE(warnings.find("out of range"), std::string::npos) << warnings;
+    }
+    // Values in range and the "off" values pass in silence.
+    std::vector<std::string> tokens = full_configuration;
+    tokens[1] = "-1.0";
+    tokens[9] = "0";
+    fresh_engine();
+    testing::internal::CaptureStderr();
+    read(join(tokens, 35));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(engine().Tembre, -1.0f);
 }
 
 }  // namespace
