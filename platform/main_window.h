@@ -20,6 +20,10 @@ struct WindowRect {
     std::int32_t bottom = 0;
 };
 
+// The smallest window that still shows its menu bar and a few lines of text.
+inline constexpr std::int32_t minimum_window_width = 200;
+inline constexpr std::int32_t minimum_window_height = 120;
+
 enum class WindowMessage : std::uint8_t {
     create,      // inside create_main_window, before it returns
     size,        // the client area changed size or the window was minimised

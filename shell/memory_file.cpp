@@ -1,6 +1,8 @@
 #include "shell/memory_file.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,6 +33,24 @@ bool rect_fits_screen(const WindowRect& rect, ScreenSize screen) {
            rect.bottom <= height_limit;
 }
 
+// Only a regular file is read: a FIFO put in its place would block the start for ever.
+File open_memory_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat status;
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file = ::fdopen(fd, "r");
+    }
+    if (file == nullptr) {
+        ::close(fd);
+    }
+    return File(file);
+}
+
 }  // namespace
 
 std::string memory_file_path() {
@@ -42,7 +62,7 @@ std::string memory_file_path() {
 
 MemoryFileContents read_memory_file(const std::string& path, ScreenSize screen) {
     MemoryFileContents memory;
-    File file(std::fopen(path.c_str(), "r"));
+    File file = open_memory_file(path);
     if (!file) {
         return memory;
     }

@@ -20,8 +20,9 @@ struct MemoryFileContents {
 // $XDG_CONFIG_HOME/kivo/pamet.slv, else ~/.config/kivo/pamet.slv.
 std::string memory_file_path();
 
-// A missing file gives the defaults. A rectangle with fewer than four numbers, or with an edge
-// beyond twice the screen's size, is replaced by the default; the path is read up to '#' or
+// A missing file, or one that is not a regular file, gives the defaults. A rectangle with
+// fewer than four numbers, or with an edge beyond twice the screen's size, is replaced by the
+// default (the window keeps any rectangle to its minimum size); the path is read up to '#' or
 // 50 characters, then the code (0 when the file holds none).
 MemoryFileContents read_memory_file(const std::string& path, ScreenSize screen);
 

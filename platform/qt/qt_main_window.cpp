@@ -1,5 +1,7 @@
 #include "platform/qt/qt_main_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -37,8 +39,16 @@ private:
     QtMainWindow* owner_;
 };
 
-QSize unframed_size(const WindowRect& rect) {
-    return {std::max(1, rect.right - rect.left), std::max(1, rect.bottom - rect.top)};
+// A side of the rectangle less the frame, computed without overflow whatever the rectangle
+// holds, and never below the usable minimum.
+int window_side(std::int32_t low, std::int32_t high, int frame, std::int32_t minimum) {
+    const std::int64_t side = static_cast<std::int64_t>(high) - low - frame;
+    return static_cast<int>(std::clamp<std::int64_t>(side, minimum, QWIDGETSIZE_MAX));
+}
+
+QSize unframed_size(const WindowRect& rect, QSize frame = {0, 0}) {
+    return {window_side(rect.left, rect.right, frame.width(), minimum_window_width),
+            window_side(rect.top, rect.bottom, frame.height(), minimum_window_height)};
 }
 
 WindowEvent event_of(WindowMessage message, std::uint16_t id = 0) {
@@ -55,6 +65,7 @@ QtMainWindow::QtMainWindow(WindowProcedure procedure, const WindowRect& rect, co
     setCentralWidget(client_);
     setAcceptDrops(true);
     set_title(caption);
+    setMinimumSize(minimum_window_width, minimum_window_height);
     move(rect.left, rect.top);
     resize(unframed_size(rect));
 }
@@ -202,8 +213,7 @@ void QtMainWindow::fit_frame_into_requested_rect() {
     if (windowState() != Qt::WindowNoState || size() != unframed_size(requested_rect_)) {
         return;  // the user or a command has sized the window meanwhile
     }
-    resize(std::max(1, requested_rect_.right - requested_rect_.left - frame_extra.width()),
-           std::max(1, requested_rect_.bottom - requested_rect_.top - frame_extra.height()));
+    resize(unframed_size(requested_rect_, frame_extra));
     move(requested_rect_.left, requested_rect_.top);
 }
 

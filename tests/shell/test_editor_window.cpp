@@ -279,6 +279,19 @@ TEST_F(EditorWindowTest, StartsWithTheRememberedRectangleTitleAndStatusTexts) {
     EXPECT_TRUE(icon_sizes.contains(QSize(16, 16)));
 }
 
+TEST_F(EditorWindowTest, AnOddRememberedRectangleStillGivesAUsableWindow) {
+    for (const char* rect : {"10 10 12 13", "-2147483648 0 1 1", "0 -2147483648 2147483647 5",
+                             "500 400 100 100"}) {
+        SCOPED_TRACE(rect);
+        remember(std::string(rect) + "\n#\n1251");
+        open();
+        const WindowRect shown = window->window_rect();
+        EXPECT_GE(static_cast<std::int64_t>(shown.right) - shown.left, minimum_window_width);
+        EXPECT_GE(static_cast<std::int64_t>(shown.bottom) - shown.top, minimum_window_height);
+        window.reset();
+    }
+}
+
 TEST_F(EditorWindowTest, ExitAndTheCloseBoxWriteTheMemoryFileWithoutAQuestion) {
     for (bool close_box : {false, true}) {
         SCOPED_TRACE(close_box ? "close box" : "exit");

@@ -1,6 +1,7 @@
 // Reading and writing the memory file on real files in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +107,15 @@ TEST_F(MemoryFileTest, ReadingRules) {
         EXPECT_EQ(std::string(memory.last_document_path), c.document_path);
         EXPECT_EQ(memory.text_code, c.text_code);
     }
+}
+
+TEST_F(MemoryFileTest, AFifoInItsPlaceGivesTheDefaultsAtOnce) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // Reading would wait for a writer for ever; nothing is read from it at all.
+    const MemoryFileContents memory = read_memory_file(path, screen);
+    EXPECT_EQ(memory.rect.right, default_window_rect.right);
+    EXPECT_EQ(memory.text_code, 1251);
+    EXPECT_STREQ(memory.last_document_path, "");
 }
 
 TEST_F(MemoryFileTest, WritesThreeLinesAndReadsThemBack) {
