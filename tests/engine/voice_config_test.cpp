@@ -254,10 +254,11 @@ TEST_F(VoiceConfig, AbsurdValuesAreHeldToTheirRangesWithOneWarningEach) {
         read(join(tokens, 35));
         const std::string warnings = testing::internal::GetCapturedStderr();
         const SpeechEngine& e = engine();
-        const double held[] = {double(e.output_length), double(e.work_length),
-                               double(e.Tembre),        double(e.speed_factor),
-                               double(e.speed_factor),  double(e.transition_step),
-                               double(e.periods),       double(e.transition_scale)};
+        const double held[] = {
+            static_cast<double>(e.output_length), static_cast<double>(e.work_length),
+            static_cast<double>(e.Tembre),        static_cast<double>(e.speed_factor),
+            static_cast<double>(e.speed_factor),  static_cast<double>(e.transition_step),
+            static_cast<double>(e.periods),       static_cast<double>(e.transition_scale)};
         EXPECT_FLOAT_EQ(held[&c - cases], c.held) << c.token << " " << c.value;
         EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
         EXPECT_NE(warnings.find("out of range"), std::string::npos) << warnings;
