@@ -116,12 +116,13 @@ TEST(VoiceSounds, NoPeriodJumpsAtItsSeam) {
     }
 }
 
-TEST(VoiceSounds, VowelsLastNinetyToHundredFortyMilliseconds) {
+// Their steady part; the cross-fades into and out of the neighbours add to it.
+TEST(VoiceSounds, VowelsLastFortyFiveToEightyMilliseconds) {
     for (const VowelTarget& v : vowel_targets) {
         const ListedSound listed = sound_list().at(v.stem);
         const double ms = 1000.0 * listed.repeats * sound(v.stem).size() / analysis_rate;
-        EXPECT_GE(ms, 90) << v.stem;
-        EXPECT_LE(ms, 140) << v.stem;
+        EXPECT_GE(ms, 45) << v.stem;
+        EXPECT_LE(ms, 80) << v.stem;
     }
 }
 

@@ -44,22 +44,22 @@ constexpr SoundSpec onset(const SoundSpec& vowel, const char* name) {
 // Vowels.
 constexpr SoundSpec vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
     .formants = {{{730, 80}, {1090, 90}, {2440, 140}, f4, f5, f6}},
-    .repeats = 10, .step = 0.2};
+    .repeats = 6, .step = 0.25};
 constexpr SoundSpec vowel_y{.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
     .formants = {{{620, 70}, {1220, 90}, {2390, 140}, f4, f5, f6}},
-    .repeats = 10, .step = 0.2};
+    .repeats = 6, .step = 0.25};
 constexpr SoundSpec vowel_o{.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
     .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5, f6}},
-    .repeats = 10, .step = 0.2};
+    .repeats = 6, .step = 0.25};
 constexpr SoundSpec vowel_u{.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
     .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5, f6}},
-    .repeats = 10, .step = 0.2};
+    .repeats = 6, .step = 0.25};
 constexpr SoundSpec vowel_e{.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
     .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5, f6}},
-    .repeats = 10, .step = 0.2};
+    .repeats = 6, .step = 0.25};
 constexpr SoundSpec vowel_i{.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
     .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5, f6}},
-    .repeats = 10, .step = 0.2};
+    .repeats = 6, .step = 0.25};
 
 constexpr SoundSpec sounds[] = {
     // Silences. "space" is the pause a kept space makes; "sil" fades the sound before it out
@@ -74,20 +74,20 @@ constexpr SoundSpec sounds[] = {
     // Sonorants.
     {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
     .formants = {{{280, 60}, {1200, 200}, {2250, 250}, f4, f5, f6}}, .nasal_zero = {900, 150},
-     .tilt = 0.3, .repeats = 6, .step = 0.3},
+     .tilt = 0.3, .repeats = 4, .step = 0.3},
     {.name = "n", .kind = K::T, .make = M::voiced, .level_db = -8,
     .formants = {{{280, 60}, {1550, 200}, {2550, 250}, f4, f5, f6}}, .nasal_zero = {1800, 200},
-     .tilt = 0.3, .repeats = 6, .step = 0.3},
+     .tilt = 0.3, .repeats = 4, .step = 0.3},
     {.name = "ng", .kind = K::T, .make = M::voiced, .level_db = -8,
     .formants = {{{280, 60}, {1900, 200}, {2600, 250}, f4, f5, f6}}, .nasal_zero = {2800, 250},
-     .tilt = 0.3, .repeats = 5, .step = 0.3},
+     .tilt = 0.3, .repeats = 4, .step = 0.3},
     {.name = "l", .kind = K::T, .make = M::voiced, .level_db = -5,
-    .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 5, .step = 0.3},
+    .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.3},
     // The clear л before е and и.
     {.name = "l_front", .kind = K::T, .make = M::voiced, .level_db = -5,
-    .formants = {{{330, 70}, {1600, 120}, {2700, 200}, f4, f5, f6}}, .repeats = 5, .step = 0.3},
+    .formants = {{{330, 70}, {1600, 120}, {2700, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.3},
     {.name = "j", .kind = K::T, .make = M::voiced, .level_db = -5,
-    .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.3},
+    .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.3},
     // The glide of я, ю, ьо: one period, quickly into the vowel.
     {.name = "jg", .kind = K::T, .make = M::voiced, .level_db = -4,
     .formants = {{{280, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.45},
@@ -100,47 +100,47 @@ constexpr SoundSpec sounds[] = {
     // Voiced fricatives: voicing with the frication baked into the period.
     {.name = "v", .kind = K::T, .make = M::voiced_fricative, .level_db = -10,
     .formants = {{{300, 80}, {1300, 150}, {2300, 250}, f4, f5, f6}},
-     .noise = {{{1500, 2500, -3}, {4500, 4000, 0}, {}}}, .noise_db = -14, .tilt = 0.3, .repeats = 6,
+     .noise = {{{1500, 2500, -3}, {4500, 4000, 0}, {}}}, .noise_db = -14, .tilt = 0.3, .repeats = 5,
      .step = 0.3},
     {.name = "z", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
     .formants = {{{260, 80}, {1600, 200}, {2500, 300}, f4, f5, f6}},
-     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 7,
+     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 5,
      .step = 0.3},
     {.name = "zh", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
     .formants = {{{280, 80}, {1700, 200}, {2400, 300}, f4, f5, f6}},
-     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 7,
+     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 5,
      .step = 0.3},
     // The voice bar of б, д, г (and дж, дз) during their closure.
     {.name = "vb", .kind = K::T, .make = M::voiced, .level_db = -22,
-    .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 5, .step = 0.4},
+    .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 4, .step = 0.4},
 
     // Voiceless fricatives and affricates.
     {.name = "f", .kind = K::N, .make = M::fricative, .level_db = -20,
-     .noise = {{{1400, 2500, -3}, {4500, 4000, 0}, {8000, 3000, -3}}}, .duration_ms = 90},
+     .noise = {{{1400, 2500, -3}, {4500, 4000, 0}, {8000, 3000, -3}}}, .duration_ms = 75},
     {.name = "s", .kind = K::N, .make = M::fricative, .level_db = -10,
-     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {4500, 1000, -12}}}, .duration_ms = 110},
+     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {4500, 1000, -12}}}, .duration_ms = 90},
     {.name = "sh", .kind = K::N, .make = M::fricative, .level_db = -11,
-     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 100},
+     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 85},
     {.name = "h", .kind = K::N, .make = M::fricative, .level_db = -18,
-     .noise = {{{1300, 500, 0}, {2300, 900, -6}, {}}}, .duration_ms = 90},
+     .noise = {{{1300, 500, 0}, {2300, 900, -6}, {}}}, .duration_ms = 75},
     {.name = "ts", .kind = K::N, .make = M::affricate, .level_db = -10,
-     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {4500, 1000, -12}}}, .duration_ms = 75,
-     .closure_ms = 35},
+     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {4500, 1000, -12}}}, .duration_ms = 65,
+     .closure_ms = 30},
     {.name = "ch", .kind = K::N, .make = M::affricate, .level_db = -10,
-     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 85,
-     .closure_ms = 35},
+     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 70,
+     .closure_ms = 30},
 
     // Stops: closure, burst, a little aspiration. The voiced ones are their voice bar ("vb")
     // followed by a weaker release.
     {.name = "p", .kind = K::N, .make = M::stop, .level_db = -11,
-     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 18, .closure_ms = 45},
+     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 18, .closure_ms = 38},
     {.name = "t", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 18, .closure_ms = 45},
+     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 18, .closure_ms = 38},
     {.name = "k", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 45},
+     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 38},
     // к before е and и, made further forward.
     {.name = "k_front", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{2800, 900, 0}, {4000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 45},
+     .noise = {{{2800, 900, 0}, {4000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 38},
     // Their voicing sets in with the formant loci of lips, teeth ridge and velum.
     {.name = "b", .kind = K::N, .make = M::burst, .level_db = -13,
     .formants = {{{300, 90}, {1000, 120}, {2300, 200}, f4, f5, f6}},
@@ -156,9 +156,9 @@ constexpr SoundSpec sounds[] = {
      .onset_db = -8},
 
     // Pauses of punctuation.
-    {.name = "comma", .kind = K::N, .make = M::silence, .duration_ms = 150},
+    {.name = "comma", .kind = K::N, .make = M::silence, .duration_ms = 130},
     {.name = "semicolon", .kind = K::N, .make = M::silence, .duration_ms = 200},
-    {.name = "period", .kind = K::N, .make = M::silence, .duration_ms = 230},
+    {.name = "period", .kind = K::N, .make = M::silence, .duration_ms = 210},
 };
 
 constexpr Phoneme phonemes[] = {

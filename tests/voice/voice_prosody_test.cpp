@@ -1,5 +1,6 @@
-// The default voice's intonation, measured in rendered speech: yes/no questions rise at their
-// end and statements fall, against the utterance's median pitch.
+// The default voice's prosody, measured in rendered speech: yes/no questions rise at their end
+// and statements fall, against the utterance's median pitch; a page of prose lasts as long as
+// a calm reader takes.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,15 +8,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/speech_engine.h"
 #include "frontend/speak_utterance.h"
+#include "frontend/utterance_splitter.h"
 #include "frontend/voice_folder.h"
 #include "frontend/voice_loader.h"
 #include "platform/cp1251.h"
+#include "platform/sound_output.h"
 #include "tests/voice/sound_analysis.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +30,7 @@ namespace {
 struct TempFolder {
     fs::path path;
     TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kivo-intonation-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "kivo-prosody-XXXXXX").string();
         path = mkdtemp(pattern.data());
     }
     ~TempFolder() {
@@ -34,7 +39,7 @@ struct TempFolder {
     }
 };
 
-class Intonation : public ::testing::Test {
+class Prosody : public ::testing::Test {
 protected:
     void SetUp() override {
         engine_ = std::make_unique<SpeechEngine>(nullptr);
@@ -54,8 +59,20 @@ protected:
         return read_wav_samples(out);
     }
 
+    SpeechEngine& engine() { return *engine_; }
+
 private:
     std::unique_ptr<SpeechEngine> engine_;
+};
+
+// Counts the samples of every played image instead of playing them.
+class SampleCounter : public SoundOutput {
+public:
+    void play(const std::uint8_t*, std::size_t bytes) override {
+        samples += (bytes - wav_header_size) / 2;
+    }
+    void stop() override {}
+    std::size_t samples = 0;
 };
 
 double median(std::vector<double> v) {
@@ -98,7 +115,7 @@ PitchSummary pitch_summary(const std::vector<double>& speech) {
     return {median(voiced), median(last_stretch)};
 }
 
-TEST_F(Intonation, YesNoQuestionsRiseAtTheirEnd) {
+TEST_F(Prosody, YesNoQuestionsRiseAtTheirEnd) {
     for (const char* question : {"Идваш ли?", "Гладен ли си?", "Ще дойдеш ли утре?",
                                  "Това ли е твоята книга?", "Вали ли навън?"}) {
         const PitchSummary p = pitch_summary(rendered(question));
@@ -107,7 +124,7 @@ TEST_F(Intonation, YesNoQuestionsRiseAtTheirEnd) {
     }
 }
 
-TEST_F(Intonation, StatementsFallAtTheirEnd) {
+TEST_F(Prosody, StatementsFallAtTheirEnd) {
     for (const char* statement : {"Аз отивам на работа.", "Днес времето е хубаво.",
                                   "Тя чете една интересна книга.", "Утре сутринта ще вали.",
                                   "Той живее в голям град."}) {
@@ -115,6 +132,30 @@ TEST_F(Intonation, StatementsFallAtTheirEnd) {
         EXPECT_LE(p.last_vowel_hz, 0.92 * p.median_hz)
             << statement << ": " << p.last_vowel_hz << " Hz at the end, median " << p.median_hz;
     }
+}
+
+// A page of about 5,000 characters, cut into utterances as the speaking thread cuts it, lasts
+// 300 to 380 seconds at the voice's own settings: close to a calm reader's pace.
+TEST_F(Prosody, APageOfProseLastsFiveToSixMinutes) {
+    std::ifstream in(fs::path(KIVO_VOICE_TEST_DIR) / "prose_page.txt");
+    std::stringstream page;
+    page << in.rdbuf();
+    const std::string text = utf8_to_cp1251(page.str());
+    ASSERT_GT(text.size(), 4800u);
+    SampleCounter counter;
+    engine().sound_output = &counter;
+    engine().play = 1;
+    engine().write_wav = 0;
+    UtteranceScan scan;
+    scan.text = text;
+    std::string_view utterance;
+    while (next_utterance(scan, engine().utterance_length, {}, utterance)) {
+        speak_utterance(engine(), utterance);
+    }
+    engine().sound_output = nullptr;
+    const double seconds = static_cast<double>(counter.samples) / analysis_rate;
+    EXPECT_GE(seconds, 300);
+    EXPECT_LE(seconds, 380);
 }
 
 }  // namespace
