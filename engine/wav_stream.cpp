@@ -144,6 +144,20 @@ bool open_output(WavStream& out, const std::string& path) {
     return out.fd >= 0;
 }
 
+bool write_header_once(WavStream& out) {
+    if (out.header_written) {
+        return true;
+    }
+    WavHeader header = out.header;
+    write_le32(header.bytes + wav_data_size_offset, wav_streaming_size);
+    write_le32(header.bytes + wav_riff_size_offset, wav_streaming_size);
+    if (!write_all(out.fd, header.bytes, wav_header_size)) {
+        return fail(out);
+    }
+    out.header_written = true;
+    return true;
+}
+
 }  // namespace
 
 WavStream::~WavStream() {
@@ -162,17 +176,18 @@ bool open_wav_stream(WavStream& out, const std::string& path, const WavHeader& f
     const int flags = ::fcntl(out.fd, F_GETFL);
     out.seekable = at >= 0 && flags >= 0 && (flags & O_APPEND) == 0;
     out.start = at >= 0 ? at : 0;
-    WavHeader header = format;
-    write_le32(header.bytes + wav_data_size_offset, wav_streaming_size);
-    write_le32(header.bytes + wav_riff_size_offset, wav_streaming_size);
-    if (!write_all(out.fd, header.bytes, wav_header_size)) {
-        return fail(out);
-    }
+    out.header = format;
     return true;
 }
 
+void update_wav_format(WavStream& out, const WavHeader& format) {
+    if (!out.header_written) {
+        out.header = format;
+    }
+}
+
 bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t count) {
-    if (out.fd < 0) {
+    if (out.fd < 0 || !write_header_once(out)) {
         return false;
     }
     const std::uint64_t room = out.data_limit - out.data_bytes;
@@ -188,7 +203,7 @@ bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t
 }
 
 bool finish_wav_stream(WavStream& out, const WavHeader& format) {
-    if (out.fd < 0) {
+    if (out.fd < 0 || !write_header_once(out)) {
         return false;
     }
     if (out.seekable) {

@@ -4,6 +4,7 @@
 //
 //     WavStream out;
 //     if (!open_wav_stream(out, path, engine.wav_header)) -> wav_stream_error(out) says why
+//     update_wav_format(out, header);              // optional: the format of the first render
 //     append_wav_samples(out, samples, count);     // as often as needed; false once it failed
 //     finish_wav_stream(out, engine.wav_header);   // the format of the last sound rendered
 //
@@ -35,6 +36,8 @@ struct WavStream {
     ~WavStream();
 
     int fd = -1;
+    WavHeader header = {};  // the format written before the first sample
+    bool header_written = false;
     bool own_fd = false;     // false for standard output, which stays open
     bool seekable = false;   // the header can be rewritten in place at the end
     std::int64_t start = 0;  // offset of the header in fd
@@ -47,8 +50,13 @@ struct WavStream {
     bool finished = false;
 };
 
-// Opens path as described above and writes format's header with the streaming sizes.
+// Opens path as described above. The header, with the streaming sizes, is written before
+// the first sample (or at the end when there is none), with format or the last update's.
 bool open_wav_stream(WavStream& out, const std::string& path, const WavHeader& format);
+
+// The format of the header while nothing has been written yet; an output that cannot seek
+// keeps the format it had when its first samples came.
+void update_wav_format(WavStream& out, const WavHeader& format);
 
 // Appends count samples; nothing once a call has failed.
 bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t count);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -41,6 +42,9 @@ public:
             return;
         }
         // The turn is ours alone until it is passed on, so the stream is written unlocked.
+        WavHeader format;
+        std::memcpy(format.bytes, wav_image, wav_header_size);
+        update_wav_format(queue_.out, format);  // a stream's header: the first render's format
         const auto* samples = reinterpret_cast<const std::int16_t*>(wav_image + skipped);
         if (!append_wav_samples(queue_.out, samples, (bytes - skipped) / 2)) {
             std::lock_guard lock(queue_.mutex);

@@ -1,5 +1,8 @@
 #include "app/kivo-say/text_source.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string_view>
 
 #include "frontend/utterance_splitter.h"
@@ -22,19 +25,24 @@ std::size_t unfinished_character(std::string_view bytes) {
     return 0;
 }
 
+// What the input has ready, up to a block: a pipe's text is spoken as it arrives.
 bool read_block(TextSource& source) {
     char block[block_size];
-    const std::size_t got = std::fread(block, 1, sizeof block, source.file);
-    if (got < sizeof block) {
+    ssize_t got = 0;
+    do {
+        got = ::read(::fileno(source.file), block, sizeof block);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
         source.at_end = true;
-        source.read_failed = std::ferror(source.file) != 0;
+        source.read_failed = got < 0;
+        got = 0;
     }
     if (!source.utf8) {
-        source.text.append(block, got);
+        source.text.append(block, static_cast<std::size_t>(got));
         return !source.read_failed;
     }
     std::string bytes = std::move(source.utf8_tail);
-    bytes.append(block, got);
+    bytes.append(block, static_cast<std::size_t>(got));
     const std::size_t kept = source.at_end ? 0 : unfinished_character(bytes);
     source.utf8_tail = bytes.substr(bytes.size() - kept);
     bytes.resize(bytes.size() - kept);

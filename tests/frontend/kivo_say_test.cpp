@@ -1,12 +1,21 @@
 // kivo-say run as a program on a fixture voice.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture_voice.h"
@@ -111,9 +120,10 @@ TEST_F(KivoSayTest, OutputFileHoldsTheRendersOfAllUtterancesInOrder) {
     for (int output_length : {100000, 64}) {
         SCOPED_TRACE(output_length);
         write_fixture_voice(voice, 5, output_length);
-        SayResult run = say("--utf8 -o out.wav text.txt");
+        SayResult run = say("text.txt -o out.wav --utf8");  // options in any order
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
 
         const std::string wav = read_file(work_dir() / "out.wav");
         ASSERT_EQ(wav.size(), wav_header_size + expected_data.size());
@@ -151,7 +161,8 @@ TEST_F(KivoSayTest, WithoutASoundDeviceNothingIsPlayedAndTheStatusSaysSo) {
     SayResult run = kivo_say(scratch, "--voice '" + voice_dir().string() + "'", "x", work_dir(),
                              "ALSA_CONFIG_PATH='" + config + "' ");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("no sound device"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("kivo-say: no sound device", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
 }
 
 TEST_F(KivoSayTest, ErrorsGiveOneLineAndTheirStatus) {
@@ -164,6 +175,14 @@ TEST_F(KivoSayTest, ErrorsGiveOneLineAndTheirStatus) {
         {"-o", 2, "usage: kivo-say"},
         {"one.txt two.txt", 2, "only one input file"},
         {"--plan -o x.wav", 2, "usage: kivo-say"},
+        {"-o ''", 2, "-o needs a file name"},
+        {"--speed 0", 2, "--speed needs a factor from 0.05 to 20, not \"0\""},
+        {"--speed 1,5", 2, "--speed needs a factor"},
+        {"--speed nan", 2, "--speed needs a factor"},
+        {"--timbre 5", 2, "--timbre needs a factor from 0.25 to 4"},
+        {"--timbre", 2, "--timbre needs a value"},
+        {"--utterance 0", 2, "--utterance needs a length from 1 to 100000"},
+        {"--utterance 1.5", 2, "--utterance needs a length"},
         {"missing.txt", 1, "cannot read \"missing.txt\""},
         {"'" + scratch.path().string() + "'", 1, "cannot read"},
         {"-o '" + (scratch.path() / "no" / "such" / "out.wav").string() + "'", 1, "cannot write"},
@@ -171,7 +190,11 @@ TEST_F(KivoSayTest, ErrorsGiveOneLineAndTheirStatus) {
     for (const Case& c : cases) {
         SayResult run = say(c.arguments, "x");
         EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(run.err.rfind("kivo-say: ", 0), 0u) << c.arguments << ": " << run.err;
         EXPECT_NE(run.err.find(c.err_part), std::string::npos) << c.arguments << ": " << run.err;
+        // A usage error is followed by the usage; any other error is one line.
+        const std::size_t first_line_end = run.err.find('\n');
+        EXPECT_EQ(c.status == 2, first_line_end + 1 < run.err.size()) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
     }
 }
@@ -205,14 +228,212 @@ TEST_F(KivoSayTest, AVoiceTableThatCannotBeOpenedFailsAndIsNamed) {
 TEST_F(KivoSayTest, HelpPrintsTheUsage) {
     SayResult run = kivo_say(scratch, "--help", "", work_dir());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(
-        run.out.rfind("usage: kivo-say [--voice DIR] [--utf8] [--speed F] [--timbre F]", 0), 0u)
+    EXPECT_EQ(run.out.rfind("usage: kivo-say [--voice DIR] [--utf8] [--speed F] [--timbre F]", 0),
+              0u)
         << run.out;
 
     run = kivo_say(scratch, "--version", "", work_dir());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("kivo-say ", 0), 0u) << run.out;
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line";
+}
+
+// The sound file names of a folder, each with its size, in name order.
+std::vector<std::string> listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs a shell command line; its exit status.
+int shell(const std::string& command) {
+    const int result = std::system(command.c_str());
+    return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+}
+
+// Sets token number `token` (from 1) of the voice configuration.
+void set_voice_token(const fs::path& voice, int token, const std::string& value) {
+    std::ifstream in(voice / "osnova_kivo.txt");
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(in), {}};
+    tokens.at(static_cast<std::size_t>(token - 1)) = value;
+    std::ofstream out(voice / "osnova_kivo.txt");
+    for (const std::string& t : tokens) {
+        out << t << "\n";
+    }
+}
+
+// A text of many utterances at utterance length 5.
+std::string long_text(int utterances) {
+    std::string text;
+    for (int i = 0; i < utterances; ++i) {
+        text += utf8_to_cp1251("ааааааабв,");
+    }
+    return text;
+}
+
+std::string size_fields(const std::string& wav) {
+    return wav.substr(wav_riff_size_offset, 4) + wav.substr(wav_data_size_offset, 4);
+}
+
+TEST_F(KivoSayTest, PipesFifosAndStandardOutputGetTheFilesBytesAndAreNeverReplaced) {
+    const std::string text = scratch.write("text.txt", long_text(300));
+    const std::string say_path = "'" KIVO_SAY_PATH "' --voice '" + voice_dir().string() + "' ";
+    const fs::path work = work_dir();
+    ASSERT_EQ(shell("cd '" + work.string() + "' && " + say_path + "-o file.wav '" + text + "'"), 0);
+    const std::string file = read_file(work / "file.wav");
+    ASSERT_GT(file.size(), 20000u);
+    const std::string streaming(8, '\xFF');
+    ASSERT_NE(size_fields(file), streaming);
+
+    ASSERT_EQ(mkfifo((work / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/proc/self/fd/1", (work / "out-link.wav").c_str()), 0);
+    struct Case {
+        std::string command;  // run in the work folder
+        std::string result;   // where the WAV ends up
+        bool seekable;
+    } cases[] = {
+        {say_path + "-o - '" + text + "' | cat > piped.wav", "piped.wav", false},
+        {say_path + "-o - '" + text + "' > redirected.wav", "redirected.wav", true},
+        {"cat fifo > from-fifo.wav & " + say_path + "-o fifo '" + text + "'; wait", "from-fifo.wav",
+         false},
+        {say_path + "-o out-link.wav '" + text + "' | cat > through-link.wav", "through-link.wav",
+         false},
+        {say_path + "-o /dev/stdout '" + text + "' | cat > dev-stdout.wav", "dev-stdout.wav",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const fs::path err = scratch.path() / "err.txt";
+        ASSERT_EQ(
+            shell("cd '" + work.string() + "' && { " + c.command + "; } 2> '" + err.string() + "'"),
+            0);
+        EXPECT_EQ(read_file(err), "");
+        const std::string wav = read_file(work / c.result);
+        ASSERT_EQ(wav.size(), file.size());
+        EXPECT_EQ(size_fields(wav), c.seekable ? size_fields(file) : streaming);
+        EXPECT_EQ(wav.substr(0, wav_riff_size_offset), file.substr(0, wav_riff_size_offset));
+        EXPECT_EQ(wav.substr(8, 32), file.substr(8, 32));
+        EXPECT_TRUE(wav.compare(wav_header_size, std::string::npos, file, wav_header_size) == 0);
+    }
+    EXPECT_EQ(fs::status(work / "fifo").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(work / "out-link.wav"));
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+}
+
+TEST_F(KivoSayTest, AFailedWriteLeavesNoFileAndEndsWithStatusOne) {
+    const std::string text = scratch.write("text.txt", long_text(3000));
+    const std::string say_path = "'" KIVO_SAY_PATH "' --voice '" + voice_dir().string() + "' ";
+
+    // A folder the user may not write; root, for whom permissions are waived, becomes "nobody".
+    const fs::path locked = scratch.path() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec |
+                                (getuid() == 0 ? fs::perms::owner_write : fs::perms::none));
+    const std::string as_user =
+        getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    // A full file system: a small tmpfs where one may be mounted, else a file size limit.
+    const fs::path full = scratch.path() / "full";
+    fs::create_directory(full);
+    const bool mounted = ::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=16k") == 0;
+    struct Case {
+        fs::path folder;
+        std::string command;
+        std::string reason;
+    } cases[] = {
+        {locked, as_user + say_path + "-o out.wav '" + text + "'", std::strerror(EACCES)},
+        {full,
+         (mounted ? "" : "trap '' XFSZ; ulimit -f 8; ") + say_path + "-o out.wav '" + text + "'",
+         mounted ? std::strerror(ENOSPC) : std::strerror(EFBIG)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const fs::path err = scratch.path() / "err.txt";
+        EXPECT_EQ(shell("cd '" + c.folder.string() + "' && (" + c.command + ") 2> '" +
+                        err.string() + "'"),
+                  1);
+        const std::string message = read_file(err);
+        EXPECT_EQ(message.rfind("kivo-say: cannot write \"out.wav\": " + c.reason, 0), 0u)
+            << message;
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line";
+        EXPECT_TRUE(listing(c.folder).empty());
+    }
+    if (mounted) {
+        ::umount(full.c_str());
+    }
+}
+
+TEST_F(KivoSayTest, CtrlCWhileWritingLeavesNoFile) {
+    // The text arrives through a pipe that stays open, so the run is caught mid-write.
+    int text_pipe[2];
+    ASSERT_EQ(pipe(text_pipe), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, text_pipe[0], 0);
+    posix_spawn_file_actions_addclose(&actions, text_pipe[1]);
+    const fs::path output = work_dir() / "out.wav";
+    const std::string voice_arg = voice_dir().string();
+    const std::string output_arg = output.string();
+    const char* argv[] = {KIVO_SAY_PATH, "--voice",          voice_arg.c_str(),
+                          "-o",          output_arg.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(
+        posix_spawn(&pid, KIVO_SAY_PATH, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(text_pipe[0]);
+    const std::string text = long_text(100);
+    ASSERT_EQ(write(text_pipe[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+
+    // Its temporary file has grown: utterances are being written.
+    bool writing = false;
+    for (int wait = 0; wait < 500 && !writing; ++wait) {
+        for (const std::string& name : listing(work_dir())) {
+            writing = writing || fs::file_size(work_dir() / name) > wav_header_size;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(writing);
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(text_pipe[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(listing(work_dir()).empty());
+}
+
+TEST_F(KivoSayTest, SettingOptionsRenderAsTheVoiceWithThoseSettings) {
+    const std::string text = utf8_to_cp1251("ааабвввв, вваб, ввв.");
+    struct Case {
+        std::string option;
+        std::vector<std::pair<int, std::string>> tokens;  // the same setting in the voice
+    } cases[] = {
+        {"--speed 0.48", {{27, "1"}, {28, "0.48"}}},
+        {"--speed 2.7", {{27, "1"}, {28, "2.7"}}},
+        {"--timbre 0.72", {{1, "1"}, {2, "0.72"}}},
+        {"--timbre 2.1", {{1, "1"}, {2, "2.1"}}},
+        {"--utterance 15", {{8, "15"}}},
+    };
+    write_fixture_voice(voice, 5);
+    ASSERT_EQ(say("-o plain.wav", text).status, 0);
+    const std::string plain = read_file(work_dir() / "plain.wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        write_fixture_voice(voice, 5);
+        SayResult run = say(c.option + " -o option.wav", text);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        for (const auto& [token, value] : c.tokens) {
+            set_voice_token(voice_dir(), token, value);
+        }
+        ASSERT_EQ(say("-o voice.wav", text).status, 0);
+        const std::string with_option = read_file(work_dir() / "option.wav");
+        EXPECT_EQ(with_option, read_file(work_dir() / "voice.wav"));
+        EXPECT_NE(with_option, plain) << "the setting changes the speech";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// A text's speech into one WAV file: the same bytes on one engine or several.
+
+#include "frontend/speech_to_wav.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "fixture_voice.h"
+#include "frontend/voice_loader.h"
+#include "platform/cp1251.h"
+#include "platform/sound_output.h"
+
+namespace {
+
+class NoSound : public SoundOutput {
+public:
+    void play(const std::uint8_t*, std::size_t) override {}
+    void stop() override {}
+};
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class SpeechToWavTest : public testing::Test {
+protected:
+    std::unique_ptr<SpeechEngine> loaded_engine() {
+        auto engine = std::make_unique<SpeechEngine>(nullptr, voice.path().c_str());
+        EXPECT_TRUE(load_voice(*engine));
+        allocate_buffers(*engine);
+        return engine;
+    }
+    // The speech of text on `workers` engines, as the file's bytes.
+    std::string speech(const std::string& text, int workers) {
+        auto engine = loaded_engine();
+        engine->speed_on = 1;
+        engine->speed_factor = 1.8f;  // a setting the extra engines must take over
+        NoSound sound;
+        engine->sound_output = &sound;
+        const std::string path = (scratch.path() / "out.wav").string();
+        WavStream out;
+        EXPECT_TRUE(speech_to_wav(*engine, text, path, out, workers)) << wav_stream_error(out);
+        EXPECT_EQ(engine->sound_output, &sound);
+        EXPECT_EQ(engine->write_wav, 1) << "the voice's own flags are back";
+        EXPECT_EQ(engine->play, 1);
+        return read_file(path);
+    }
+
+    TempFolder scratch;
+    TempFolder voice{"_voice"};
+};
+
+TEST_F(SpeechToWavTest, SeveralEnginesWriteTheBytesOfOne) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        text += utf8_to_cp1251(i % 3 == 0 ? "аааббв, " : "вва; бвв. ");
+    }
+    // Utterances of one render and utterances rendered in several parts.
+    for (int output_length : {100000, 80}) {
+        SCOPED_TRACE(output_length);
+        write_fixture_voice(voice, 5, output_length);
+        const std::string alone = speech(text, 1);
+        ASSERT_GT(alone.size(), 10000u);
+        for (int workers : {2, 4, 8}) {
+            EXPECT_EQ(speech(text, workers), alone) << workers << " engines";
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(voice.path() / "render.wav"));
+}
+
+}  // namespace
