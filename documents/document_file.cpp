@@ -26,7 +26,9 @@ void cut_at_zero_byte(std::string& text) {
 
 TextCode detect_text_code(std::string_view bytes, TextCode code) {
     if (bytes.starts_with(utf8_byte_order_mark)) {
-        return kTextCodeUtf8;
+        // A mark before bytes that are no UTF-8 promises nothing: read as UTF-8 they would be
+        // replaced on screen and lost on saving, read as Windows-1251 they all stay.
+        return is_valid_utf8(bytes) ? kTextCodeUtf8 : kTextCodeCp1251;
     }
     bool multi_byte = std::any_of(bytes.begin(), bytes.end(), [](char byte) {
         return static_cast<unsigned char>(byte) >= 0x80;

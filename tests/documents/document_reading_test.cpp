@@ -153,6 +153,9 @@ TEST(DocumentReading, RecognisesUtf8ByItsMarkOrItsMultiByteSequences) {
     } cases[] = {
         {"mark.txt", "\xEF\xBB\xBFplain", kTextCodeCp1251, kTextCodeUtf8, true, "plain"},
         {"mark only.txt", "\xEF\xBB\xBF", kTextCodeCp1251, kTextCodeUtf8, true, ""},
+        // Read as UTF-8 the broken bytes would be lost; as Windows-1251 every byte stays.
+        {"mark before no utf-8.txt", "\xEF\xBB\xBF\xCD\xCE", kTextCodeUtf8, kTextCodeCp1251, false,
+         "\xEF\xBB\xBF\xCD\xCE"},
         {"cyrillic.txt", "Здравей, Ω 😀\r\n", kTextCodeCp1251, kTextCodeUtf8, false,
          "Здравей, Ω 😀\r\n"},
         {"ascii.txt", "plain\n", kTextCodeCp1251, kTextCodeCp1251, false, "plain\n"},
