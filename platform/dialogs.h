@@ -14,6 +14,11 @@ class MainWindow;
 // A warning box with an exclamation icon and an OK button; owner may be nullptr.
 void show_message_box(MainWindow* owner, const char* text, const char* caption);
 
+// A question with the buttons "Да", "Не" and "Отказ". Enter answers yes; Esc and the close
+// box cancel.
+enum class QuestionAnswer : std::uint8_t { yes, no, cancel };
+QuestionAnswer ask_question(MainWindow* owner, const char* text, const char* caption);
+
 // One file type of the open and save dialogs: the label shown and the pattern applied, which
 // need not agree.
 struct FileFilter {

@@ -2,6 +2,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstring>
 
 #include "platform/dialogs.h"
@@ -28,6 +29,22 @@ void show_message_box(MainWindow* owner, const char* text, const char* caption) 
                     qstring_from_cp1251(text != nullptr ? text : ""), QMessageBox::Ok,
                     widget_of(owner));
     box.exec();
+}
+
+QuestionAnswer ask_question(MainWindow* owner, const char* text, const char* caption) {
+    QMessageBox box(QMessageBox::Question, qstring_from_cp1251(caption != nullptr ? caption : ""),
+                    qstring_from_cp1251(text != nullptr ? text : ""), QMessageBox::NoButton,
+                    widget_of(owner));
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Не"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отказ"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes) {
+        return QuestionAnswer::yes;
+    }
+    return box.clickedButton() == no ? QuestionAnswer::no : QuestionAnswer::cancel;
 }
 
 std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, FileDialogMode mode,

@@ -56,6 +56,13 @@ QtEditControl::QtEditControl(QWidget* parent) : QPlainTextEdit(parent), procedur
             [this](int position, int removed, int added) {
                 on_contents_change(position, removed, added);
             });
+    // The first edit changes the text before the document counts it as modified, and an undo
+    // back to the text last set clears that only afterwards; both are edits to report.
+    connect(document(), &QTextDocument::modificationChanged, this, [this] {
+        if (!setting_text_ && on_edited) {
+            on_edited();
+        }
+    });
 }
 
 bool QtEditControl::set_text(const char* text) {
@@ -91,11 +98,11 @@ void QtEditControl::show_image_text(const std::u16string& units) {
     // The document copies the text; the units need not be copied first.
     setPlainText(QString::fromRawData(reinterpret_cast<const QChar*>(units.data()),
                                       static_cast<qsizetype>(units.size())));
+    document()->setModified(false);
     setting_text_ = false;
     if (image_.char_count() != document()->characterCount() - 1) {
         rebuild_image_from_widget();
     }
-    document()->setModified(false);
 }
 
 std::int32_t QtEditControl::text_length() const {
@@ -159,7 +166,9 @@ bool QtEditControl::modified() const {
 }
 
 void QtEditControl::set_modified(bool modified) {
+    setting_text_ = true;
     document()->setModified(modified);
+    setting_text_ = false;
 }
 
 EditSelection QtEditControl::selection() const {

@@ -1,0 +1,39 @@
+#pragma once
+// The real editor program started as a child process on the offscreen platform, with its
+// configuration and state folders in a folder of the test, driven through the typist
+// (tests/shell/typist.cpp) that the child loads.
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+
+class EditorChild {
+public:
+    // Starts the editor in folder (its HOME, with config/ and state/ below it); waits until
+    // its window is up.
+    explicit EditorChild(const std::string& folder);
+    ~EditorChild();
+    EditorChild(const EditorChild&) = delete;
+    EditorChild& operator=(const EditorChild&) = delete;
+
+    bool ready() const { return ready_; }
+    // Sends one typist command; true once it is answered "ok".
+    bool send(const std::string& command);
+    // The "report" answers by name ("title", "status", "caret", "length", "text" in UTF-8).
+    std::map<std::string, std::string> report();
+    // Waits for the end of the process; its exit status, or -1 when killed or not ended.
+    int wait_for_exit(int timeout_ms = 20000);
+    void kill(int signal);
+    pid_t pid() const { return pid_; }
+
+private:
+    bool read_line(std::string& line, int timeout_ms);
+
+    pid_t pid_ = -1;
+    int to_child_ = -1;
+    int from_child_ = -1;
+    std::string buffered_;
+    bool ready_ = false;
+    bool ended_ = false;
+};

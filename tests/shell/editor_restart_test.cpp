@@ -1,0 +1,169 @@
+// The real editor program, closed or killed and started again: what was typed and not saved
+// comes back, with its path and its code.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "documents/recovery_file.h"
+#include "tests/documents/temp_folder.h"
+#include "tests/shell/editor_child.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string base_title = "КИВО 07.05.2004";
+
+std::vector<std::string> state_files(const TempFolder& folder, const std::string& suffix) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder.path("state/kivo"), error)) {
+        if (entry.path().string().ends_with(suffix)) {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+void remember_document(const TempFolder& folder, const std::string& path, int code) {
+    fs::create_directories(folder.path("config/kivo"));
+    write_file(folder.path("config/kivo/pamet.slv"),
+               "20 20 600 400\n" + path + "#\n" + std::to_string(code));
+}
+
+// The one recovery file once its text begins with start; nothing after 15 seconds.
+std::optional<RecoveryRecord> wait_for_recovery(const TempFolder& folder,
+                                                const std::string& start) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& file : state_files(folder, ".recovery")) {
+            std::optional<RecoveryRecord> record = read_recovery_file(file);
+            if (record && record->text.starts_with(start)) {
+                return record;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(EditorRestart, ClosingKeepsTheTextAndTheNextStartShowsItUntilSaved) {
+    TempFolder folder;
+    // "АБ" and "аб" in MIK, with DOS line ends.
+    std::string doc = folder.write("doc.mik", "\x80\x81\r\n\xA0\xA1\r\n");
+    remember_document(folder, doc, 128);
+    {
+        EditorChild editor(folder.root);
+        ASSERT_TRUE(editor.ready());
+        ASSERT_TRUE(editor.send("command 205"));
+        EXPECT_EQ(editor.report()["title"], base_title + " [" + doc + "]");
+        ASSERT_TRUE(editor.send("type ok "));
+        EXPECT_EQ(editor.report()["title"], "*" + base_title + " [" + doc + "]");
+        ASSERT_TRUE(editor.send("ctrl 1"));
+        EXPECT_EQ(editor.wait_for_exit(), 0);
+    }
+    std::vector<std::string> kept = state_files(folder, ".recovery");
+    ASSERT_EQ(kept.size(), 1u);
+    std::optional<RecoveryRecord> record = read_recovery_file(kept[0]);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->path, doc);
+    EXPECT_EQ(record->text_code, 128);
+    EXPECT_EQ(record->caret, 3);
+    EXPECT_EQ(record->text, "ok \xC0\xC1\n\xE0\xE1\n");
+    {
+        EditorChild editor(folder.root);
+        ASSERT_TRUE(editor.ready());
+        std::map<std::string, std::string> shown = editor.report();
+        EXPECT_EQ(shown["title"], "*" + base_title + " [" + doc + "]");
+        EXPECT_EQ(shown["status"], "Незаписаният текст е възстановен.");
+        EXPECT_EQ(shown["text"], "ok АБ\nаб\n");
+        EXPECT_EQ(shown["caret"], "3");
+        // Saved as the MIK document it is: Windows-1251 with DOS line ends.
+        ASSERT_TRUE(editor.send("ctrl F"));
+        EXPECT_EQ(editor.report()["title"], base_title + " [" + doc + "]");
+        EXPECT_EQ(read_file(doc), "ok \xC0\xC1\r\n\xE0\xE1\r\n");
+        EXPECT_TRUE(state_files(folder, ".recovery").empty()) << "saved, so no longer kept";
+        ASSERT_TRUE(editor.send("ctrl 1"));
+        EXPECT_EQ(editor.wait_for_exit(), 0);
+    }
+    EXPECT_EQ(count_entries(folder.path("state/kivo")), 0);
+    EXPECT_EQ(read_file(folder.path("config/kivo/pamet.slv")).substr(14), doc + "#\n128");
+}
+
+TEST(EditorRestart, AfterAKillTheLastRefreshComesBackToOneEditorOnly) {
+    TempFolder folder;
+    EditorChild first(folder.root);
+    ASSERT_TRUE(first.ready());
+    ASSERT_TRUE(first.send("type kept"));
+    ASSERT_TRUE(wait_for_recovery(folder, "kept"));
+
+    EditorChild second(folder.root);
+    ASSERT_TRUE(second.ready());
+    EXPECT_EQ(second.report()["length"], "0") << "the first editor still runs";
+    ASSERT_TRUE(second.send("type its own"));
+    ASSERT_TRUE(wait_for_recovery(folder, "its own"));
+
+    first.kill(SIGKILL);
+    EditorChild third(folder.root);
+    ASSERT_TRUE(third.ready());
+    std::map<std::string, std::string> shown = third.report();
+    EXPECT_EQ(shown["text"], "kept");
+    EXPECT_EQ(shown["title"], "*" + base_title);
+    EditorChild fourth(folder.root);
+    ASSERT_TRUE(fourth.ready());
+    EXPECT_EQ(fourth.report()["length"], "0") << "the third has taken it over";
+
+    // The end of the session closes each at once and keeps each one's text.
+    second.kill(SIGTERM);
+    third.kill(SIGTERM);
+    EXPECT_EQ(second.wait_for_exit(), 0);
+    EXPECT_EQ(third.wait_for_exit(), 0);
+    std::vector<std::string> texts;
+    for (const std::string& file : state_files(folder, ".recovery")) {
+        texts.push_back(read_recovery_file(file)->text);
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"its own", "kept"}));
+}
+
+TEST(EditorRestart, AKillDuringTheRefreshLeavesThePreviousRecoveryReadable) {
+    TempFolder folder;
+    std::string line = "\xC5\xE4\xE8\xED \xF0\xE5\xE4 \xF2\xE5\xEA\xF1\xF2.\r\n";
+    std::string big;
+    while (big.size() + line.size() < 10'000'000) {
+        big += line;
+    }
+    std::string doc = folder.write("big.txt", big);
+    remember_document(folder, doc, 1251);
+    EditorChild editor(folder.root);
+    ASSERT_TRUE(editor.ready());
+    ASSERT_TRUE(editor.send("command 205"));
+    ASSERT_TRUE(editor.send("type a"));
+    ASSERT_TRUE(wait_for_recovery(folder, "a" + line));
+
+    ASSERT_TRUE(editor.send("type b"));
+    std::string recovery = state_files(folder, ".recovery").at(0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!fs::exists(recovery + ".new") && std::chrono::steady_clock::now() < deadline) {
+    }
+    editor.kill(SIGKILL);
+
+    std::optional<RecoveryRecord> left = read_recovery_file(recovery);
+    ASSERT_TRUE(left) << "the recovery is whole, whichever refresh it holds";
+    EXPECT_TRUE(left->text == "a" + big || left->text == "ba" + big);
+    EditorChild next(folder.root);
+    ASSERT_TRUE(next.ready());
+    std::map<std::string, std::string> shown = next.report();
+    // The editor counts a CR LF as one character.
+    std::size_t breaks = std::count(left->text.begin(), left->text.end(), '\n');
+    EXPECT_EQ(shown["length"], std::to_string(left->text.size() - breaks));
+    EXPECT_TRUE(shown["text"].starts_with(left->text.substr(0, 1) == "a" ? "aЕдин" : "baЕдин"));
+}

@@ -1,0 +1,180 @@
+// Loaded into the real editor with LD_PRELOAD, so that a test can drive the editor it started
+// as a child process: it reads one command a line from the descriptor KIVO_TYPIST_IN, acts on
+// the editor's widgets as a user would, and answers on KIVO_TYPIST_OUT when done.
+//
+//   type TEXT      types the UTF-8 text into the focused editor, key by key
+//   enter          presses Enter
+//   ctrl KEY       presses Ctrl and the key (a capital letter or a digit)
+//   command ID     chooses the menu item of the command
+//   report         answers "title=", "status=", "caret=", "length=" and "text=" lines (the
+//                  text's first 1,000 characters as hex UTF-8)
+//
+// "ready" comes once the window is up. Every command is answered by "ok" (after what it
+// started has been handled) or "error".
+
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int reply_fd = -1;
+std::string pending;
+
+void reply(const std::string& text) {
+    std::string line = text + "\n";
+    [[maybe_unused]] ssize_t written = ::write(reply_fd, line.data(), line.size());
+}
+
+QMainWindow* editor_window() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget); window && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+QPlainTextEdit* editor() {
+    QMainWindow* window = editor_window();
+    return window ? window->findChild<QPlainTextEdit*>() : nullptr;
+}
+
+void press(QWidget* target, Qt::Key key, const QString& text) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &up);
+}
+
+bool choose_command(unsigned id) {
+    QMainWindow* window = editor_window();
+    if (window == nullptr) {
+        return false;
+    }
+    for (QAction* popup : window->menuBar()->actions()) {
+        for (QAction* item : popup->menu()->actions()) {
+            if (item->property("kivo_command").toUInt() == id && !item->isSeparator()) {
+                item->trigger();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string hex_of(const QByteArray& bytes) {
+    return bytes.toHex().toStdString();
+}
+
+void report() {
+    QMainWindow* window = editor_window();
+    QPlainTextEdit* edit = editor();
+    if (window == nullptr || edit == nullptr) {
+        reply("error");
+        return;
+    }
+    reply("title=" + window->windowTitle().toStdString());
+    QString status;
+    if (QStatusBar* bar = window->findChild<QStatusBar*>()) {
+        if (QLabel* label = bar->findChild<QLabel*>()) {
+            status = label->text();
+        }
+    }
+    reply("status=" + status.toStdString());
+    reply("caret=" + std::to_string(edit->textCursor().position()));
+    // A long text is told by its length and its first characters.
+    QString text = edit->toPlainText();
+    reply("length=" + std::to_string(text.size()));
+    reply("text=" + hex_of(text.left(1000).toUtf8()));
+}
+
+bool run(const std::string& line) {
+    std::size_t space = line.find(' ');
+    std::string verb = line.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    QPlainTextEdit* edit = editor();
+    if (verb == "type" && edit != nullptr) {
+        for (QChar c : QString::fromUtf8(rest)) {
+            press(edit, Qt::Key_unknown, QString(c));
+        }
+        return true;
+    }
+    if (verb == "enter" && edit != nullptr) {
+        press(edit, Qt::Key_Return, QStringLiteral("\r"));
+        return true;
+    }
+    if (verb == "ctrl" && edit != nullptr && rest.size() == 1) {
+        editor_window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(editor_window())) {
+            return false;
+        }
+        QTest::keyClick(edit, static_cast<Qt::Key>(rest[0]), Qt::ControlModifier);
+        return true;
+    }
+    if (verb == "command") {
+        return choose_command(static_cast<unsigned>(std::strtoul(rest.c_str(), nullptr, 10)));
+    }
+    if (verb == "report") {
+        report();
+        return true;
+    }
+    return false;
+}
+
+void read_commands(int fd) {
+    char bytes[4096];
+    ssize_t n = ::read(fd, bytes, sizeof bytes);
+    if (n <= 0) {
+        return;
+    }
+    pending.append(bytes, static_cast<std::size_t>(n));
+    std::size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        bool done = run(line);
+        // What the command started (a close, a timer) runs before the answer.
+        QTimer::singleShot(0, [done] { reply(done ? "ok" : "error"); });
+    }
+}
+
+void start_typist() {
+    const char* in = std::getenv("KIVO_TYPIST_IN");
+    const char* out = std::getenv("KIVO_TYPIST_OUT");
+    if (in == nullptr || out == nullptr) {
+        return;
+    }
+    int fd = std::atoi(in);
+    reply_fd = std::atoi(out);
+    // Commands are taken once the editor's window is up; "ready" says so.
+    auto* waiting = new QTimer(QCoreApplication::instance());
+    QObject::connect(waiting, &QTimer::timeout, [waiting, fd] {
+        if (editor() == nullptr) {
+            return;
+        }
+        waiting->deleteLater();
+        auto* notifier =
+            new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, [fd] { read_commands(fd); });
+        reply("ready");
+    });
+    waiting->start(20);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(start_typist)
