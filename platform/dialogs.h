@@ -36,5 +36,5 @@ std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, File
                                                          std::span<const FileFilter> filters,
                                                          std::int32_t filter_index);
 
-// The font dialog; nothing when cancelled.
-std::optional<EditFont> choose_font(MainWindow* owner);
+// The font dialog, opened on the current font; nothing when cancelled.
+std::optional<EditFont> choose_font(MainWindow* owner, const EditFont& current);

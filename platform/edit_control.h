@@ -101,6 +101,7 @@ public:
 
     virtual void use_system_fixed_font() = 0;
     virtual void set_font(const EditFont& font) = 0;
+    virtual EditFont current_font() const = 0;
     virtual void set_left_margin(std::int32_t pixels) = 0;
     virtual void place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) = 0;
     virtual void focus() = 0;

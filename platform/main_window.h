@@ -18,6 +18,7 @@ struct WindowRect {
     std::int32_t top = 0;
     std::int32_t right = 0;
     std::int32_t bottom = 0;
+    bool operator==(const WindowRect&) const = default;
 };
 
 // The smallest window that still shows its menu bar and a few lines of text.
@@ -82,6 +83,8 @@ public:
     // The rectangle in screen coordinates, frame included.
     virtual WindowRect window_rect() const = 0;
     virtual void show() = 0;
+    // Before show: widens the window when the menu bar would not show every title on one line.
+    virtual void widen_to_menu_bar() = 0;
     virtual void show_maximized() = 0;
     virtual void show_minimized() = 0;
     // Delivers WindowMessage::close after the current event has been handled.

@@ -58,7 +58,7 @@ void show_version() {
 }
 
 void change_font() {
-    if (const auto font = choose_font(main_window)) {
+    if (const auto font = choose_font(main_window, edit_control->current_font())) {
         edit_control->set_font(*font);
     }
     edit_control->repaint_now();

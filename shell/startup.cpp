@@ -32,6 +32,10 @@ std::unique_ptr<MainWindow> open_editor_window(const std::string& memory_file,
     window->set_icons(icon1, icon2);
     build_menu_bar(*window);
     build_accelerators(*window);
+    // The designed first rectangle is narrower than the Bulgarian menu titles.
+    if (memory.rect == default_window_rect) {
+        window->widen_to_menu_bar();
+    }
     window->show();
     insert_last_document_entry(*window, last_document_path);
     start_keeping_unsaved_text(recovery_folder);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/dialogs.h"
+#include "platform/qt/edit_font.h"
 #include "platform/qt/qt_main_window.h"
 #include "platform/qt/qt_text.h"
 
@@ -86,9 +87,10 @@ std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, File
     return choice;
 }
 
-std::optional<EditFont> choose_font(MainWindow* owner) {
+std::optional<EditFont> choose_font(MainWindow* owner, const EditFont& current) {
     QFontDialog dialog(widget_of(owner));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
+    dialog.setCurrentFont(qfont_of(current));
     // The dialog offers an Apply button that changes nothing; only OK applies the font.
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
         buttons->addButton(QDialogButtonBox::Apply);
@@ -100,14 +102,5 @@ std::optional<EditFont> choose_font(MainWindow* owner) {
     if (!accepted) {
         return std::nullopt;
     }
-    const QFont font = dialog.selectedFont();
-    EditFont result;
-    std::string face = cp1251_from_qstring(font.family());
-    std::strncpy(result.face, face.c_str(), sizeof result.face - 1);
-    result.point_size = font.pointSize() > 0 ? font.pointSize() : 10;
-    result.weight = font.weight();
-    result.italic = font.italic();
-    result.underline = font.underline();
-    result.strikeout = font.strikeOut();
-    return result;
+    return edit_font_of(dialog.selectedFont());
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/cp1251.h"
+#include "platform/qt/edit_font.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/text_sanitizing.h"
 
@@ -247,13 +248,11 @@ void QtEditControl::use_system_fixed_font() {
 }
 
 void QtEditControl::set_font(const EditFont& font) {
-    std::string face(font.face, strnlen(font.face, sizeof font.face));
-    QFont chosen(QString::fromStdString(cp1251_to_utf8(face)), std::max(1, font.point_size));
-    chosen.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
-    chosen.setItalic(font.italic);
-    chosen.setUnderline(font.underline);
-    chosen.setStrikeOut(font.strikeout);
-    setFont(chosen);
+    setFont(qfont_of(font));
+}
+
+EditFont QtEditControl::current_font() const {
+    return edit_font_of(font());
 }
 
 void QtEditControl::set_left_margin(std::int32_t pixels) {

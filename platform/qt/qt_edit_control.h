@@ -50,6 +50,7 @@ public:
 
     void use_system_fixed_font() override;
     void set_font(const EditFont& font) override;
+    EditFont current_font() const override;
     void set_left_margin(std::int32_t pixels) override;
     void place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
     void focus() override;

@@ -1,7 +1,6 @@
 #include "platform/qt/qt_main_window.h"
 
-#include <algorithm>
-
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -11,7 +10,9 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QTimerEvent>
+#include <algorithm>
 
+#include "platform/qt/physical_keys.h"
 #include "platform/qt/qt_edit_control.h"
 #include "platform/qt/qt_status_bar.h"
 #include "platform/qt/qt_text.h"
@@ -68,6 +69,8 @@ QtMainWindow::QtMainWindow(WindowProcedure procedure, const WindowRect& rect, co
     setMinimumSize(minimum_window_width, minimum_window_height);
     move(rect.left, rect.top);
     resize(unframed_size(rect));
+    // Key presses reach the focused widget first; the filter sees them for the accelerators.
+    qApp->installEventFilter(this);
 }
 
 QtMainWindow::~QtMainWindow() {
@@ -162,6 +165,7 @@ void QtMainWindow::add_accelerator(char key, std::uint16_t command) {
     connect(shortcut, &QShortcut::activated, this,
             [this, command] { deliver(event_of(WindowMessage::command, command)); });
     accelerator_keys_.push_back(combination);
+    accelerator_commands_[static_cast<int>(key)] = command;
     if (edit_ != nullptr) {
         edit_->reserve_key(combination);
     }
@@ -202,6 +206,20 @@ void QtMainWindow::show() {
     fit_frame_into_requested_rect();
 }
 
+void QtMainWindow::widen_to_menu_bar() {
+    fit_menu_bar_ = true;
+    QSize size = unframed_size(requested_rect_);
+    if (size.width() < menu_bar_width()) {
+        requested_rect_.right = requested_rect_.left + menu_bar_width();
+        resize(unframed_size(requested_rect_));
+    }
+}
+
+// The width at which the bar shows every title, with no "»" for those that do not fit.
+int QtMainWindow::menu_bar_width() const {
+    return menuBar()->sizeHint().width();
+}
+
 // The stored rectangle includes the frame, which is known only once the window manager has
 // framed the shown window: at once on some platforms, with a later move event on X11.
 void QtMainWindow::fit_frame_into_requested_rect() {
@@ -213,7 +231,8 @@ void QtMainWindow::fit_frame_into_requested_rect() {
     if (windowState() != Qt::WindowNoState || size() != unframed_size(requested_rect_)) {
         return;  // the user or a command has sized the window meanwhile
     }
-    resize(unframed_size(requested_rect_, frame_extra));
+    QSize size = unframed_size(requested_rect_, frame_extra);
+    resize(std::max(fit_menu_bar_ ? menu_bar_width() : 1, size.width()), size.height());
     move(requested_rect_.left, requested_rect_.top);
 }
 
@@ -295,6 +314,33 @@ bool QtMainWindow::event(QEvent* event) {
         fit_frame_into_requested_rect();
     }
     return handled;
+}
+
+bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        run_accelerator_by_place(*static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Under a Cyrillic layout Ctrl+G arrives as Ctrl+Г, which no shortcut matches: the key's place
+// decides instead, with the same rules as the shortcuts (this window active, no modal dialog).
+bool QtMainWindow::run_accelerator_by_place(const QKeyEvent& key) {
+    if (key.modifiers() != Qt::ControlModifier || QApplication::activeModalWidget() != nullptr ||
+        QApplication::activeWindow() != this) {
+        return false;
+    }
+    std::optional<Qt::Key> latin = latin_key_of(key);
+    if (!latin) {
+        return false;
+    }
+    auto command = accelerator_commands_.find(static_cast<int>(*latin));
+    if (command == accelerator_commands_.end()) {
+        return false;
+    }
+    deliver(event_of(WindowMessage::command, command->second));
+    return true;
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {

@@ -33,6 +33,7 @@ public:
     void set_modified_mark(bool on) override;
     WindowRect window_rect() const override;
     void show() override;
+    void widen_to_menu_bar() override;
     void show_maximized() override;
     void show_minimized() override;
     void post_close() override;
@@ -47,6 +48,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -57,6 +59,8 @@ private:
     QAction* make_action(std::uint16_t command, const char* label);
     SizeKind size_kind() const;
     void fit_frame_into_requested_rect();
+    int menu_bar_width() const;
+    bool run_accelerator_by_place(const QKeyEvent& key);
     void show_title();
 
     WindowProcedure procedure_;
@@ -65,9 +69,11 @@ private:
     QtEditControl* edit_ = nullptr;
     QtStatusBar* status_ = nullptr;
     std::vector<QKeyCombination> accelerator_keys_;
+    std::map<int, std::uint16_t> accelerator_commands_;  // Latin key -> command
     std::map<std::uint16_t, int> timers_;  // our ID -> Qt's
     bool destroyed_ = false;
     bool frame_fitted_ = false;
+    bool fit_menu_bar_ = false;  // the window stays as wide as the menu bar needs
     QString title_;
     bool modified_mark_ = false;
 };

@@ -51,6 +51,7 @@ public:
     void paste() override {}
     void use_system_fixed_font() override {}
     void set_font(const EditFont&) override {}
+    EditFont current_font() const override { return {}; }
     void set_left_margin(std::int32_t) override {}
     void place(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
     void focus() override {}
@@ -86,6 +87,7 @@ public:
     void set_modified_mark(bool on) override { modified_mark = on; }
     WindowRect window_rect() const override { return {}; }
     void show() override {}
+    void widen_to_menu_bar() override {}
     void show_maximized() override {}
     void show_minimized() override {}
     void post_close() override {}

@@ -287,13 +287,22 @@ TEST_F(InformationDialogTest, FontChosenAppliesToTheWholeEditor) {
     EXPECT_TRUE(applied.strikeOut());
 }
 
-TEST_F(InformationDialogTest, CancelledFontDialogChangesNothing) {
+TEST_F(InformationDialogTest, TheFontDialogOpensOnTheEditorsFontAndCancelChangesNothing) {
+    QFont current("DejaVu Serif", 13);
+    current.setItalic(true);
+    editor_widget()->setFont(current);
     const QFont before = editor_widget()->font();
-    when_dialog_opens([](QWidget* dialog) {
-        qobject_cast<QFontDialog*>(dialog)->setCurrentFont(QFont("DejaVu Sans", 23));
+    QFont offered;
+    when_dialog_opens([&offered](QWidget* dialog) {
+        auto* font_dialog = qobject_cast<QFontDialog*>(dialog);
+        offered = font_dialog->currentFont();
+        font_dialog->setCurrentFont(QFont("DejaVu Sans", 23));
         button_of(dialog, QDialogButtonBox::Cancel)->click();
     });
     route_command(command_id::font);
+    EXPECT_EQ(offered.family(), current.family());
+    EXPECT_EQ(offered.pointSize(), 13);
+    EXPECT_TRUE(offered.italic());
     EXPECT_EQ(editor_widget()->font(), before);
 }
 

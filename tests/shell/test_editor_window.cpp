@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -185,6 +186,56 @@ TEST_F(EditorWindowTest, EveryAcceleratorReachesItsCommandWhileTheEditorHasTheFo
     EXPECT_EQ(recorded, std::vector<std::uint16_t>{});
 }
 
+// A key press as the window system delivers it under a Cyrillic layout: the layout's letter,
+// the key's X key code (the physical key) as its scan code.
+bool press_by_place(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, quint32 scan_code) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, scan_code, 0, 0, QString());
+    QApplication::sendEvent(widget, &press);
+    return press.isAccepted();
+}
+
+TEST_F(EditorWindowTest, AcceleratorsWorkByTheKeysPlaceUnderACyrillicLayout) {
+    window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
+    build_accelerators(*window);
+    window->show();
+    ASSERT_TRUE(show_and_activate(widget()));
+    auto* edit = widget()->findChild<QtEditControl*>();
+    edit->setFocus();
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scan_code;
+        std::vector<std::uint16_t> commands;
+    };
+    const Case cases[] = {
+        {"Ctrl+G on the G key", 0x0416, Qt::ControlModifier, 42, {command_id::speak}},
+        {"Ctrl+F on the F key", 0x0424, Qt::ControlModifier, 41, {command_id::save}},
+        {"Ctrl+Q on the Q key", 0x0427, Qt::ControlModifier, 24, {command_id::search}},
+        {"no accelerator on the A key", 0x0410, Qt::ControlModifier, 38, {}},
+        {"Shift as well", 0x0416, Qt::ControlModifier | Qt::ShiftModifier, 42, {}},
+        {"no Ctrl", 0x0416, Qt::NoModifier, 42, {}},
+        {"a Latin letter keeps its own meaning", Qt::Key_A, Qt::ControlModifier, 42, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorded.clear();
+        press_by_place(edit, c.key, c.modifiers, c.scan_code);
+        EXPECT_EQ(recorded, c.commands);
+    }
+
+    recorded.clear();
+    QDialog dialog(widget());
+    QTimer::singleShot(0, &dialog, [&] {
+        if (show_and_activate(&dialog)) {
+            press_by_place(&dialog, 0x0416, Qt::ControlModifier, 42);
+        }
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(recorded, std::vector<std::uint16_t>{}) << "not while a modal dialog is open";
+}
+
 TEST_F(EditorWindowTest, NoAcceleratorActsWhileAModalDialogIsOpen) {
     window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
     build_accelerators(*window);
@@ -290,6 +341,30 @@ TEST_F(EditorWindowTest, AnOddRememberedRectangleStillGivesAUsableWindow) {
         EXPECT_GE(static_cast<std::int64_t>(shown.bottom) - shown.top, minimum_window_height);
         window.reset();
     }
+}
+
+// The menu bar shows every title on one line: a first run starts at the designed corner, wide
+// enough for the bar; a remembered rectangle is kept even when it is narrower.
+TEST_F(EditorWindowTest, AFirstRunShowsEveryMenuTitle) {
+    open();
+    QMenuBar* bar = widget()->menuBar();
+    ASSERT_EQ(bar->actions().size(), 11);
+    EXPECT_GE(bar->width(), bar->sizeHint().width());
+    for (QAction* popup : bar->actions()) {
+        EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(popup))) << popup->text().toStdString();
+    }
+    auto* more = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+    EXPECT_TRUE(more == nullptr || !more->isVisible()) << "no \u00bb for hidden titles";
+    WindowRect rect = window->window_rect();
+    EXPECT_EQ(rect.left, 20);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.bottom - rect.top, 380);
+    EXPECT_GE(rect.right - rect.left, 580);
+    window.reset();
+
+    remember("100 50 450 350\n" + bg("празен") + "#\n1251");
+    open();
+    EXPECT_EQ(window->window_rect().right, 450);
 }
 
 TEST_F(EditorWindowTest, ExitAndTheCloseBoxWriteTheMemoryFileWithoutAQuestion) {
