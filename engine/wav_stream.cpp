@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -190,7 +191,8 @@ bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t
     if (out.fd < 0 || !write_header_once(out)) {
         return false;
     }
-    const std::uint64_t room = out.data_limit - out.data_bytes;
+    // Only a header that is rewritten at the end holds the sizes; a stream's says "unknown".
+    const std::uint64_t room = out.seekable ? out.data_limit - out.data_bytes : UINT64_MAX;
     if (count > room / 2) {
         out.too_long = true;
         return fail(out);

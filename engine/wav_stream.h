@@ -16,7 +16,7 @@
 // that cannot keeps the streaming sizes 0xFFFFFFFF that sox and ffmpeg accept.
 //
 // Speech of more data than a WAV file's sizes can hold (wav_data_limit) is refused by the
-// append that would pass the limit. After any failure, and when a WavStream is destroyed
+// append that would pass the limit, where the output can seek; a stream has no such limit. After any failure, and when a WavStream is destroyed
 // unfinished, the temporary file is removed.
 
 #include <cstddef>

@@ -30,8 +30,10 @@ namespace {
 constexpr int exit_usage = 2;
 constexpr int exit_failure = 1;
 
-// At most this many engines render at once: each holds its own sample buffers.
-constexpr unsigned max_render_workers = 8;
+// At most this many engines render at once: each loads the voice again (a few milliseconds of
+// work that a short page does not win back on more engines) and holds its own sample buffers
+// (about 2.5 MB), so memory stays well under 32 MB.
+constexpr unsigned max_render_workers = 4;
 
 int fail(const std::string& message) {
     std::cerr << program_name << ": " << message << "\n";

@@ -107,12 +107,13 @@ TEST_F(WavStreamTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
     EXPECT_EQ(fs::directory_iterator(folder / "real")->path().filename(), "target.wav");
 }
 
-TEST_F(WavStreamTest, AFifoIsWrittenDirectlyWithTheStreamingSizes) {
+TEST_F(WavStreamTest, AFifoIsWrittenDirectlyWithTheStreamingSizesAndNoLimit) {
     const fs::path fifo = folder / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string received;
     std::thread reader([&] { received = read_file(fifo); });
     WavStream out;
+    out.data_limit = 4;  // no size field to overflow
     const bool written = write_speech(fifo.string(), out);
     reader.join();
     ASSERT_TRUE(written) << wav_stream_error(out);

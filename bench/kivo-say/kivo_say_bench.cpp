@@ -1,0 +1,173 @@
+// kivo-say as a whole process, side by side with cp and espeak-ng: a 4,992-character page of
+// prose to a WAV file, cp of that file, espeak-ng -v bg -w on the same page (skipped when
+// espeak-ng is not installed); the peak memory of a 5 MB text written to a pipe; a short
+// sentence. Prints the figures and the goals beside them.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int runs = 15;
+
+struct Run {
+    double ms = 0;
+    long peak_kb = 0;
+    bool ok = false;
+    std::uint64_t piped_bytes = 0;
+};
+
+// Runs argv with standard output to /dev/null, or into a pipe that is read and counted.
+Run run(const std::vector<std::string>& arguments, bool count_output = false) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    int out[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (count_output) {
+        if (pipe(out) != 0) {
+            return {};
+        }
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, out[1]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    Run result;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return {};
+    }
+    if (count_output) {
+        close(out[1]);
+        static char block[1 << 20];
+        for (ssize_t got; (got = read(out[0], block, sizeof block)) > 0;) {
+            result.piped_bytes += static_cast<std::uint64_t>(got);
+        }
+        close(out[0]);
+    }
+    int status = 0;
+    rusage usage = {};
+    wait4(pid, &status, 0, &usage);
+    result.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    result.peak_kb = usage.ru_maxrss;
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+struct Timing {
+    double median = 0;
+    double best = 0;
+    bool ok = true;
+};
+
+// Each run after removing `target`, so every run writes a new file.
+Timing time_runs(const std::vector<std::string>& arguments, const fs::path& target, int count) {
+    std::vector<double> times;
+    Timing timing;
+    for (int i = 0; i < count; ++i) {
+        fs::remove(target);
+        const Run r = run(arguments);
+        timing.ok = timing.ok && r.ok;
+        times.push_back(r.ms);
+    }
+    std::sort(times.begin(), times.end());
+    timing.median = times[times.size() / 2];
+    timing.best = times.front();
+    return timing;
+}
+
+bool installed(const std::string& program) {
+    return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+void line(const char* what, const Timing& t) {
+    std::printf("  %-38s median %8.1f ms   best %8.1f ms%s\n", what, t.median, t.best,
+                t.ok ? "" : "   (FAILED)");
+}
+
+}  // namespace
+
+int main() {
+    char pattern[] = "/tmp/kivo-say-bench-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const std::string say = KIVO_SAY_PATH;
+    const std::string voice = KIVO_VOICE_DIR;
+    const std::string page = KIVO_BENCH_PAGE;
+    const fs::path wav = dir / "page.wav";
+    const fs::path copy = dir / "copy.wav";
+
+    std::printf("kivo-say, whole process, %d runs each (the page has 4,992 characters)\n", runs);
+    const Timing ours =
+        time_runs({say, "--voice", voice, "--utf8", "-o", wav.string(), page}, wav, runs);
+    run({say, "--voice", voice, "--utf8", "-o", wav.string(), page});
+    std::printf("  output: %.1f MB\n", static_cast<double>(fs::file_size(wav)) / 1e6);
+    const Timing cp = time_runs({"cp", wav.string(), copy.string()}, copy, runs);
+    line("kivo-say --utf8 -o page.wav page.txt", ours);
+    line("cp page.wav copy.wav", cp);
+    std::printf("  kivo-say / cp: %.2f (goal: at most 1.5)\n", ours.median / cp.median);
+    if (installed("espeak-ng")) {
+        const fs::path espeak_wav = dir / "espeak.wav";
+        const Timing espeak = time_runs(
+            {"espeak-ng", "-v", "bg", "-w", espeak_wav.string(), "-f", page}, espeak_wav, 5);
+        line("espeak-ng -v bg -w espeak.wav -f page.txt", espeak);
+        std::printf("  espeak-ng / kivo-say: %.1f (goal: at least 6)\n",
+                    espeak.median / ours.median);
+    } else {
+        std::printf("  espeak-ng is not installed: its comparison is skipped\n");
+    }
+
+    const fs::path short_text = dir / "short.txt";
+    std::ofstream(short_text) << "Здравей, свят.";
+    const fs::path short_wav = dir / "short.wav";
+    const Timing short_run =
+        time_runs({say, "--voice", voice, "--utf8", "-o", short_wav.string(), short_text.string()},
+                  short_wav, 30);
+    line("a short sentence to a WAV file", short_run);
+    std::printf("  goal: under 10 ms\n");
+
+    // A 5 MB text: its speech is far beyond a WAV file's 4 GiB, so it goes to a pipe.
+    std::ifstream in(page, std::ios::binary);
+    const std::string page_text(std::istreambuf_iterator<char>(in), {});
+    const fs::path big = dir / "big.txt";
+    {
+        std::ofstream out(big, std::ios::binary);
+        for (std::size_t written = 0; written < 5'000'000; written += page_text.size()) {
+            out << page_text;
+        }
+    }
+    const Run big_run = run({say, "--voice", voice, "--utf8", "-o", "-", big.string()}, true);
+    std::printf(
+        "  a %.1f MB text to a pipe: %.1f GB of WAV in %.1f s, peak memory %.1f MB "
+        "(goal: under 32 MB)%s\n",
+        static_cast<double>(fs::file_size(big)) / 1e6,
+        static_cast<double>(big_run.piped_bytes) / 1e9, big_run.ms / 1000,
+        static_cast<double>(big_run.peak_kb) / 1024, big_run.ok ? "" : "   (FAILED)");
+    fs::remove_all(dir);
+    return 0;
+}
