@@ -1,0 +1,178 @@
+#include "app/sd_kivo/module_speaker.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "app/sd_kivo/module_audio.h"
+#include "app/sd_kivo/protocol_output.h"
+#include "app/sd_kivo/speech_text.h"
+#include "app/sd_kivo/ssml_text.h"
+#include "app/sd_kivo/voice_shelf.h"
+#include "frontend/speak_utterance.h"
+#include "frontend/utterance_splitter.h"
+
+namespace {
+
+// speech-dispatcher's own marks, where a paused message can be resumed.
+bool is_resume_mark(const std::string& mark) {
+    return mark.rfind("__spd_", 0) == 0;
+}
+
+}  // namespace
+
+ModuleSpeaker::ModuleSpeaker(ProtocolOutput& output, ModuleAudio& audio, VoiceShelf& voices)
+    : output_(output), audio_(audio), voices_(voices), thread_([this] { run(); }) {}
+
+ModuleSpeaker::~ModuleSpeaker() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quitting_ = true;
+    }
+    stop();
+    wake_.notify_all();
+    thread_.join();
+}
+
+bool ModuleSpeaker::speak(Message message) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (busy_) {
+            return false;
+        }
+        busy_ = true;
+        stop_ = 0;
+        pause_ = 0;
+        pending_ = std::move(message);
+    }
+    wake_.notify_all();
+    return true;
+}
+
+void ModuleSpeaker::stop() {
+    if (!busy()) {
+        return;
+    }
+    stop_ = 1;
+    audio_.stop();
+}
+
+void ModuleSpeaker::pause() {
+    if (busy()) {
+        pause_ = 1;
+    }
+}
+
+void ModuleSpeaker::stop_and_wait() {
+    stop();
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return !busy_; });
+}
+
+bool ModuleSpeaker::busy() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return busy_;
+}
+
+void ModuleSpeaker::run() {
+    for (;;) {
+        Message message;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return quitting_ || pending_.has_value(); });
+            if (quitting_) {
+                return;
+            }
+            message = std::move(*pending_);
+            pending_.reset();
+        }
+        begun_ = false;
+        const Outcome outcome = speak_message(message);
+        begin_once();  // every END, STOP and PAUSE follows a BEGIN
+        {
+            // Idle before the last event: the server sends the next message only after it.
+            std::lock_guard<std::mutex> lock(mutex_);
+            busy_ = false;
+        }
+        idle_.notify_all();
+        output_.send(outcome == Outcome::end    ? "702 END\n"
+                     : outcome == Outcome::stop ? "703 STOP\n"
+                                                : "704 PAUSE\n");
+    }
+}
+
+void ModuleSpeaker::begin_once() {
+    if (!begun_) {
+        begun_ = true;
+        output_.send("701 BEGIN\n");
+    }
+}
+
+void ModuleSpeaker::report_mark(const std::string& mark) {
+    begin_once();
+    output_.send("700-" + mark + "\n700 INDEX MARK\n");
+}
+
+// Speaks the text utterance by utterance, as the editor cuts it; false when stopped.
+bool ModuleSpeaker::speak_text(SpeechEngine& engine, const std::string& utf8,
+                               const MessageSettings& settings) {
+    const std::string text =
+        front_end_text(expand_for_speech(utf8, settings.punctuation, settings.spelling));
+    UtteranceScan scan{text};
+    std::string_view utterance;
+    SpeakingRequests requests;
+    requests.stop_speaking = &stop_;
+    while (next_utterance(scan, engine.utterance_length, requests, utterance)) {
+        speak_utterance(engine, utterance);
+        if (stop_ != 0) {
+            return false;
+        }
+    }
+    return stop_ == 0;
+}
+
+ModuleSpeaker::Outcome ModuleSpeaker::speak_message(const Message& message) {
+    std::string error;
+    SpeechEngine& engine = voices_.choose(message.settings.synthesis_voice, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "sd_kivo: %s\n", error.c_str());
+    }
+    apply_to_engine(engine, voices_.base(), message.settings);
+    audio_.start_message(volume_gain(message.settings.volume), [this] { begin_once(); });
+    if (stop_ != 0) {
+        return Outcome::stop;
+    }
+
+    std::vector<MessagePiece> pieces;
+    MessageSettings settings = message.settings;
+    switch (message.kind) {
+        case MessageKind::text:
+            pieces = read_ssml(message.body);
+            break;
+        case MessageKind::character:
+            settings.spelling = message.body != " ";
+            pieces.push_back({settings.spelling ? message.body : "интервал", {}});
+            break;
+        case MessageKind::key:
+            settings.spelling = false;
+            pieces.push_back({key_text(message.body), {}});
+            break;
+        case MessageKind::sound_icon:
+            begin_once();
+            output_.send("706-" + message.body + "\n706 ICON\n");
+            return Outcome::end;
+    }
+    for (const MessagePiece& piece : pieces) {
+        const bool silent = piece.text.find_first_not_of(" \t\r\n") == std::string::npos;
+        if (!silent && !speak_text(engine, piece.text, settings)) {
+            return Outcome::stop;
+        }
+        if (!piece.mark.empty()) {
+            report_mark(piece.mark);
+            if (pause_ != 0 && is_resume_mark(piece.mark)) {
+                return Outcome::pause;
+            }
+        }
+    }
+    return stop_ != 0 ? Outcome::stop : Outcome::end;
+}

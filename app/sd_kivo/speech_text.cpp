@@ -1,0 +1,240 @@
+#include "app/sd_kivo/speech_text.h"
+
+#include <cstdint>
+
+#include "platform/cp1251.h"
+
+namespace {
+
+constexpr char32_t invalid_utf8 = 0xFFFFFFFF;
+
+// The next code point of text from at, advancing at; invalid_utf8 for a byte that does not
+// start a well-formed sequence (that byte alone is consumed).
+char32_t next_code_point(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    int length = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        ++at;
+        return invalid_utf8;
+    }
+    if (at + static_cast<std::size_t>(length) > text.size()) {
+        ++at;
+        return invalid_utf8;
+    }
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = byte(at + static_cast<std::size_t>(i));
+        if ((next & 0xC0) != 0x80) {
+            ++at;
+            return invalid_utf8;
+        }
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++at;
+        return invalid_utf8;
+    }
+    at += static_cast<std::size_t>(length);
+    return cp;
+}
+
+struct SignName {
+    char32_t sign;
+    PunctuationMode from;  // the least mode that speaks it
+    const char* name;
+};
+
+constexpr SignName sign_names[] = {
+    {U'@', PunctuationMode::some, "кльомба"},
+    {U'#', PunctuationMode::some, "диез"},
+    {U'$', PunctuationMode::some, "долар"},
+    {U'%', PunctuationMode::some, "процент"},
+    {U'&', PunctuationMode::some, "амперсанд"},
+    {U'*', PunctuationMode::some, "звездичка"},
+    {U'+', PunctuationMode::some, "плюс"},
+    {U'=', PunctuationMode::some, "равно"},
+    {U'/', PunctuationMode::some, "наклонена черта"},
+    {U'\\', PunctuationMode::some, "обратна наклонена черта"},
+    {U'|', PunctuationMode::some, "вертикална черта"},
+    {U'~', PunctuationMode::some, "тилда"},
+    {U'^', PunctuationMode::some, "карет"},
+    {U'_', PunctuationMode::some, "долна черта"},
+    {U'<', PunctuationMode::some, "по-малко"},
+    {U'>', PunctuationMode::some, "по-голямо"},
+    {U'[', PunctuationMode::some, "лява квадратна скоба"},
+    {U']', PunctuationMode::some, "дясна квадратна скоба"},
+    {U'{', PunctuationMode::some, "лява фигурна скоба"},
+    {U'}', PunctuationMode::some, "дясна фигурна скоба"},
+    {U'€', PunctuationMode::some, "евро"},
+    {U'№', PunctuationMode::some, "номер"},
+    {U'§', PunctuationMode::some, "параграф"},
+    {U'"', PunctuationMode::most, "кавички"},
+    {U'„', PunctuationMode::most, "кавички"},
+    {U'“', PunctuationMode::most, "кавички"},
+    {U'”', PunctuationMode::most, "кавички"},
+    {U'«', PunctuationMode::most, "кавички"},
+    {U'»', PunctuationMode::most, "кавички"},
+    {U'\'', PunctuationMode::most, "апостроф"},
+    {U'`', PunctuationMode::most, "обратен апостроф"},
+    {U'(', PunctuationMode::most, "лява скоба"},
+    {U')', PunctuationMode::most, "дясна скоба"},
+    {U'-', PunctuationMode::most, "тире"},
+    {U'–', PunctuationMode::most, "тире"},
+    {U'—', PunctuationMode::most, "тире"},
+    {U'.', PunctuationMode::all, "точка"},
+    {U',', PunctuationMode::all, "запетая"},
+    {U'!', PunctuationMode::all, "удивителна"},
+    {U'?', PunctuationMode::all, "въпросителна"},
+    {U';', PunctuationMode::all, "точка и запетая"},
+    {U':', PunctuationMode::all, "двоеточие"},
+    {U'…', PunctuationMode::all, "многоточие"},
+};
+
+const SignName* find_sign(char32_t cp) {
+    for (const SignName& sign : sign_names) {
+        if (sign.sign == cp) {
+            return &sign;
+        }
+    }
+    return nullptr;
+}
+
+// Names of the Bulgarian letters а to я, as they are spelled.
+constexpr const char* letter_names[32] = {
+    "а",  "бъ", "въ", "гъ", "дъ", "е",  "жъ", "зъ", "и",  "и кратко", "къ",
+    "лъ", "мъ", "нъ", "о",  "пъ", "ръ", "съ", "тъ", "у",  "фъ",       "хъ",
+    "цъ", "чъ", "шъ", "щъ", "ер голям", "ы", "ер малък", "э", "ю", "я"};
+
+constexpr const char* latin_names[26] = {
+    "ей", "би", "си", "ди", "и",  "еф",       "джи", "ейч", "ай", "джей", "кей", "ел",  "ем",
+    "ен", "оу", "пи", "кю", "ар", "ес",       "ти",  "ю",   "ви", "дабъл ю", "екс", "уай", "зед"};
+
+void append_code_point(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// One character as spelling names it; empty for white space.
+std::string spelled(char32_t cp) {
+    if (cp >= U'А' && cp <= U'Я') {
+        cp += U'а' - U'А';
+    }
+    if (cp >= U'а' && cp <= U'я') {
+        return letter_names[cp - U'а'];
+    }
+    if (cp >= U'A' && cp <= U'Z') {
+        cp += U'a' - U'A';
+    }
+    if (cp >= U'a' && cp <= U'z') {
+        return latin_names[cp - U'a'];
+    }
+    if (cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r') {
+        return {};
+    }
+    if (const SignName* sign = find_sign(cp)) {
+        return sign->name;
+    }
+    std::string text;
+    if (cp != invalid_utf8) {
+        append_code_point(text, cp);
+    }
+    return text;
+}
+
+bool ends_utterance(char32_t cp) {
+    return cp == U'!' || cp == U')' || cp == U',' || cp == U'.' || cp == U';' || cp == U'?';
+}
+
+}  // namespace
+
+std::string expand_for_speech(std::string_view utf8, PunctuationMode mode, bool spelling) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::size_t start = at;
+        const char32_t cp = next_code_point(utf8, at);
+        if (spelling) {
+            const std::string name = spelled(cp);
+            if (!name.empty()) {
+                out += name;
+                out += ", ";
+            }
+            continue;
+        }
+        const SignName* sign = cp == invalid_utf8 ? nullptr : find_sign(cp);
+        if (sign != nullptr && mode >= sign->from && mode != PunctuationMode::none) {
+            out += ' ';
+            out += sign->name;
+            // The mark keeps its place, so utterances are still cut where the text has them.
+            out += ends_utterance(cp) ? utf8.substr(start, at - start) : std::string_view(" ");
+        } else {
+            out.append(utf8.substr(start, at - start));
+        }
+    }
+    return out;
+}
+
+std::string front_end_text(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const char32_t cp = next_code_point(utf8, at);
+        if (cp == invalid_utf8 || cp < 0x20 || cp == 0x7F) {
+            out += ' ';
+            continue;
+        }
+        const unsigned char byte = unicode_to_cp1251(cp);
+        const bool lacking = byte == '?' && cp != U'?';
+        out += lacking ? ' ' : static_cast<char>(byte);
+    }
+    return out;
+}
+
+std::string key_text(std::string_view key) {
+    if (key == "space") {
+        return "интервал";
+    }
+    std::size_t at = 0;
+    if (!key.empty()) {
+        const char32_t first = next_code_point(key, at);
+        if (at == key.size()) {
+            return spelled(first);
+        }
+    }
+    std::string text(key);
+    for (char& c : text) {
+        if (c == '_') {
+            c = ' ';
+        }
+    }
+    return text;
+}

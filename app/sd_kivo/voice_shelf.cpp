@@ -1,0 +1,116 @@
+#include "app/sd_kivo/voice_shelf.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "frontend/voice_folder.h"
+#include "frontend/voice_loader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder a voice is loaded from: its own, else the first bundled voice there is.
+std::optional<fs::path> voice_folder(const ModuleVoice& voice) {
+    if (!voice.folder.empty()) {
+        return voice.folder;
+    }
+    for (const fs::path& dir : bundled_voice_folders()) {
+        std::error_code error;
+        if (fs::is_regular_file(dir / voice_config_name, error)) {
+            return dir;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+VoiceShelf::VoiceShelf(std::vector<ModuleVoice> voices, SoundOutput& output)
+    : voices_(std::move(voices)), output_(output), loaded_(voices_.size()),
+      failed_(voices_.size(), false) {}
+
+VoiceShelf::~VoiceShelf() = default;
+
+bool VoiceShelf::enter(std::size_t index) {
+    if (entered_ == index) {
+        return true;
+    }
+    std::error_code error;
+    fs::current_path(loaded_[index]->folder, error);
+    entered_ = error ? static_cast<std::size_t>(-1) : index;
+    return !error;
+}
+
+bool VoiceShelf::load(std::size_t index, std::string& error) {
+    const ModuleVoice& voice = voices_[index];
+    const std::optional<fs::path> folder = voice_folder(voice);
+    if (!folder) {
+        error = "no voice folder holding " + std::string(voice_config_name) + " was found";
+        return false;
+    }
+    std::error_code changed;
+    fs::current_path(*folder, changed);
+    entered_ = static_cast<std::size_t>(-1);
+    if (changed) {
+        error = "cannot enter the voice folder \"" + folder->string() + "\"";
+        return false;
+    }
+    auto engine = std::make_unique<SpeechEngine>(nullptr);
+    std::vector<std::string> unopened;
+    if (!load_voice(*engine, &unopened)) {
+        error = "cannot open \"" + (*folder / voice_config_name).string() + "\"";
+        return false;
+    }
+    if (!unopened.empty()) {
+        error = "cannot open \"" + (*folder / unopened.front()).string() + "\"";
+        return false;
+    }
+    allocate_buffers(*engine);
+    if (!engine->samples) {
+        error = "cannot allocate the voice's sample buffer";
+        return false;
+    }
+    // Speech goes to the module's output only, never into a WAV file of the voice.
+    engine->write_wav = 0;
+    engine->play = 1;
+    engine->sound_output = &output_;
+    auto loaded = std::make_unique<LoadedVoice>();
+    loaded->base = voice_base(*engine);
+    loaded->engine = std::move(engine);
+    loaded->folder = fs::current_path(changed).string();
+    loaded_[index] = std::move(loaded);
+    entered_ = index;
+    return true;
+}
+
+bool VoiceShelf::load_default(std::string& error) {
+    if (!load(0, error)) {
+        error = "voice \"" + voices_[0].name + "\": " + error;
+        return false;
+    }
+    current_ = 0;
+    return true;
+}
+
+SpeechEngine& VoiceShelf::choose(const std::string& synthesis_voice, std::string& error) {
+    std::size_t wanted = 0;
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        if (voices_[i].name == synthesis_voice) {
+            wanted = i;
+        }
+    }
+    if (wanted != 0 && !loaded_[wanted] && !failed_[wanted]) {
+        std::string why;
+        if (!load(wanted, why)) {
+            failed_[wanted] = true;
+            error = "voice \"" + voices_[wanted].name + "\": " + why + "; the default voice speaks";
+        }
+    }
+    current_ = loaded_[wanted] ? wanted : 0;
+    if (!enter(current_)) {
+        error = "cannot enter the folder of voice \"" + voices_[current_].name + "\"";
+    }
+    return *loaded_[current_]->engine;
+}
