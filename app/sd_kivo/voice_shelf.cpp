@@ -11,15 +11,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The folder a voice is loaded from: its own, else the first bundled voice there is.
+// The folder a voice is read from: its own, else the first bundled voice there is (never
+// the server's working directory).
 std::optional<fs::path> voice_folder(const ModuleVoice& voice) {
     if (!voice.folder.empty()) {
-        return voice.folder;
+        return find_voice_folder(voice.folder, {});
     }
     for (const fs::path& dir : bundled_voice_folders()) {
         std::error_code error;
         if (fs::is_regular_file(dir / voice_config_name, error)) {
-            return dir;
+            return find_voice_folder(dir, {});
         }
     }
     return std::nullopt;
@@ -33,31 +34,16 @@ VoiceShelf::VoiceShelf(std::vector<ModuleVoice> voices, SoundOutput& output)
 
 VoiceShelf::~VoiceShelf() = default;
 
-bool VoiceShelf::enter(std::size_t index) {
-    if (entered_ == index) {
-        return true;
-    }
-    std::error_code error;
-    fs::current_path(loaded_[index]->folder, error);
-    entered_ = error ? static_cast<std::size_t>(-1) : index;
-    return !error;
-}
-
 bool VoiceShelf::load(std::size_t index, std::string& error) {
     const ModuleVoice& voice = voices_[index];
     const std::optional<fs::path> folder = voice_folder(voice);
     if (!folder) {
-        error = "no voice folder holding " + std::string(voice_config_name) + " was found";
+        error = voice.folder.empty()
+                    ? "no voice folder holding " + std::string(voice_config_name) + " was found"
+                    : "no voice folder \"" + voice.folder.string() + "\"";
         return false;
     }
-    std::error_code changed;
-    fs::current_path(*folder, changed);
-    entered_ = static_cast<std::size_t>(-1);
-    if (changed) {
-        error = "cannot enter the voice folder \"" + folder->string() + "\"";
-        return false;
-    }
-    auto engine = std::make_unique<SpeechEngine>(nullptr);
+    auto engine = std::make_unique<SpeechEngine>(nullptr, folder->c_str());
     std::vector<std::string> unopened;
     if (!load_voice(*engine, &unopened)) {
         error = "cannot open \"" + (*folder / voice_config_name).string() + "\"";
@@ -79,9 +65,7 @@ bool VoiceShelf::load(std::size_t index, std::string& error) {
     auto loaded = std::make_unique<LoadedVoice>();
     loaded->base = voice_base(*engine);
     loaded->engine = std::move(engine);
-    loaded->folder = fs::current_path(changed).string();
     loaded_[index] = std::move(loaded);
-    entered_ = index;
     return true;
 }
 
@@ -109,8 +93,5 @@ SpeechEngine& VoiceShelf::choose(const std::string& synthesis_voice, std::string
         }
     }
     current_ = loaded_[wanted] ? wanted : 0;
-    if (!enter(current_)) {
-        error = "cannot enter the folder of voice \"" + voices_[current_].name + "\"";
-    }
     return *loaded_[current_]->engine;
 }

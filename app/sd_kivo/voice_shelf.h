@@ -1,8 +1,6 @@
 #pragma once
 // The voices the module offers, each loaded into an engine of its own the first time a
-// message asks for it. A voice's file names are relative to its folder, so the process's
-// current directory is the folder of the voice last chosen; only the speaking thread
-// chooses voices once the module runs.
+// message asks for it. Once the module runs, only the speaking thread chooses voices.
 
 #include <memory>
 #include <string>
@@ -25,7 +23,7 @@ public:
     bool load_default(std::string& error);
 
     // The voice named synthesis_voice, else the default one; a voice that cannot be loaded
-    // is named in error and the default voice serves instead. Enters the voice's folder.
+    // is named in error and the default voice serves instead.
     SpeechEngine& choose(const std::string& synthesis_voice, std::string& error);
 
     // The chosen voice's own speed and timbre.
@@ -35,16 +33,13 @@ private:
     struct LoadedVoice {
         std::unique_ptr<SpeechEngine> engine;
         VoiceBase base;
-        std::string folder;
     };
 
     bool load(std::size_t index, std::string& error);
-    bool enter(std::size_t index);
 
     std::vector<ModuleVoice> voices_;
     SoundOutput& output_;
     std::vector<std::unique_ptr<LoadedVoice>> loaded_;
     std::vector<bool> failed_;
     std::size_t current_ = 0;
-    std::size_t entered_ = static_cast<std::size_t>(-1);
 };
