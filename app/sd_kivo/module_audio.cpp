@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/sd_kivo/protocol_output.h"
-#include "engine/wav_header.h"
+#include "platform/wav_header.h"
 #include "platform/alsa/alsa_sound_output.h"
 
 namespace {
@@ -16,10 +16,6 @@ namespace {
 constexpr std::size_t skipped_bytes = 88;
 // Frames of one audio event: small enough that a stop is seen at once between them.
 constexpr std::size_t server_chunk_frames = 2048;
-
-std::uint16_t le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
 
 }  // namespace
 
@@ -40,11 +36,11 @@ void ModuleAudio::start_message(float gain, std::function<void()> before_first_s
 
 void ModuleAudio::play(const std::uint8_t* wav_image, std::size_t bytes) {
     if (stop_requested_ || wav_image == nullptr || bytes <= skipped_bytes ||
-        std::memcmp(wav_image, "RIFF", 4) != 0 || le16(wav_image + 34) != 16) {
+        std::memcmp(wav_image, "RIFF", 4) != 0 || read_le16(wav_image + wav_bits_offset) != 16) {
         return;
     }
-    const unsigned channels = le16(wav_image + 22);
-    const unsigned rate = read_le32(wav_image + 24);
+    const unsigned channels = read_le16(wav_image + wav_channels_offset);
+    const unsigned rate = read_le32(wav_image + wav_rate_offset);
     if (channels == 0 || rate == 0) {
         return;
     }
@@ -52,7 +48,7 @@ void ModuleAudio::play(const std::uint8_t* wav_image, std::size_t bytes) {
     scaled_.resize(frames * channels);
     for (std::size_t i = 0; i < scaled_.size(); ++i) {
         const std::uint8_t* p = wav_image + skipped_bytes + 2 * i;
-        const auto sample = static_cast<std::int16_t>(le16(p));
+        const auto sample = static_cast<std::int16_t>(read_le16(p));
         const float value = std::round(static_cast<float>(sample) * gain_);
         scaled_[i] = static_cast<std::int16_t>(std::clamp(value, -32768.0f, 32767.0f));
     }

@@ -3,54 +3,9 @@
 #include <cstdint>
 
 #include "platform/cp1251.h"
+#include "platform/utf8.h"
 
 namespace {
-
-constexpr char32_t invalid_utf8 = 0xFFFFFFFF;
-
-// The next code point of text from at, advancing at; invalid_utf8 for a byte that does not
-// start a well-formed sequence (that byte alone is consumed).
-char32_t next_code_point(std::string_view text, std::size_t& at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    int length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        ++at;
-        return invalid_utf8;
-    }
-    if (at + static_cast<std::size_t>(length) > text.size()) {
-        ++at;
-        return invalid_utf8;
-    }
-    for (int i = 1; i < length; ++i) {
-        const unsigned char next = byte(at + static_cast<std::size_t>(i));
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            return invalid_utf8;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++at;
-        return invalid_utf8;
-    }
-    at += static_cast<std::size_t>(length);
-    return cp;
-}
 
 struct SignName {
     char32_t sign;
@@ -123,24 +78,6 @@ constexpr const char* latin_names[26] = {
     "ей", "би", "си", "ди", "и",  "еф",       "джи", "ейч", "ай", "джей", "кей", "ел",  "ем",
     "ен", "оу", "пи", "кю", "ар", "ес",       "ти",  "ю",   "ви", "дабъл ю", "екс", "уай", "зед"};
 
-void append_code_point(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // One character as spelling names it; empty for white space.
 std::string spelled(char32_t cp) {
     if (cp >= U'А' && cp <= U'Я') {
@@ -162,8 +99,8 @@ std::string spelled(char32_t cp) {
         return sign->name;
     }
     std::string text;
-    if (cp != invalid_utf8) {
-        append_code_point(text, cp);
+    if (cp != replacement_character) {
+        append_utf8(text, cp);
     }
     return text;
 }
@@ -180,7 +117,7 @@ std::string expand_for_speech(std::string_view utf8, PunctuationMode mode, bool 
     std::size_t at = 0;
     while (at < utf8.size()) {
         const std::size_t start = at;
-        const char32_t cp = next_code_point(utf8, at);
+        const char32_t cp = decode_utf8(utf8, at);
         if (spelling) {
             const std::string name = spelled(cp);
             if (!name.empty()) {
@@ -189,7 +126,7 @@ std::string expand_for_speech(std::string_view utf8, PunctuationMode mode, bool 
             }
             continue;
         }
-        const SignName* sign = cp == invalid_utf8 ? nullptr : find_sign(cp);
+        const SignName* sign = find_sign(cp);
         if (sign != nullptr && mode >= sign->from && mode != PunctuationMode::none) {
             out += ' ';
             out += sign->name;
@@ -207,8 +144,8 @@ std::string front_end_text(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t at = 0;
     while (at < utf8.size()) {
-        const char32_t cp = next_code_point(utf8, at);
-        if (cp == invalid_utf8 || cp < 0x20 || cp == 0x7F) {
+        const char32_t cp = decode_utf8(utf8, at);
+        if (cp < 0x20 || cp == 0x7F) {
             out += ' ';
             continue;
         }
@@ -225,7 +162,7 @@ std::string key_text(std::string_view key) {
     }
     std::size_t at = 0;
     if (!key.empty()) {
-        const char32_t first = next_code_point(key, at);
+        const char32_t first = decode_utf8(key, at);
         if (at == key.size()) {
             return spelled(first);
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "module_process.h"
+#include "paced_device.h"
 #include "rendered_speech.h"
 
 namespace fs = std::filesystem;
@@ -315,6 +316,38 @@ TEST_F(ModuleTest, AlsaOutputOfItsOwnWhenConfigured) {
     const std::vector<std::int16_t> expected = rendered_speech(text);
     ASSERT_EQ(bytes.size(), 44 + expected.size() * 2);
     EXPECT_EQ(std::memcmp(bytes.data() + 44, expected.data(), expected.size() * 2), 0);
+}
+
+// With its own ALSA output the module plays at the device's pace, and 703 STOP follows only
+// once playback has ended. A sound card drops what it holds at a stop; the paced device is
+// fed through ALSA's file plugin, which writes it out instead, so its 100 ms buffer is
+// allowed for on top of the 100 ms.
+TEST_F(ModuleTest, StopEndsAlsaPlaybackWithin100Milliseconds) {
+    const fs::path log = dir_ / "paced.log";
+    const fs::path asound = dir_ / "asound.conf";
+    std::ofstream(asound) << paced_alsa_config("kivo_paced", log);
+    ModuleProcess module(SD_KIVO_PATH,
+                         write_config("KivoAudioOutput \"alsa\"\nKivoAlsaDevice \"kivo_paced\"\n"),
+                         {"ALSA_CONFIG_PATH=" + asound.string()});
+    module.send("INIT\nAUDIO\naudio_output_method=alsa\n.\n");
+    module.reply();
+    module.reply();
+    module.reply();
+    speak(module, "<speak>" + long_text(40) + "</speak>");
+    ASSERT_TRUE(wait_until_heard(log, 0.3));
+    const auto stop_sent = Clock::now();
+    module.send("STOP\n");
+    EXPECT_EQ(module.until_message_ends().back(), "703 STOP\n");
+    EXPECT_LT(Clock::now() - stop_sent, 100ms + 100ms);
+
+    // The next message is heard at once.
+    const std::int64_t before = paced_log(log).back().bytes_so_far;
+    const auto spoken = Clock::now();
+    speak(module, "<speak>Добър ден.</speak>");
+    ASSERT_EQ(module.next_message().value_or(""), "701 BEGIN\n");
+    ASSERT_TRUE(wait_until_heard(log, static_cast<double>(before) / paced_bytes_per_second + 0.01));
+    EXPECT_LT(Clock::now() - spoken, 100ms);
+    EXPECT_EQ(module.until_message_ends().back(), "702 END\n");
 }
 
 }  // namespace

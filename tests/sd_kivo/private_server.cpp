@@ -32,7 +32,8 @@ std::string shell_quoted(const std::string& text) {
     return out + "'";
 }
 
-PrivateServer::PrivateServer(const std::string& alsa_config, const std::string& alsa_device) {
+PrivateServer::PrivateServer(const std::string& alsa_config, const std::string& alsa_device,
+                             const std::string& module_audio) {
     dir_ = fs::temp_directory_path() / ("kivo_spd_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     for (const char* sub : {"conf/modules", "modules", "run", "home", "log"}) {
@@ -55,7 +56,7 @@ PrivateServer::PrivateServer(const std::string& alsa_config, const std::string& 
            "DefaultVolume 0\n"
            "DisableAutoSpawn\n";
     std::ofstream(dir_ / "conf" / "modules" / "kivo.conf")
-        << "KivoVoiceFolder \"" << KIVO_SOURCE_VOICE_DIR << "\"\nKivoAudioOutput \"server\"\n";
+        << "KivoVoiceFolder \"" << KIVO_SOURCE_VOICE_DIR << "\"\nKivoAudioOutput \"" << module_audio << "\"\n";
 }
 
 PrivateServer::~PrivateServer() {

@@ -10,8 +10,10 @@
 
 class PrivateServer {
 public:
-    // alsa_config defines the PCM named alsa_device.
-    PrivateServer(const std::string& alsa_config, const std::string& alsa_device);
+    // alsa_config defines the PCM named alsa_device; module_audio is the module's
+    // KivoAudioOutput ("server" or "alsa").
+    PrivateServer(const std::string& alsa_config, const std::string& alsa_device,
+                  const std::string& module_audio = "server");
     ~PrivateServer();  // ends the server and removes the folder
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;

@@ -1,7 +1,6 @@
 // Debian's real speech-dispatcher with sd_kivo as its module, driven by spd-say.
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "paced_device.h"
 #include "private_server.h"
 
 namespace fs = std::filesystem;
@@ -35,12 +35,6 @@ std::vector<std::int16_t> samples_of(const std::string& bytes, std::size_t from)
     std::vector<std::int16_t> samples(bytes.size() > from ? (bytes.size() - from) / 2 : 0);
     std::memcpy(samples.data(), bytes.data() + from, samples.size() * 2);
     return samples;
-}
-
-std::int64_t now_ns() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 #define START_OR_SKIP(server)                                              \
@@ -110,19 +104,14 @@ TEST_F(CapturingServer, ListsTheModuleAndItsBulgarianVoice) {
     EXPECT_EQ(language, "bg");
 }
 
-// The server's sound going to a device that takes it no faster than it plays, so a stop
-// can be timed. The sound is widened to 96 kHz stereo on its way, so that the little the
-// pipe holds is a few milliseconds of it.
-TEST(PacedServer, StopEndsTheSoundWithin100Milliseconds) {
+// spd-say -S while a long text is heard. The module plays on its own ALSA output here, on a
+// device that takes the sound no faster than a card plays it. Such a device is fed through
+// ALSA's file plugin, which writes out what it was given before the stop (up to twice the
+// player's 100 ms buffer) where a card would drop it; the sound after the stop is measured
+// with that allowance.
+TEST(PacedServer, StopEndsTheSoundAtOnce) {
     const fs::path log = fs::temp_directory_path() / ("kivo_spd_paced_" + std::to_string(getpid()));
-    constexpr int bytes_per_second = 96000 * 2 * 2;
-    PrivateServer server(
-        "pcm.kivo_paced {\n type plug\n slave { pcm \"kivo_pipe\"\n rate 96000\n channels 2\n"
-        " format S16_LE }\n}\n"
-        "pcm.kivo_pipe {\n type file\n slave.pcm { type null }\n file \"|exec '" PACED_SINK_PATH
-        "' " + std::to_string(bytes_per_second) + " '" + log.string() +
-            "'\"\n format \"raw\"\n}\n",
-        "kivo_paced");
+    PrivateServer server(paced_alsa_config("kivo_paced", log), "kivo_paced", "alsa");
     START_OR_SKIP(server);
 
     std::string text;
@@ -130,34 +119,27 @@ TEST(PacedServer, StopEndsTheSoundWithin100Milliseconds) {
         text += "Днес времето е хубаво, а утре ще вали дъжд. ";
     }
     ASSERT_EQ(server.spd_say("-o kivo -l bg " + shell_quoted(text)), 0);
-    auto log_lines = [&] {
-        std::vector<std::pair<std::int64_t, std::int64_t>> lines;
-        std::ifstream in(log);
-        long long when = 0;
-        long long bytes = 0;
-        while (in >> when >> bytes) {
-            lines.emplace_back(when, bytes);
-        }
-        return lines;
-    };
-    // Half a second of speech is heard first.
-    for (int i = 0; i < 500; ++i) {
-        auto lines = log_lines();
-        if (!lines.empty() && lines.back().second > bytes_per_second / 2) {
-            break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    const std::int64_t stop_at = now_ns();
+    ASSERT_TRUE(wait_until_heard(log, 0.5)) << "the speech was not heard";
+    const std::int64_t stop_at = monotonic_ns();
     ASSERT_EQ(server.spd_say("-S"), 0);
     std::this_thread::sleep_for(1s);
 
-    const auto lines = log_lines();
-    ASSERT_FALSE(lines.empty());
-    ASSERT_GT(lines.back().second, bytes_per_second / 2) << "the speech was not heard";
-    const double heard_after_stop_ms = (lines.back().first - stop_at) / 1e6;
-    EXPECT_LT(heard_after_stop_ms, 100.0);
-    EXPECT_LT(lines.back().second, bytes_per_second * 20) << "the whole text was heard";
+    const std::vector<PacedPiece> pieces = paced_log(log);
+    const double heard_after_stop_ms = static_cast<double>(pieces.back().when_ns - stop_at) / 1e6;
+    EXPECT_LT(heard_after_stop_ms, 100.0 + 250.0);
+    EXPECT_LT(pieces.back().bytes_so_far, paced_bytes_per_second * 10) << "the whole text was heard";
+
+    // The next message starts at once.
+    const std::int64_t before = pieces.back().bytes_so_far;
+    const std::int64_t spoken_at = monotonic_ns();
+    ASSERT_EQ(server.spd_say("-o kivo -l bg " + shell_quoted("Добър ден.")), 0);
+    ASSERT_TRUE(wait_until_heard(log, static_cast<double>(before) / paced_bytes_per_second + 0.01));
+    const std::vector<PacedPiece> after = paced_log(log);
+    std::size_t first = 0;
+    while (after[first].bytes_so_far <= before) {
+        ++first;
+    }
+    EXPECT_LT(static_cast<double>(after[first].when_ns - spoken_at) / 1e6, 200.0);
     fs::remove(log);
 }
 
