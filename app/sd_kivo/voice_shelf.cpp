@@ -11,13 +11,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bundled voice as installed beside the module: <prefix>/lib/speech-dispatcher-modules
+// holds the module, <prefix>/share/kivo/voices/default the voice.
+fs::path voice_beside_module() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : (program.parent_path() / KIVO_VOICE_FROM_MODULE_DIR).lexically_normal();
+}
+
 // The folder a voice is read from: its own, else the first bundled voice there is (never
 // the server's working directory).
 std::optional<fs::path> voice_folder(const ModuleVoice& voice) {
     if (!voice.folder.empty()) {
         return find_voice_folder(voice.folder, {});
     }
-    for (const fs::path& dir : bundled_voice_folders()) {
+    std::vector<fs::path> bundled = bundled_voice_folders();
+    bundled.insert(bundled.begin() + 1, voice_beside_module());
+    for (const fs::path& dir : bundled) {
         std::error_code error;
         if (fs::is_regular_file(dir / voice_config_name, error)) {
             return find_voice_folder(dir, {});
