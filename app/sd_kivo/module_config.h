@@ -2,7 +2,8 @@
 // The module's configuration file (kivo.conf), in speech-dispatcher's style: one option a
 // line, its arguments plain or in double quotes, '#' starting a comment.
 //
-//   KivoVoiceFolder "/usr/share/kivo/voices/default"   the default voice "kivo" (bg)
+//   KivoVoiceFolder "/path/to/folder"                   the default voice "kivo" (bg); by
+//                                                       default the bundled voice
 //   KivoAddVoice "name" "/path/to/folder"               another voice, also Bulgarian
 //   KivoAudioOutput "server"                            "server" or "alsa"
 //   KivoAlsaDevice "default"                            ALSA device when "alsa"

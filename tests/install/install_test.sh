@@ -22,6 +22,9 @@ expected=(
   usr/share/kivo/voices/default/osnova_kivo.txt
   usr/share/kivo/voices/default/wavhdr.wav
   usr/share/kivo/voices/default/readme/za_tavil_kivo_52004.htm
+  usr/lib/speech-dispatcher-modules/sd_kivo
+  usr/share/kivo/speech-dispatcher/kivo.conf
+  usr/share/kivo/speech-dispatcher/addmodule-kivo.conf
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/kivo.png")
@@ -52,6 +55,9 @@ speak() {
   [ "$(stat -c %s "$wav")" -gt 8000 ] || fail "$wav holds too little speech"
 }
 speak "$stage/usr/bin/kivo-say" "$work/elsewhere/staged.wav"
+# The speech-dispatcher module starts with the installed voice and no configuration file.
+printf 'INIT\nQUIT\n' | "$stage/usr/lib/speech-dispatcher-modules/sd_kivo" "$work/none.conf" \
+  2> /dev/null | grep -qx '299 OK LOADED SUCCESSFULLY' || fail "sd_kivo did not start"
 mv "$stage/usr" "$work/moved"
 speak "$work/moved/bin/kivo-say" "$work/elsewhere/moved.wav"
 mv "$work/moved" "$stage/usr"
