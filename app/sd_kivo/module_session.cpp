@@ -26,10 +26,10 @@ struct Parameter {
     std::string value;
 };
 
-// The "name=value" lines of a block up to its "." line. False at the end of the input;
-// malformed is raised for a line without '=' or without a name.
-bool read_block(LineReader& in, std::vector<Parameter>& parameters, bool& malformed) {
-    malformed = false;
+// Hands each line of a block to on_line, up to the block's "." line. False at the end of
+// the input.
+template <class OnLine>
+bool read_until_dot(LineReader& in, OnLine on_line) {
     for (;;) {
         std::optional<std::string> line = in.next();
         if (!line) {
@@ -38,29 +38,31 @@ bool read_block(LineReader& in, std::vector<Parameter>& parameters, bool& malfor
         if (*line == ".") {
             return true;
         }
-        const std::size_t equals = line->find('=');
-        if (equals == std::string::npos || equals == 0) {
-            malformed = true;
-            continue;
-        }
-        parameters.push_back({line->substr(0, equals), line->substr(equals + 1)});
+        on_line(*line);
     }
 }
 
-// A message's lines up to its "." line, with the server's extra leading dot removed.
-// False at the end of the input.
+// The "name=value" lines of a block. False at the end of the input; malformed is raised for
+// a line without '=' or without a name.
+bool read_block(LineReader& in, std::vector<Parameter>& parameters, bool& malformed) {
+    malformed = false;
+    return read_until_dot(in, [&](const std::string& line) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            malformed = true;
+        } else {
+            parameters.push_back({line.substr(0, equals), line.substr(equals + 1)});
+        }
+    });
+}
+
+// A message's lines, with the server's extra leading dot removed. False at the end of the
+// input.
 bool read_message(LineReader& in, std::string& text, int& lines, bool& too_long) {
     too_long = false;
     lines = 0;
-    for (;;) {
-        std::optional<std::string> line = in.next();
-        if (!line) {
-            return false;
-        }
-        if (*line == ".") {
-            return true;
-        }
-        std::string_view content = *line;
+    return read_until_dot(in, [&](const std::string& line) {
+        std::string_view content = line;
         if (!content.empty() && content[0] == '.') {
             content.remove_prefix(1);
         }
@@ -73,7 +75,7 @@ bool read_message(LineReader& in, std::string& text, int& lines, bool& too_long)
         } else {
             text.append(content);
         }
-    }
+    });
 }
 
 std::vector<std::string> words_of(const std::string& line) {
