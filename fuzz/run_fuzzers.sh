@@ -7,7 +7,7 @@ set -u
 seconds=${1:-20}
 cd "$(dirname "$0")/.."
 build=build-fuzz
-parallel=$(( $(nproc) / 2 ))
+parallel=${FUZZ_JOBS:-$(( $(nproc) / 2 ))}
 [ "$parallel" -ge 1 ] || parallel=1
 
 run_one() {
