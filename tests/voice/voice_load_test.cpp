@@ -294,14 +294,15 @@ TEST_F(DefaultVoice, NBeforeAVelarIsTheVelarNasal) {
     EXPECT_FALSE(has_ng("нос"));
 }
 
-TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftly) {
-    const int soft_a = sound_code_named(engine(), "a_on");
-    ASSERT_GE(soft_a, 0);
+// Softly, and with its formants coming from the consonant's place: lips, teeth ridge, velum.
+TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftlyFromItsPlace) {
     auto is_a = [&](int code) {  // at any pitch
         const std::string name = engine().sound_table[code].file_name;
         return name == "zvuci/a.wav" || name.starts_with("zvuci/a_p");
     };
-    auto soft_starts = [&](const char* text) {
+    auto soft_starts = [&](const char* text, const char* place) {
+        const int soft_a = sound_code_named(engine(), std::string("a_") + place + "_on");
+        EXPECT_GE(soft_a, 0) << place;
         const std::vector<int> codes = codes_of(text);
         int count = 0;
         for (std::size_t i = 0; i + 1 < codes.size(); ++i) {
@@ -309,10 +310,13 @@ TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftly) {
         }
         return count;
     };
-    EXPECT_EQ(soft_starts("сапа"), 2);
-    EXPECT_EQ(soft_starts("щастие"), 1);
-    EXPECT_EQ(soft_starts("зама"), 0);
-    EXPECT_EQ(soft_starts("аз"), 0);
+    EXPECT_EQ(soft_starts("сата", "alv"), 2);
+    EXPECT_EQ(soft_starts("щастие", "alv"), 1);
+    EXPECT_EQ(soft_starts("папа", "lab"), 2);
+    EXPECT_EQ(soft_starts("сапа", "lab"), 1);
+    EXPECT_EQ(soft_starts("каха", "vel"), 2);
+    EXPECT_EQ(soft_starts("зама", "alv") + soft_starts("зама", "lab"), 0);
+    EXPECT_EQ(soft_starts("аз", "alv"), 0);
 }
 
 TEST_F(DefaultVoice, KAndLTakeTheirFrontFormBeforeEAndI) {

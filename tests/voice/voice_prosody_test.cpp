@@ -80,9 +80,27 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Pitch of 40 ms frames every 10 ms where the speech is within 6 dB of its loudest (the vowels;
-// the sonorants and noises are quieter), and the pitch of the
-// last loud stretch: the utterance's last vowel.
+// Pitch of 40 ms frames every 10 ms where the speech is within 6 dB of its loudest (the vowels
+// and the louder sonorants; the noises are quieter), and the pitch of the last vowel.
+// The strongest autocorrelation lag within the voice's range, 80 to 200 Hz, so that a fading
+// period is not taken for half of one.
+double voice_pitch_hz(const std::vector<double>& s, std::size_t from, std::size_t length) {
+    const int shortest = analysis_rate / 200, longest = analysis_rate / 80;
+    int best_lag = shortest;
+    double best = -1e300;
+    for (int lag = shortest; lag <= longest; ++lag) {
+        double sum = 0;
+        for (std::size_t i = from; i + static_cast<std::size_t>(lag) < from + length; ++i) {
+            sum += s[i] * s[i + static_cast<std::size_t>(lag)];
+        }
+        if (sum > best) {
+            best = sum;
+            best_lag = lag;
+        }
+    }
+    return static_cast<double>(analysis_rate) / best_lag;
+}
+
 struct PitchSummary {
     double median_hz = 0;
     double last_vowel_hz = 0;
@@ -95,24 +113,26 @@ PitchSummary pitch_summary(const std::vector<double>& speech) {
         levels.push_back(rms_db(speech, at, at + frame));
     }
     const double loudest = *std::max_element(levels.begin(), levels.end());
-    std::vector<double> voiced, last_stretch;
-    bool in_stretch = false;
+    auto pitch_at = [&](std::size_t k) { return voice_pitch_hz(speech, k * hop, frame); };
+    std::vector<double> voiced;
+    std::size_t stretch_start = 0, stretch_end = 0;  // the last loud stretch
     for (std::size_t k = 0; k < levels.size(); ++k) {
         if (levels[k] < loudest - 6) {
-            in_stretch = false;
             continue;
         }
-        const std::vector<double> slice(speech.begin() + static_cast<long>(k * hop),
-                                        speech.begin() + static_cast<long>(k * hop + frame));
-        const double hz = pitch_hz(slice);
-        voiced.push_back(hz);
-        if (!in_stretch) {
-            last_stretch.clear();
+        voiced.push_back(pitch_at(k));
+        if (k != stretch_end) {
+            stretch_start = k;
         }
-        last_stretch.push_back(hz);
-        in_stretch = true;
+        stretch_end = k + 1;
     }
-    return {median(voiced), median(last_stretch)};
+    // Its last 30 ms: the end of the last vowel, before it fades out.
+    std::vector<double> vowel;
+    for (std::size_t k = std::max(stretch_start, stretch_end - std::min<std::size_t>(stretch_end, 3));
+         k < stretch_end; ++k) {
+        vowel.push_back(pitch_at(k));
+    }
+    return {median(voiced), median(vowel)};
 }
 
 TEST_F(Prosody, YesNoQuestionsRiseAtTheirEnd) {

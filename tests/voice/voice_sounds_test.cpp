@@ -60,14 +60,15 @@ std::size_t first_sound(const std::vector<double>& s) {
     return i;
 }
 
-// Men's averages of Peterson and Barney (1952) for the nearest vowels; ъ near their [ʌ].
+// Men's averages of Peterson and Barney (1952) for the nearest vowels; а central and ъ mid
+// central, as Bulgarian has them.
 struct VowelTarget {
     const char* stem;
     double f1, f2;
 };
 constexpr VowelTarget vowel_targets[] = {
-    {"i", 270, 2290}, {"e", 530, 1840}, {"a", 730, 1090},
-    {"y", 620, 1220}, {"o", 570, 840},  {"u", 300, 870},
+    {"i", 270, 2290}, {"e", 530, 1840}, {"a", 700, 1280},
+    {"y", 520, 1360}, {"o", 570, 840},  {"u", 300, 870},
 };
 
 TEST(VoiceSounds, VowelFormantsLieWithinTwelvePercentOfTheTargets) {

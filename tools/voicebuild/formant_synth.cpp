@@ -278,7 +278,7 @@ Samples release(const SoundSpec& params, int closure) {
     const double decay = ms_to_samples(3.0);
     for (int i = 0; i < length; ++i) {
         const double t = static_cast<double>(i) / length;
-        double env = std::exp(-i / decay) + 0.2 * (1 - t);
+        double env = std::exp(-i / decay) + 0.45 * (1 - t);
         if (i < rise) {
             env *= static_cast<double>(i) / rise;
         }

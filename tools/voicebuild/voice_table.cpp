@@ -2,8 +2,9 @@
 //
 // Vowel formants F1-F3 are the men's averages of Peterson and Barney (1952), taken for the
 // nearest vowel of each Bulgarian one: и [i] 270/2290/3010, е [ɛ] 530/1840/2480,
-// а [ɑ] 730/1090/2440, о [ɔ] 570/840/2410, у [u] 300/870/2240; ъ lies between their [ʌ]
-// (640/1190) and the Bulgarian mid-central vowel, at 620/1220. F4 and F5 and the bandwidths
+// о [ɔ] 570/840/2410, у [u] 300/870/2240. Bulgarian а is a central open vowel, further forward
+// than their [ɑ]: 700/1280/2500; ъ is the mid central vowel, closer than а and further
+// forward than о: 520/1360/2400. F4 and F5 and the bandwidths
 // follow Klatt (1980). и is synthesized with F1 at 285 Hz: against the falling spectrum of
 // the glottal pulse its lowest harmonics make it measure near 270. Consonant values are round
 // figures from the same sources.
@@ -30,23 +31,35 @@ constexpr Formant f5{4200, 300};
 constexpr Formant f6{5000, 500};  // stands for the formants above, which brighten the voice
 
 // The soft start of a vowel after a voiceless consonant: a quieter period of the vowel that
-// swells into it through the cross-fade, instead of the vowel's full level at once.
-constexpr SoundSpec onset(const SoundSpec& vowel, const char* name) {
+// swells into it through the cross-fade, instead of the vowel's full level at once. Its F2 and
+// F3 lie halfway towards the locus of the consonant's place and its F1 a little lower, as
+// after a closure, so the cross-fade moves the formants into the vowel.
+struct Locus {
+    double f2, f3;
+};
+constexpr Locus labial{800, 2200};
+constexpr Locus alveolar{1700, 2700};
+constexpr Locus velar{1900, 2300};
+
+constexpr SoundSpec onset(const SoundSpec& vowel, const char* name, Locus locus) {
     SoundSpec s = vowel;
     s.name = name;
     s.level_db = vowel.level_db - 12;
     s.repeats = 1;
-    s.step = 0.8;
+    s.step = 0.6;
+    s.formants[0].freq = 0.85 * vowel.formants[0].freq;
+    s.formants[1].freq = (vowel.formants[1].freq + locus.f2) / 2;
+    s.formants[2].freq = (vowel.formants[2].freq + locus.f3) / 2;
     return s;
 }
 
 // clang-format off
 // Vowels.
 constexpr SoundSpec vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
-    .formants = {{{730, 80}, {1090, 90}, {2440, 140}, f4, f5, f6}},
+    .formants = {{{700, 80}, {1280, 90}, {2500, 140}, f4, f5, f6}},
     .repeats = 6, .step = 0.25};
 constexpr SoundSpec vowel_y{.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
-    .formants = {{{620, 70}, {1220, 90}, {2390, 140}, f4, f5, f6}},
+    .formants = {{{520, 70}, {1360, 90}, {2400, 140}, f4, f5, f6}},
     .repeats = 6, .step = 0.25};
 constexpr SoundSpec vowel_o{.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
     .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5, f6}},
@@ -68,26 +81,34 @@ constexpr SoundSpec sounds[] = {
     {.name = "sil", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
 
     vowel_a, vowel_y, vowel_o, vowel_u, vowel_e, vowel_i,
-    onset(vowel_a, "a_on"), onset(vowel_y, "y_on"), onset(vowel_o, "o_on"), onset(vowel_u, "u_on"),
-    onset(vowel_e, "e_on"), onset(vowel_i, "i_on"),
+    // Their soft starts after a voiceless consonant of the lips, the teeth ridge or the velum.
+    onset(vowel_a, "a_lab_on", labial), onset(vowel_y, "y_lab_on", labial),
+    onset(vowel_o, "o_lab_on", labial), onset(vowel_u, "u_lab_on", labial),
+    onset(vowel_e, "e_lab_on", labial), onset(vowel_i, "i_lab_on", labial),
+    onset(vowel_a, "a_alv_on", alveolar), onset(vowel_y, "y_alv_on", alveolar),
+    onset(vowel_o, "o_alv_on", alveolar), onset(vowel_u, "u_alv_on", alveolar),
+    onset(vowel_e, "e_alv_on", alveolar), onset(vowel_i, "i_alv_on", alveolar),
+    onset(vowel_a, "a_vel_on", velar), onset(vowel_y, "y_vel_on", velar),
+    onset(vowel_o, "o_vel_on", velar), onset(vowel_u, "u_vel_on", velar),
+    onset(vowel_e, "e_vel_on", velar), onset(vowel_i, "i_vel_on", velar),
 
     // Sonorants.
     {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
     .formants = {{{280, 60}, {1200, 200}, {2250, 250}, f4, f5, f6}}, .nasal_zero = {900, 150},
-     .tilt = 0.3, .repeats = 4, .step = 0.3},
+     .tilt = 0.3, .repeats = 4, .step = 0.45},
     {.name = "n", .kind = K::T, .make = M::voiced, .level_db = -8,
     .formants = {{{280, 60}, {1550, 200}, {2550, 250}, f4, f5, f6}}, .nasal_zero = {1800, 200},
-     .tilt = 0.3, .repeats = 4, .step = 0.3},
+     .tilt = 0.3, .repeats = 4, .step = 0.45},
     {.name = "ng", .kind = K::T, .make = M::voiced, .level_db = -8,
     .formants = {{{280, 60}, {1900, 200}, {2600, 250}, f4, f5, f6}}, .nasal_zero = {2800, 250},
-     .tilt = 0.3, .repeats = 4, .step = 0.3},
+     .tilt = 0.3, .repeats = 4, .step = 0.45},
     {.name = "l", .kind = K::T, .make = M::voiced, .level_db = -5,
-    .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.3},
+    .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.45},
     // The clear л before е and и.
     {.name = "l_front", .kind = K::T, .make = M::voiced, .level_db = -5,
-    .formants = {{{330, 70}, {1600, 120}, {2700, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.3},
+    .formants = {{{330, 70}, {1600, 120}, {2700, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.45},
     {.name = "j", .kind = K::T, .make = M::voiced, .level_db = -5,
-    .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.3},
+    .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.45},
     // The glide of я, ю, ьо: one period, quickly into the vowel.
     {.name = "jg", .kind = K::T, .make = M::voiced, .level_db = -4,
     .formants = {{{280, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.45},
@@ -101,17 +122,17 @@ constexpr SoundSpec sounds[] = {
     {.name = "v", .kind = K::T, .make = M::voiced_fricative, .level_db = -10,
     .formants = {{{300, 80}, {1300, 150}, {2300, 250}, f4, f5, f6}},
      .noise = {{{1500, 2500, -3}, {4500, 4000, 0}, {}}}, .noise_db = -14, .tilt = 0.3, .repeats = 5,
-     .step = 0.3},
+     .step = 0.45},
     {.name = "z", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
     .formants = {{{260, 80}, {1600, 200}, {2500, 300}, f4, f5, f6}},
      .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 5,
-     .step = 0.3},
+     .step = 0.45},
     {.name = "zh", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
     .formants = {{{280, 80}, {1700, 200}, {2400, 300}, f4, f5, f6}},
      .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 5,
-     .step = 0.3},
+     .step = 0.45},
     // The voice bar of б, д, г (and дж, дз) during their closure.
-    {.name = "vb", .kind = K::T, .make = M::voiced, .level_db = -22,
+    {.name = "vb", .kind = K::T, .make = M::voiced, .level_db = -12,
     .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 4, .step = 0.4},
 
     // Voiceless fricatives and affricates.
@@ -133,14 +154,14 @@ constexpr SoundSpec sounds[] = {
     // Stops: closure, burst, a little aspiration. The voiced ones are their voice bar ("vb")
     // followed by a weaker release.
     {.name = "p", .kind = K::N, .make = M::stop, .level_db = -11,
-     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 18, .closure_ms = 38},
+     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 30, .closure_ms = 38},
     {.name = "t", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 18, .closure_ms = 38},
+     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 30, .closure_ms = 38},
     {.name = "k", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 38},
+     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 32, .closure_ms = 38},
     // к before е and и, made further forward.
     {.name = "k_front", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{2800, 900, 0}, {4000, 1500, -6}, {}}}, .duration_ms = 22, .closure_ms = 38},
+     .noise = {{{2800, 900, 0}, {4000, 1500, -6}, {}}}, .duration_ms = 32, .closure_ms = 38},
     // Their voicing sets in with the formant loci of lips, teeth ridge and velum.
     {.name = "b", .kind = K::N, .make = M::burst, .level_db = -13,
     .formants = {{{300, 90}, {1000, 120}, {2300, 200}, f4, f5, f6}},
@@ -156,16 +177,21 @@ constexpr SoundSpec sounds[] = {
      .onset_db = -8},
 
     // Pauses of punctuation.
-    {.name = "comma", .kind = K::N, .make = M::silence, .duration_ms = 130},
+    {.name = "comma", .kind = K::N, .make = M::silence, .duration_ms = 120},
     {.name = "semicolon", .kind = K::N, .make = M::silence, .duration_ms = 200},
-    {.name = "period", .kind = K::N, .make = M::silence, .duration_ms = 210},
+    {.name = "period", .kind = K::N, .make = M::silence, .duration_ms = 190},
 };
 
 constexpr Phoneme phonemes[] = {
-    // Vowels, and the same starting softly after a voiceless consonant.
+    // Vowels, and the same starting softly after a voiceless consonant: capitals after one of
+    // the teeth ridge, Greek small letters after the lips, Greek capitals after the velum.
     {"а", "a"}, {"ъ", "y"}, {"о", "o"}, {"у", "u"}, {"е", "e"}, {"и", "i"},
-    {"А", "a_on a"}, {"Ъ", "y_on y"}, {"О", "o_on o"}, {"У", "u_on u"}, {"Е", "e_on e"},
-    {"И", "i_on i"},
+    {"А", "a_alv_on a"}, {"Ъ", "y_alv_on y"}, {"О", "o_alv_on o"}, {"У", "u_alv_on u"},
+    {"Е", "e_alv_on e"}, {"И", "i_alv_on i"},
+    {"α", "a_lab_on a"}, {"ψ", "y_lab_on y"}, {"ο", "o_lab_on o"}, {"υ", "u_lab_on u"},
+    {"ε", "e_lab_on e"}, {"ι", "i_lab_on i"},
+    {"Α", "a_vel_on a"}, {"Ψ", "y_vel_on y"}, {"Ο", "o_vel_on o"}, {"Υ", "u_vel_on u"},
+    {"Ε", "e_vel_on e"}, {"Ι", "i_vel_on i"},
     // Sonorants: ŋ the velar nasal, ľ the clear л, ј the glide of я and ю.
     {"м", "m"}, {"н", "n"}, {"ŋ", "ng"}, {"л", "l"}, {"ľ", "l_front"}, {"й", "j"}, {"ј", "jg"},
     {"р", "tap r"},
@@ -269,26 +295,32 @@ constexpr VoiceRules rules = {
 // starts softly, к is made further forward and л is clear before е and и. Each pair is a unit,
 // and so is each pair with г, ч or с after it, for the same reason as the vowel units above
 // ("шест." stays a word).
+enum class Place { lips, ridge, velum };
+
 struct ConsonantBeforeVowel {
     const char* letter;
     const char* before_back;   // spelling before а ъ о у
     const char* before_front;  // spelling before е и
     bool voiceless;
+    Place place;
 };
 constexpr ConsonantBeforeVowel consonants_before_vowels[] = {
-    {"п", "п", "п", true}, {"т", "т", "т", true}, {"к", "к", "ќ", true}, {"ф", "ф", "ф", true},
-    {"с", "с", "с", true}, {"ш", "ш", "ш", true}, {"х", "х", "х", true}, {"ц", "ц", "ц", true},
-    {"ч", "ч", "ч", true}, {"щ", "шт", "шт", true}, {"л", "л", "ľ", false},
+    {"п", "п", "п", true, Place::lips},   {"т", "т", "т", true, Place::ridge},
+    {"к", "к", "ќ", true, Place::velum},  {"ф", "ф", "ф", true, Place::lips},
+    {"с", "с", "с", true, Place::ridge},  {"ш", "ш", "ш", true, Place::ridge},
+    {"х", "х", "х", true, Place::velum},  {"ц", "ц", "ц", true, Place::ridge},
+    {"ч", "ч", "ч", true, Place::ridge},  {"щ", "шт", "шт", true, Place::ridge},
+    {"л", "л", "ľ", false, Place::ridge},
 };
 
 struct VowelAfterConsonant {
     const char* letter;
-    const char* soft;  // its spelling after a voiceless consonant
+    const char* soft[3];  // its spelling after a voiceless consonant, by place
     bool front;
 };
 constexpr VowelAfterConsonant vowels_after_consonants[] = {
-    {"а", "А", false}, {"ъ", "Ъ", false}, {"о", "О", false},
-    {"у", "У", false}, {"е", "Е", true},  {"и", "И", true},
+    {"а", {"α", "А", "Α"}, false}, {"ъ", {"ψ", "Ъ", "Ψ"}, false}, {"о", {"ο", "О", "Ο"}, false},
+    {"у", {"υ", "У", "Υ"}, false}, {"е", {"ε", "Е", "Ε"}, true},  {"и", {"ι", "И", "Ι"}, true},
 };
 
 // Numbers as words: the lists of frontend/number_words.h. Ordinals are written masculine; the
@@ -340,13 +372,13 @@ constexpr int pitch_periods[] = {232, 216, 200, 186, 172, 160, 148};
 constexpr const char* pitched_sounds[] = {"a", "y", "o", "u", "e", "i"};
 constexpr PitchLevels pitch_levels = {pitch_periods, 2, pitched_sounds};
 
-// A sentence starts a little above the voice's pitch and declines towards it; a statement
-// falls over its last three vowels, a yes/no question rises over them, a question with a
-// question word comes down from above, and the vowels before a comma stay up.
+// A sentence starts above the voice's pitch and declines to it; a statement falls below it over
+// its last three vowels, a yes/no question dips and rises on its last vowel, a question with a
+// question word comes down from above, and the vowels before a comma go up.
 constexpr KeyedList intonation[] = {
-    {"body", "3 3 2"},
+    {"body", "4 3 2"},
     {"statement", "2 1 0"},
-    {"question", "3 4 6"},
+    {"question", "2 3 6"},
     {"asking", "4 3 2"},
     {"comma", "3 4"},
     {"question_words", "как какво кой коя кое кои кога къде защо колко чий чия чие накъде "
@@ -415,8 +447,9 @@ std::span<const LetterUnit> voice_units() {
         for (const ConsonantBeforeVowel& c : consonants_before_vowels) {
             for (const VowelAfterConsonant& v : vowels_after_consonants) {
                 const std::string text = std::string(c.letter) + v.letter;
-                const std::string spelling = std::string(v.front ? c.before_front : c.before_back) +
-                                             (c.voiceless ? v.soft : v.letter);
+                const std::string spelling =
+                    std::string(v.front ? c.before_front : c.before_back) +
+                    (c.voiceless ? v.soft[static_cast<int>(c.place)] : v.letter);
                 add(text, spelling);
                 for (const char* next : {"г", "ч", "с"}) {
                     add(text + next, spelling + next);
