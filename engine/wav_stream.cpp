@@ -103,18 +103,24 @@ bool fail(WavStream& out) {
     return false;
 }
 
-// A fresh temporary name beside final_path, created so that no other file is touched.
+// A fresh temporary name beside final_path, created so that no other file is touched. A
+// name that leaves no room for the suffix gets a short one in the same folder.
 int create_temporary(WavStream& out) {
     static std::atomic<unsigned> counter{0};
+    bool short_name = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        out.temp_path = out.final_path + ".partial-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(counter++);
+        const std::string base =
+            short_name ? parent_of(out.final_path) + "/.kivo-wav" : out.final_path;
+        out.temp_path =
+            base + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         const int fd = ::open(out.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            if (fd < 0) {
-                out.temp_path.clear();
-            }
+        if (fd >= 0) {
             return fd;
+        }
+        if (errno == ENAMETOOLONG && !short_name) {
+            short_name = true;
+        } else if (errno != EEXIST) {
+            break;
         }
     }
     out.temp_path.clear();
@@ -135,6 +141,10 @@ bool open_output(WavStream& out, const std::string& path) {
         out.fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (regular ? O_TRUNC : 0));
         out.own_fd = out.fd >= 0;
         return out.fd >= 0;
+    }
+    // A file the user may not write is not replaced behind its back.
+    if (exists && ::access(resolved.c_str(), W_OK) != 0) {
+        return false;
     }
     out.final_path = resolved;
     out.fd = create_temporary(out);

@@ -151,6 +151,9 @@ int speak(const SayOptions& options, TextSource& text) {
         status = print_plans(*engine, text);
     } else {
         allocate_buffers(*engine);
+        if (!engine->samples) {
+            return exit_failure;  // allocate_buffers has said why
+        }
         status = options.output_path.empty() ? play_speech(*engine, text)
                                              : write_speech(*engine, text, options.output_path);
     }

@@ -144,11 +144,29 @@ TEST_F(WavStreamTest, SpeechLongerThanAWavHoldsIsRefusedAndLeavesNothing) {
     EXPECT_FALSE(append_wav_samples(exact, samples, 1));
 }
 
+TEST_F(WavStreamTest, ANameThatFillsItsFolderEntryIsWrittenToo) {
+    const std::string name = std::string(251, 'x') + ".wav";
+    WavStream out;
+    ASSERT_TRUE(write_speech((folder / name).string(), out)) << wav_stream_error(out);
+    EXPECT_EQ(read_file(folder / name), expected_wav(10));
+    EXPECT_EQ(names(), std::vector<std::string>{name});
+}
+
 TEST_F(WavStreamTest, AnOutputThatCannotBeCreatedSaysWhy) {
     WavStream out;
     EXPECT_FALSE(open_wav_stream(out, (folder / "no" / "out.wav").string(), format));
     EXPECT_EQ(wav_stream_error(out), std::strerror(ENOENT));
     EXPECT_TRUE(names().empty());
+
+    // A file the user may not write stays as it is (root may write any).
+    if (getuid() != 0) {
+        std::ofstream(folder / "kept.wav") << "kept";
+        fs::permissions(folder / "kept.wav", fs::perms::owner_read);
+        WavStream refused;
+        EXPECT_FALSE(open_wav_stream(refused, (folder / "kept.wav").string(), format));
+        EXPECT_EQ(wav_stream_error(refused), std::strerror(EACCES));
+        EXPECT_EQ(read_file(folder / "kept.wav"), "kept");
+    }
 }
 
 }  // namespace

@@ -336,6 +336,13 @@ TEST_F(KivoSayTest, AFailedWriteLeavesNoFileAndEndsWithStatusOne) {
                                 (getuid() == 0 ? fs::perms::owner_write : fs::perms::none));
     const std::string as_user =
         getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    // A file the user may not write, in a folder anyone may write.
+    const fs::path shared = scratch.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    std::ofstream(shared / "out.wav") << "kept";
+    fs::permissions(shared / "out.wav",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // A full file system: a small tmpfs where one may be mounted, else a file size limit.
     const fs::path full = scratch.path() / "full";
     fs::create_directory(full);
@@ -346,6 +353,7 @@ TEST_F(KivoSayTest, AFailedWriteLeavesNoFileAndEndsWithStatusOne) {
         std::string reason;
     } cases[] = {
         {locked, as_user + say_path + "-o out.wav '" + text + "'", std::strerror(EACCES)},
+        {shared, as_user + say_path + "-o out.wav '" + text + "'", std::strerror(EACCES)},
         {full,
          (mounted ? "" : "trap '' XFSZ; ulimit -f 8; ") + say_path + "-o out.wav '" + text + "'",
          mounted ? std::strerror(ENOSPC) : std::strerror(EFBIG)},
@@ -360,8 +368,10 @@ TEST_F(KivoSayTest, AFailedWriteLeavesNoFileAndEndsWithStatusOne) {
         EXPECT_EQ(message.rfind("kivo-say: cannot write \"out.wav\": " + c.reason, 0), 0u)
             << message;
         EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line";
-        EXPECT_TRUE(listing(c.folder).empty());
+        EXPECT_EQ(listing(c.folder), c.folder == shared ? std::vector<std::string>{"out.wav"}
+                                                        : std::vector<std::string>{});
     }
+    EXPECT_EQ(read_file(shared / "out.wav"), "kept");
     if (mounted) {
         ::umount(full.c_str());
     }
