@@ -44,6 +44,10 @@ void queue(RecoveryWriter& writer, RecoveryRequest request, RecoveryRecord recor
 
 }  // namespace
 
+RecoveryWriter::~RecoveryWriter() {
+    stop_recovery_writer(*this);
+}
+
 void start_recovery_writer(RecoveryWriter& writer, const std::string& recovery_file) {
     writer.recovery_file = recovery_file;
     writer.stopping = false;

@@ -14,6 +14,11 @@
 enum class RecoveryRequest : std::uint8_t { none, write, remove };
 
 struct RecoveryWriter {
+    RecoveryWriter() = default;
+    RecoveryWriter(const RecoveryWriter&) = delete;
+    RecoveryWriter& operator=(const RecoveryWriter&) = delete;
+    ~RecoveryWriter();  // carries out what is queued, as stop_recovery_writer does
+
     std::string recovery_file;
     std::mutex mutex;
     std::condition_variable wake;
