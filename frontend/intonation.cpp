@@ -95,9 +95,10 @@ public:
             set_level(i, body_level(i));
         }
         for (int c = 0; c < comma_count_; ++c) {
-            apply_end(table_.comma, commas_[c]);
+            apply_end(table_.comma, commas_[c], c > 0 ? commas_[c - 1] : 0);
         }
-        apply_end(last, voiced_count_);
+        // The ending stays after the last comma, whose rise it must not take back.
+        apply_end(last, voiced_count_, comma_count_ > 0 ? commas_[comma_count_ - 1] : 0);
         voiced_count_ = 0;
         comma_count_ = 0;
         started_ = false;
@@ -119,11 +120,11 @@ private:
         return static_cast<int>(std::lround(body.levels[below] * (1 - t) + body.levels[below + 1] * t));
     }
 
-    // The contour over the last sounds before sound `end`.
-    void apply_end(const Contour& contour, int end) {
+    // The contour over the last sounds before sound `end`, none before sound `first`.
+    void apply_end(const Contour& contour, int end, int first) {
         for (int j = 0; j < contour.count; ++j) {
             const int i = end - contour.count + j;
-            if (i >= 0 && i < voiced_count_) {
+            if (i >= first && i < voiced_count_) {
                 set_level(i, contour.levels[j]);
             }
         }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,27 @@ TEST_F(VoiceLoaderTest, TheTablesThatCannotBeOpenedCanBeListedInsteadOfPrinted) 
     ASSERT_TRUE(load_voice(engine, &unopened));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(unopened, (std::vector<std::string>{"sounds.txt", "expansion.txt"}));
+}
+
+// The number words and the intonation are read only when the voice names them after its 35th
+// token; a reload with the names gone switches both off again.
+TEST_F(VoiceLoaderTest, ExtensionFilesAreReadWhenTheVoiceNamesThem) {
+    write_fixture_voice(voice, 5);
+    std::ifstream in(voice.path() / "osnova_kivo.txt");
+    const std::string plain{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    voice.write("osnova_kivo.txt", plain + "\nnumbers.txt\npitch.txt\n");
+    voice.write("numbers.txt", "digits 2 nula edno");
+    std::vector<std::string> unopened;
+    ASSERT_TRUE(load_voice(engine, &unopened));
+    EXPECT_TRUE(engine.number_words.loaded);
+    EXPECT_STREQ(engine.number_words.lists[0].words[1], "edno");
+    EXPECT_FALSE(engine.intonation.loaded);
+    EXPECT_EQ(unopened, (std::vector<std::string>{"pitch.txt"}));
+
+    voice.write("osnova_kivo.txt", plain);
+    ASSERT_TRUE(load_voice(engine, &unopened));
+    EXPECT_FALSE(engine.number_words.loaded);
+    EXPECT_EQ(engine.number_words_path[0], '\0');
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ time warping. Two figures are printed:
   minimal pairs   for each of 20 pairs and each of its two words, the voice's word counts when
                   the reference speaker's same word is nearer than the partner.
 
-Usage: voice_check.py [--kivo-say PATH] [--reference VOICE] VOICE_DIR [VOICE_DIR ...]
+Usage: voice_check.py [--kivo-say PATH] [--reference VOICE] [--misses] VOICE [VOICE ...]
+A VOICE is a voice folder, or espeak:NAME to measure one of espeak-ng's own voices.
 Needs python3-numpy, python3-scipy and espeak-ng (Debian packages).
 """
 
@@ -107,12 +108,17 @@ def reference_features(words, voice, folder):
     return out
 
 
-def voice_features(words, kivo_say, voice_dir, folder):
+def voice_features(words, kivo_say, voice, folder):
+    """A voice folder of ours, or "espeak:NAME" for one of espeak-ng's voices (for comparison)."""
     out = {}
     for k, word in enumerate(words):
         path = os.path.join(folder, f"kivo{k}.wav")
-        subprocess.run([kivo_say, "--voice", voice_dir, "--utf8", "-o", path],
-                       input=word.encode("utf-8"), check=True)
+        if voice.startswith("espeak:"):
+            subprocess.run(["espeak-ng", "-v", voice[len("espeak:"):], "-w", path, word],
+                           check=True)
+        else:
+            subprocess.run([kivo_say, "--voice", voice, "--utf8", "-o", path],
+                           input=word.encode("utf-8"), check=True)
         out[word] = read_features(path)
     return out
 
@@ -145,7 +151,7 @@ def main():
                                                            "kivo-say"))
     parser.add_argument("--reference", default="bg", help="espeak-ng voice (default bg)")
     parser.add_argument("--misses", action="store_true", help="list the words that failed")
-    parser.add_argument("voices", nargs="+", help="voice folders to measure")
+    parser.add_argument("voices", nargs="+", help="voice folders, or espeak:NAME")
     args = parser.parse_args()
     pair_words = sorted({w for pair in PAIRS for w in pair})
     with tempfile.TemporaryDirectory() as folder:

@@ -1,0 +1,84 @@
+// The choice of pitch variants by the place of a vowel in its sentence, on a small voice:
+// а is sound 1 with variants 10 to 13 (levels 0 to 3); л is sound 2, which has none.
+
+#include "frontend/intonation.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "frontend/speak_utterance.h"
+#include "frontend/unit_table.h"
+#include "platform/cp1251.h"
+#include "temp_folder.h"
+
+namespace {
+
+class IntonationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(load_unit_table(engine, folder.write("units.txt",
+                                                         utf8_to_cp1251("1 0  а 1 1  л 1 2  "
+                                                                        ". 1 3  , 1 4  ? 1 5  "
+                                                                        "END"))
+                                                .c_str()));
+        ASSERT_TRUE(load_intonation(engine, folder.write("pitch.txt", utf8_to_cp1251(R"(
+            levels 1 4
+            body 2  3 1
+            statement 3  2 1 0
+            question 3  2 0 3
+            asking 2  1 2
+            comma 2  1 3
+            question_words 1 ла
+            variant 5 1 10 11 12 13
+        )")).c_str()));
+    }
+
+    // The plan of a text, as codes separated by spaces.
+    std::string plan_of(const std::string& utf8) {
+        std::string out;
+        plan_utterance(engine, utf8_to_cp1251(utf8), [&out](SpeechEngine& e) {
+            for (int k = 0; e.plan[k] >= 0; ++k) {
+                out += (out.empty() ? "" : " ") + std::to_string(e.plan[k]);
+            }
+        });
+        return out;
+    }
+
+    TempFolder folder;
+    std::unique_ptr<SpeechEngine> owner = std::make_unique<SpeechEngine>(nullptr);
+    SpeechEngine& engine = *owner;
+};
+
+TEST_F(IntonationTest, EachVowelTakesTheLevelOfItsPlace) {
+    struct Row {
+        const char* text;
+        const char* plan;
+    };
+    const Row rows[] = {
+        // The body runs 3 to 1 over the vowels before the ending; a statement ends 2 1 0.
+        {"ааааа.", "0 13 13 12 11 10 3 0 3"},
+        {"а.", "0 10 3 0 3"},
+        // A question ends 2 0 3; one that starts with a question word ends 1 2.
+        {"алаа?", "0 12 2 10 13 5 0 3"},
+        {"лаа?", "0 2 11 12 5 0 3"},
+        // The vowels before a comma take 1 3, and the ending stays after the comma; each
+        // sentence has its own contour.
+        {"ааа, аа. а?", "0 13 11 13 4 0 11 10 3 0 13 5 0 3"},
+        // Sounds without variants are left as they are.
+        {"лл.", "0 2 2 3 0 3"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(plan_of(row.text), row.plan) << row.text;
+    }
+}
+
+TEST_F(IntonationTest, WithoutTheFileNothingChanges) {
+    engine.intonation = Intonation{};
+    EXPECT_EQ(plan_of("ааа?"), "0 1 1 1 5 0 3");
+    EXPECT_FALSE(load_intonation(engine, (folder.path() / "none.txt").c_str()));
+    EXPECT_FALSE(engine.intonation.loaded);
+}
+
+}  // namespace
