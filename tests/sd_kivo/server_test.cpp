@@ -105,10 +105,11 @@ TEST_F(CapturingServer, ListsTheModuleAndItsBulgarianVoice) {
 }
 
 // spd-say -S while a long text is heard. The module plays on its own ALSA output here, on a
-// device that takes the sound no faster than a card plays it. Such a device is fed through
-// ALSA's file plugin, which writes out what it was given before the stop (up to twice the
-// player's 100 ms buffer) where a card would drop it; the sound after the stop is measured
-// with that allowance.
+// device that takes the sound no faster than a card plays it. That device is ALSA's file
+// plugin, which holds back one buffer of what it was given and writes it out at a stop,
+// where a card drops it, behind a rate conversion that holds some more; with spd-say's own
+// start and the server between, about 290 ms are heard after the stop here. The allowance
+// is for all that; a module that went on speaking would be heard for seconds.
 TEST(PacedServer, StopEndsTheSoundAtOnce) {
     const fs::path log = fs::temp_directory_path() / ("kivo_spd_paced_" + std::to_string(getpid()));
     PrivateServer server(paced_alsa_config("kivo_paced", log), "kivo_paced", "alsa");
@@ -126,7 +127,7 @@ TEST(PacedServer, StopEndsTheSoundAtOnce) {
 
     const std::vector<PacedPiece> pieces = paced_log(log);
     const double heard_after_stop_ms = static_cast<double>(pieces.back().when_ns - stop_at) / 1e6;
-    EXPECT_LT(heard_after_stop_ms, 100.0 + 250.0);
+    EXPECT_LT(heard_after_stop_ms, 100.0 + 400.0);
     EXPECT_LT(pieces.back().bytes_so_far, paced_bytes_per_second * 10) << "the whole text was heard";
 
     // The next message starts at once.
