@@ -402,7 +402,8 @@ TEST_F(EditorWindowTest, TimerTicksArriveUntilTheTimerIsStopped) {
     window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
     ticks.clear();
     window->start_timer(502, 5);
-    QTest::qWait(60);
+    // Waits for the ticks rather than a fixed time, which a loaded machine may not honour.
+    EXPECT_TRUE(QTest::qWaitFor([] { return ticks.size() >= 3; }, 5000));
     window->stop_timer(502);
     std::size_t counted = ticks.size();
     EXPECT_GE(counted, 3u);
