@@ -20,10 +20,14 @@ namespace {
 struct SpeechQueue {
     SpeechQueue(const UtteranceSource& next, WavStream& stream) : source(next), out(stream) {}
 
+    // The source may wait for its input, so it has a lock of its own: meanwhile the engines
+    // go on writing what they have rendered.
+    std::mutex source_mutex;
+    const UtteranceSource& source;
+    std::int64_t handed_out = 0;  // under source_mutex
+
     std::mutex mutex;
     std::condition_variable turn_passed;
-    const UtteranceSource& source;
-    std::int64_t handed_out = 0;
     std::int64_t written = 0;  // utterances written so far: the turn of utterance `written`
     bool failed = false;
     WavStream& out;
@@ -67,9 +71,14 @@ private:
     SpeechQueue& queue_;
 };
 
-bool take_utterance(SpeechQueue& queue, std::string& utterance, std::int64_t& index) {
+bool writing_failed(SpeechQueue& queue) {
     std::lock_guard lock(queue.mutex);
-    if (queue.failed || !queue.source(utterance)) {
+    return queue.failed;
+}
+
+bool take_utterance(SpeechQueue& queue, std::string& utterance, std::int64_t& index) {
+    std::lock_guard lock(queue.source_mutex);
+    if (writing_failed(queue) || !queue.source(utterance)) {
         return false;
     }
     index = queue.handed_out++;
