@@ -182,10 +182,14 @@ bool open_wav_stream(WavStream& out, const std::string& path, const WavHeader& f
     if (!open_output(out, path)) {
         return fail(out);
     }
-    // An output opened for appending writes every piece at its end, so its header stays.
+    // Only a file or a disk keeps a header rewritten at the end (/dev/null seeks, and keeps
+    // nothing); one opened for appending writes every piece at its end.
+    struct stat status;
+    const bool storage =
+        ::fstat(out.fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode));
     const std::int64_t at = ::lseek(out.fd, 0, SEEK_CUR);
     const int flags = ::fcntl(out.fd, F_GETFL);
-    out.seekable = at >= 0 && flags >= 0 && (flags & O_APPEND) == 0;
+    out.seekable = storage && at >= 0 && flags >= 0 && (flags & O_APPEND) == 0;
     out.start = at >= 0 ? at : 0;
     out.header = format;
     return true;

@@ -12,12 +12,14 @@
 // to a temporary file in the same folder and renamed over the name by finish_wav_stream, so it
 // appears complete or not at all (a symbolic link is followed; the file it names is replaced).
 // Anything else - a pipe, a FIFO, a device, /dev/stdout - is written directly and never
-// replaced. An output that can seek gets its header rewritten with the sizes at the end; one
-// that cannot keeps the streaming sizes 0xFFFFFFFF that sox and ffmpeg accept.
+// replaced. A file or a disk reached so (standard output sent to a file) gets its header
+// rewritten with the sizes at the end; a stream keeps the streaming sizes 0xFFFFFFFF that sox
+// and ffmpeg accept.
 //
 // Speech of more data than a WAV file's sizes can hold (wav_data_limit) is refused by the
-// append that would pass the limit, where the output can seek; a stream has no such limit. After any failure, and when a WavStream is destroyed
-// unfinished, the temporary file is removed.
+// append that would pass the limit; a stream, whose header gives no sizes, has no limit.
+// After any failure, and when a WavStream is destroyed unfinished, the temporary file is
+// removed.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +41,7 @@ struct WavStream {
     WavHeader header = {};  // the format written before the first sample
     bool header_written = false;
     bool own_fd = false;     // false for standard output, which stays open
-    bool seekable = false;   // the header can be rewritten in place at the end
+    bool seekable = false;   // a file or a disk: the header is rewritten at the end
     std::int64_t start = 0;  // offset of the header in fd
     std::string final_path;  // renamed into place at the end; empty for a direct output
     std::string temp_path;   // the file being written while final_path waits
@@ -54,14 +56,14 @@ struct WavStream {
 // the first sample (or at the end when there is none), with format or the last update's.
 bool open_wav_stream(WavStream& out, const std::string& path, const WavHeader& format);
 
-// The format of the header while nothing has been written yet; an output that cannot seek
-// keeps the format it had when its first samples came.
+// The format of the header while nothing has been written yet; a stream keeps the format it
+// had when its first samples came.
 void update_wav_format(WavStream& out, const WavHeader& format);
 
 // Appends count samples; nothing once a call has failed.
 bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t count);
 
-// Writes format's header with the final sizes where the output can seek, closes it and
+// Writes format's header with the final sizes where it is kept (not on a stream), closes it and
 // renames a temporary file into place. On any failure the temporary file is removed.
 bool finish_wav_stream(WavStream& out, const WavHeader& format);
 

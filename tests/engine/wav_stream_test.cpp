@@ -122,6 +122,14 @@ TEST_F(WavStreamTest, AFifoIsWrittenDirectlyWithTheStreamingSizesAndNoLimit) {
     EXPECT_EQ(names(), std::vector<std::string>{"fifo"});
 }
 
+TEST_F(WavStreamTest, ADeviceIsAStreamWithoutLimit) {
+    WavStream out;
+    out.data_limit = 4;
+    ASSERT_TRUE(write_speech("/dev/null", out)) << wav_stream_error(out);
+    EXPECT_FALSE(out.seekable);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST_F(WavStreamTest, SpeechLongerThanAWavHoldsIsRefusedAndLeavesNothing) {
     const fs::path path = folder / "out.wav";
     WavStream out;
