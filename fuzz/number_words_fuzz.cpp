@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     close_input_file(input);
 
     // Cardinals with groups, a negative, a decimal, ordinals, a year, a date, digits in words.
-    static const char sample[] = "999 999 999 999 1.500 -5 3,5 22-\xF0\xE8 3-\xF2\xE8 "
-                                 "2026 \xE3. 22.12.2026 b2 4\xF5" "4 0012 123456789012345";
+    static const char sample[] =
+        "999 999 999 999 1.500 -5 3,5 22-\xF0\xE8 3-\xF2\xE8 "
+        "2026 \xE3. 22.12.2026 b2 4\xF5"
+        "4 0012 123456789012345";
     char text[8192];
     if (normalize_utterance(engine, sample, text, sizeof text) &&
         strnlen(text, sizeof text) >= sizeof text) {

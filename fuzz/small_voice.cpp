@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/voice_path.h"
@@ -52,15 +53,24 @@ void write_small_voice(const std::string& folder) {
 
 }  // namespace
 
-SpeechEngine& small_voice_engine() {
-    static SpeechEngine& engine = []() -> SpeechEngine& {
-        char folder[] = "/tmp/kivo-fuzz-voice-XXXXXX";
+const char* small_voice_folder() {
+    // A plain array: it outlives the removal at exit, which a string would not.
+    static char folder[] = "/tmp/kivo-fuzz-voice-XXXXXX";
+    static const bool written = [] {
         if (!mkdtemp(folder)) {
             std::abort();
         }
         write_small_voice(folder);
+        std::atexit([] { std::filesystem::remove_all(folder); });
+        return true;
+    }();
+    return written ? folder : nullptr;
+}
+
+SpeechEngine& small_voice_engine() {
+    static SpeechEngine& engine = []() -> SpeechEngine& {
         SpeechEngine& loaded = fuzz_engine();
-        if (!set_voice_folder(loaded, folder) || !load_voice(loaded)) {
+        if (!set_voice_folder(loaded, small_voice_folder()) || !load_voice(loaded)) {
             std::abort();
         }
         allocate_buffers(loaded);
@@ -70,4 +80,3 @@ SpeechEngine& small_voice_engine() {
     }();
     return engine;
 }
-

@@ -4,4 +4,7 @@
 
 #include "engine/speech_engine.h"
 
+// The scratch folder holding the voice, written on the first call.
+const char* small_voice_folder();
+
 SpeechEngine& small_voice_engine();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/voice_config.h"
 #include "engine/voice_path.h"
@@ -25,6 +26,7 @@ SpeechEngine& scratch_engine() {
         if (!mkdtemp(folder) || !set_voice_folder(fuzz_engine(), folder)) {
             std::abort();
         }
+        std::atexit([] { std::filesystem::remove_all(fuzz_engine().voice_folder); });
         return fuzz_engine();
     }();
     return engine;
