@@ -318,17 +318,21 @@ TEST_F(ModuleTest, AlsaOutputOfItsOwnWhenConfigured) {
     EXPECT_EQ(std::memcmp(bytes.data() + 44, expected.data(), expected.size() * 2), 0);
 }
 
-// With its own ALSA output the module plays at the device's pace, and 703 STOP follows only
-// once playback has ended. A sound card drops what it holds at a stop; the paced device is
-// fed through ALSA's file plugin, which writes it out instead, so its 100 ms buffer is
-// allowed for on top of the 100 ms.
+// With its own ALSA output the module plays at the device's pace. A stop drops the playback,
+// where a card falls silent (a preloaded probe logs when), and 703 STOP follows once the
+// playback has ended: the paced device, ALSA's file plugin, first writes out the 100 ms
+// buffer it holds, where a card would discard it.
 TEST_F(ModuleTest, StopEndsAlsaPlaybackWithin100Milliseconds) {
     const fs::path log = dir_ / "paced.log";
+    const fs::path drops = dir_ / "drops.log";
     const fs::path asound = dir_ / "asound.conf";
     std::ofstream(asound) << paced_alsa_config("kivo_paced", log);
     ModuleProcess module(SD_KIVO_PATH,
                          write_config("KivoAudioOutput \"alsa\"\nKivoAlsaDevice \"kivo_paced\"\n"),
-                         {"ALSA_CONFIG_PATH=" + asound.string()});
+                         {"ALSA_CONFIG_PATH=" + asound.string(),
+                          std::string("LD_PRELOAD=") + ALSA_DROP_PROBE_PATH,
+                          "KIVO_ALSA_DROP_LOG=" + drops.string(),
+                          "ASAN_OPTIONS=verify_asan_link_order=0"});
     module.send("INIT\nAUDIO\naudio_output_method=alsa\n.\n");
     module.reply();
     module.reply();
@@ -336,9 +340,15 @@ TEST_F(ModuleTest, StopEndsAlsaPlaybackWithin100Milliseconds) {
     speak(module, "<speak>" + long_text(40) + "</speak>");
     ASSERT_TRUE(wait_until_heard(log, 0.3));
     const auto stop_sent = Clock::now();
+    const std::int64_t stop_ns = monotonic_ns();
     module.send("STOP\n");
     EXPECT_EQ(module.until_message_ends().back(), "703 STOP\n");
     EXPECT_LT(Clock::now() - stop_sent, 100ms + 100ms);
+    std::ifstream drop_lines(drops);
+    long long dropped_at = 0;
+    ASSERT_TRUE(drop_lines >> dropped_at) << "the playback was not dropped";
+    EXPECT_GE(dropped_at, stop_ns);
+    EXPECT_LT(static_cast<double>(dropped_at - stop_ns) / 1e6, 100.0);
 
     // The next message is heard at once.
     const std::int64_t before = paced_log(log).back().bytes_so_far;

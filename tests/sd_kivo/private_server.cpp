@@ -90,7 +90,7 @@ PrivateServer::Start PrivateServer::start() {
         return Start::cannot_start;
     }
     const std::string command =
-        "exec " + environment() + server_program + " -s -t 0 -c unix_socket -S " +
+        "exec " + environment() + server_environment_ + server_program + " -s -t 0 -c unix_socket -S " +
         shell_quoted((dir_ / "run" / "sock").string()) + " -C " +
         shell_quoted((dir_ / "conf").string()) + " -m " +
         shell_quoted((dir_ / "modules").string()) + " -P " +

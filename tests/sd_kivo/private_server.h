@@ -18,6 +18,12 @@ public:
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
 
+    // Assignments ("NAME=value", quoted for the shell) for the server and its module alone;
+    // before start().
+    void add_server_environment(const std::string& assignments) {
+        server_environment_ += assignments + " ";
+    }
+
     enum class Start { ready, cannot_start, no_module };
 
     // Starts the server and waits until it answers with the module loaded. cannot_start
@@ -37,6 +43,7 @@ private:
 
     std::filesystem::path dir_;
     std::string why_;
+    std::string server_environment_;
     pid_t pid_ = -1;
 };
 

@@ -104,16 +104,28 @@ TEST_F(CapturingServer, ListsTheModuleAndItsBulgarianVoice) {
     EXPECT_EQ(language, "bg");
 }
 
-// spd-say -S while a long text is heard. The module plays on its own ALSA output here, on a
-// device that takes the sound no faster than a card plays it. That device is ALSA's file
-// plugin, which holds back one buffer of what it was given and writes it out at a stop,
-// where a card drops it, behind a rate conversion that holds some more; with spd-say's own
-// start and the server between, about 290 ms are heard after the stop here. The allowance
-// is for all that; a module that went on speaking would be heard for seconds.
-TEST(PacedServer, StopEndsTheSoundAtOnce) {
-    const fs::path log = fs::temp_directory_path() / ("kivo_spd_paced_" + std::to_string(getpid()));
+// spd-say -S while a long text is heard, on a device that takes the sound no faster than a
+// card plays it. The module plays on its own ALSA output here: with server-side audio the
+// server plays the sound, and the module's part of a stop (no more audio, 703 STOP at once)
+// is timed by the module's own tests. A card falls silent when its playback is dropped; a
+// probe preloaded into the server and the module logs when that happens. (The paced device
+// itself, ALSA's file plugin, writes out the buffer it holds at a drop where a card discards
+// it, so what it takes after the stop is checked with that allowance only.)
+TEST(PacedServer, StopSilencesTheSoundWithin100Milliseconds) {
+    const fs::path dir = fs::temp_directory_path() / ("kivo_spd_paced_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path log = dir / "paced.log";
+    const fs::path drops = dir / "drops.log";
     PrivateServer server(paced_alsa_config("kivo_paced", log), "kivo_paced", "alsa");
-    START_OR_SKIP(server);
+    server.add_server_environment("LD_PRELOAD=" + shell_quoted(ALSA_DROP_PROBE_PATH) +
+                                  " KIVO_ALSA_DROP_LOG=" + shell_quoted(drops.string()) +
+                                  " ASAN_OPTIONS=verify_asan_link_order=0");
+    const PrivateServer::Start started = server.start();
+    if (started == PrivateServer::Start::cannot_start) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "no speech-dispatcher here: " << server.why();
+    }
+    ASSERT_EQ(started, PrivateServer::Start::ready) << server.why();
 
     std::string text;
     for (int i = 0; i < 40; ++i) {
@@ -125,12 +137,17 @@ TEST(PacedServer, StopEndsTheSoundAtOnce) {
     ASSERT_EQ(server.spd_say("-S"), 0);
     std::this_thread::sleep_for(1s);
 
+    std::ifstream drop_lines(drops);
+    long long dropped_at = 0;
+    while (drop_lines >> dropped_at && dropped_at < stop_at) {
+    }
+    ASSERT_GE(dropped_at, stop_at) << "the playback was never dropped";
+    EXPECT_LT(static_cast<double>(dropped_at - stop_at) / 1e6, 100.0);
     const std::vector<PacedPiece> pieces = paced_log(log);
-    const double heard_after_stop_ms = static_cast<double>(pieces.back().when_ns - stop_at) / 1e6;
-    EXPECT_LT(heard_after_stop_ms, 100.0 + 400.0);
+    EXPECT_LT(static_cast<double>(pieces.back().when_ns - stop_at) / 1e6, 500.0);
     EXPECT_LT(pieces.back().bytes_so_far, paced_bytes_per_second * 10) << "the whole text was heard";
 
-    // The next message starts at once.
+    // The next message is heard at once.
     const std::int64_t before = pieces.back().bytes_so_far;
     const std::int64_t spoken_at = monotonic_ns();
     ASSERT_EQ(server.spd_say("-o kivo -l bg " + shell_quoted("Добър ден.")), 0);
@@ -141,7 +158,7 @@ TEST(PacedServer, StopEndsTheSoundAtOnce) {
         ++first;
     }
     EXPECT_LT(static_cast<double>(after[first].when_ns - spoken_at) / 1e6, 200.0);
-    fs::remove(log);
+    fs::remove_all(dir);
 }
 
 }  // namespace
