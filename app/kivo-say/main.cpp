@@ -91,6 +91,18 @@ int render_workers() {
         std::clamp(std::thread::hardware_concurrency(), 1u, max_render_workers));
 }
 
+// Anything but spaces and line ends: a text the voice has something to say for.
+bool speakable(const std::string& utterance) {
+    return std::any_of(utterance.begin(), utterance.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) > ' '; });
+}
+
+// A voice that speaks nothing for a text with words in it is broken; staying silent with
+// status 0 would look like success.
+int no_sound() {
+    return fail("the text gave no sound: the voice's sounds cannot be read");
+}
+
 int write_speech(SpeechEngine& engine, TextSource& text, const std::string& path) {
     const std::string name = path == "-" ? std::string("standard output") : "\"" + path + "\"";
     WavStream out;
@@ -98,8 +110,11 @@ int write_speech(SpeechEngine& engine, TextSource& text, const std::string& path
         return fail("cannot write " + name + ": " + wav_stream_error(out));
     }
     remove_on_interrupt(out.temp_path);
+    bool words = false;
     const UtteranceSource next = [&](std::string& utterance) {
-        return next_text_utterance(text, engine.utterance_length, utterance);
+        const bool more = next_text_utterance(text, engine.utterance_length, utterance);
+        words = words || (more && speakable(utterance));
+        return more;
     };
     WavHeader format = {};
     bool written = write_speech_wav(engine, next, out, format, render_workers());
@@ -107,6 +122,11 @@ int write_speech(SpeechEngine& engine, TextSource& text, const std::string& path
         abandon_wav_stream(out);  // the speech of part of the text is no speech of it
         remove_on_interrupt("");
         return exit_failure;  // speak names the input that could not be read
+    }
+    if (written && words && out.data_bytes == 0) {
+        abandon_wav_stream(out);
+        remove_on_interrupt("");
+        return no_sound();
     }
     written = written && finish_wav_stream(out, format);
     remove_on_interrupt("");
@@ -118,11 +138,18 @@ int play_speech(SpeechEngine& engine, TextSource& text) {
     engine.sound_output = &sound_output;
     engine.play = 1;
     std::string utterance;
+    bool words = false;
+    bool sounded = false;
     while (next_text_utterance(text, engine.utterance_length, utterance)) {
         speak_utterance(engine, utterance);
+        words = words || speakable(utterance);
+        sounded = sounded || engine.write_pos > lead_samples;
     }
     engine.sound_output = nullptr;
-    return sound_output.device_failed() ? exit_failure : 0;  // its warning has said why
+    if (sound_output.device_failed()) {
+        return exit_failure;  // its warning has said why
+    }
+    return words && !sounded ? no_sound() : 0;
 }
 
 int speak(const SayOptions& options, TextSource& text) {
@@ -143,6 +170,10 @@ int speak(const SayOptions& options, TextSource& text) {
     }
     if (!unopened_tables.empty()) {
         return fail("cannot load the voice: cannot open " + quoted_names(*voice, unopened_tables));
+    }
+    if (engine->units_count <= 1) {  // the space unit is always there
+        return fail("cannot load the voice: its unit table " +
+                    quoted_names(*voice, {engine->units_path}) + " holds no units");
     }
     apply_settings(*engine, options);
 

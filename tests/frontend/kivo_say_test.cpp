@@ -225,6 +225,29 @@ TEST_F(KivoSayTest, AVoiceTableThatCannotBeOpenedFailsAndIsNamed) {
     }
 }
 
+TEST_F(KivoSayTest, ABrokenVoiceThatWouldSpeakNothingFailsAndSaysWhy) {
+    // No units but the space: an error at load, for every way of speaking.
+    voice.write("units.txt", "1 0\nEND\n");
+    for (const char* arguments : {"-o out.wav", ""}) {
+        SayResult run = say(arguments, "x");
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_NE(run.err.find("holds no units"), std::string::npos) << run.err;
+    }
+    // Units whose sounds cannot be read: a text with words gives no sound and says so, and
+    // leaves no file; a text of spaces alone is a short, valid silence.
+    write_fixture_voice(voice, 5);
+    for (const FixtureSound& sound : fixture_sounds) {
+        fs::remove(voice_dir() / sound.file);
+    }
+    SayResult run = say("-o out.wav", "\xE0\xE1\xE2");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the text gave no sound"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(work_dir() / "out.wav"));
+    run = say("-o out.wav", "   \n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(work_dir() / "out.wav").size(), wav_header_size);
+}
+
 TEST_F(KivoSayTest, HelpPrintsTheUsage) {
     SayResult run = kivo_say(scratch, "--help", "", work_dir());
     EXPECT_EQ(run.status, 0);
