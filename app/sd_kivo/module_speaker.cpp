@@ -19,6 +19,20 @@ bool is_resume_mark(const std::string& mark) {
     return mark.rfind("__spd_", 0) == 0;
 }
 
+// What a message speaks, piece by piece; a character is spelled, a key named.
+std::vector<MessagePiece> message_pieces(const Message& message, MessageSettings& settings) {
+    switch (message.kind) {
+        case MessageKind::character:
+            settings.spelling = message.body != " ";
+            return {{settings.spelling ? message.body : "интервал", {}}};
+        case MessageKind::key:
+            settings.spelling = false;
+            return {{key_text(message.body), {}}};
+        default:
+            return read_ssml(message.body);
+    }
+}
+
 }  // namespace
 
 ModuleSpeaker::ModuleSpeaker(ProtocolOutput& output, ModuleAudio& audio, VoiceShelf& voices)
@@ -143,29 +157,16 @@ ModuleSpeaker::Outcome ModuleSpeaker::speak_message(const Message& message) {
         return Outcome::stop;
     }
 
-    std::vector<MessagePiece> pieces;
-    MessageSettings settings = message.settings;
-    switch (message.kind) {
-        case MessageKind::text:
-            pieces = read_ssml(message.body);
-            break;
-        case MessageKind::character:
-            settings.spelling = message.body != " ";
-            pieces.push_back({settings.spelling ? message.body : "интервал", {}});
-            break;
-        case MessageKind::key:
-            settings.spelling = false;
-            pieces.push_back({key_text(message.body), {}});
-            break;
-        case MessageKind::sound_icon:
-            begin_once();
-            output_.send("706-" + message.body + "\n706 ICON\n");
-            return Outcome::end;
+    if (message.kind == MessageKind::sound_icon) {
+        begin_once();
+        output_.send("706-" + message.body + "\n706 ICON\n");
+        return Outcome::end;
     }
-    for (const MessagePiece& piece : pieces) {
+    MessageSettings settings = message.settings;
+    for (const MessagePiece& piece : message_pieces(message, settings)) {
         const bool silent = piece.text.find_first_not_of(" \t\r\n") == std::string::npos;
-        if (!silent && !speak_text(engine, piece.text, settings)) {
-            return Outcome::stop;
+        if ((!silent && !speak_text(engine, piece.text, settings)) || stop_ != 0) {
+            return Outcome::stop;  // no mark after a stop
         }
         if (!piece.mark.empty()) {
             report_mark(piece.mark);
