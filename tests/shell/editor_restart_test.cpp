@@ -53,6 +53,19 @@ std::optional<RecoveryRecord> wait_for_recovery(const TempFolder& folder,
     return std::nullopt;
 }
 
+// The recovery's removal is queued to its writer's thread: true once no recovery file is left,
+// false after 15 seconds.
+bool wait_for_no_recovery(const TempFolder& folder) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!state_files(folder, ".recovery").empty()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(EditorRestart, ClosingKeepsTheTextAndTheNextStartShowsItUntilSaved) {
@@ -90,7 +103,7 @@ TEST(EditorRestart, ClosingKeepsTheTextAndTheNextStartShowsItUntilSaved) {
         ASSERT_TRUE(editor.send("ctrl F"));
         EXPECT_EQ(editor.report()["title"], base_title + " [" + doc + "]");
         EXPECT_EQ(read_file(doc), "ok \xC0\xC1\r\n\xE0\xE1\r\n");
-        EXPECT_TRUE(state_files(folder, ".recovery").empty()) << "saved, so no longer kept";
+        EXPECT_TRUE(wait_for_no_recovery(folder)) << "saved, so no longer kept";
         ASSERT_TRUE(editor.send("ctrl 1"));
         EXPECT_EQ(editor.wait_for_exit(), 0);
     }
