@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-DocumentState document_state = {"\xEF\xF0\xE0\xE7\xE5\xED", false, 0};
-
 void reset_document_state(DocumentState& state) {
     state = DocumentState{};
     set_current_path(state, kPlaceholderPath);

@@ -12,16 +12,14 @@ constexpr TextCode kTextCodeUtf8 = 65001;
 // current_path holds at most this many bytes of text and its terminating zero.
 constexpr std::size_t kMaxPathBytes = 254;
 
-struct DocumentState {
-    char current_path[kMaxPathBytes + 1];
-    bool opened;
-    TextCode text_code;
-};
-
-extern DocumentState document_state;
-
 // "празен" in Windows-1251: the path of a run in which nothing was opened or saved.
 inline constexpr std::string_view kPlaceholderPath = "\xEF\xF0\xE0\xE7\xE5\xED";
+
+struct DocumentState {
+    char current_path[kMaxPathBytes + 1] = "\xEF\xF0\xE0\xE7\xE5\xED";
+    bool opened = false;
+    TextCode text_code = 0;
+};
 
 void reset_document_state(DocumentState& state);
 // Compares the first seven bytes: the placeholder's six letters and its terminating zero.

@@ -1,13 +1,19 @@
 #pragma once
-// The open and save-as dialogs and what follows each: reading or writing the chosen file,
-// keeping the chosen filter and listing the file among the recent documents.
+// The open and save-as dialogs over the document file filters, and the filter the user chose
+// last, which both dialogs share for the run.
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/dialogs.h"
 
-// The 1-based filter last chosen; the open and save dialogs share it for the run.
-extern std::int32_t filter_index;
+struct FileDialogMemory {
+    std::int32_t filter_index = 1;  // 1-based
+};
 
-// True after a cancel and after success, false after a failure box.
-bool run_file_dialog(MainWindow* owner, FileDialogMode mode);
+// The user's choice, with the remembered filter preselected; nothing after a cancel.
+std::optional<FileDialogChoice> run_file_dialog(MainWindow* owner, FileDialogMode mode,
+                                                const FileDialogMemory& memory);
+
+// Keeps the choice's filter for the next dialog; an index outside the filters is ignored.
+void remember_filter(FileDialogMemory& memory, const FileDialogChoice& choice);

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-RecentList recent_list = {};
-
 int fill_next_recent_slot(RecentList& list, std::string_view path, TextCode code) {
     if (path.size() >= kRecentPathBytes || path.find('\0') != std::string_view::npos) {
         return -1;

@@ -17,11 +17,9 @@ struct RecentSlot {
 };
 
 struct RecentList {
-    RecentSlot recent_slots[kRecentSlotCount];
-    std::int32_t recent_next;
+    RecentSlot recent_slots[kRecentSlotCount] = {};
+    std::int32_t recent_next = 0;
 };
-
-extern RecentList recent_list;
 
 // Stores the path and code in the next slot and advances the ring. Returns the slot filled,
 // or -1 with nothing changed when the path does not fit a slot.

@@ -9,8 +9,6 @@
 #include "frontend/utterance_splitter.h"
 #include "platform/sound_output.h"
 
-Speaking speaking;
-
 namespace {
 
 void run_speaking_thread(Speaking* state, SpeechEngine* engine) {

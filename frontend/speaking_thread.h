@@ -35,9 +35,6 @@ struct Speaking {
     std::function<void()> pending_reload;
 };
 
-// The editor's one speaking state.
-extern Speaking speaking;
-
 // True while a speak command is ignored: while speaking, and while a speak waits for the
 // stopped thread to end.
 bool speak_is_ignored(const Speaking& state);

@@ -2,6 +2,7 @@
 // The process-wide platform: the event loop, the screen, and the beep.
 
 #include <cstdint>
+#include <functional>
 
 // Must run before any window is made; argc and argv are the process's own.
 void start_platform(int& argc, char** argv);
@@ -10,7 +11,7 @@ int run_message_loop();
 void post_quit_message(int exit_code);
 // From now on SIGTERM and SIGHUP (the end of the user's session) close every open dialog as
 // its close box would, then call handler on the GUI thread.
-void on_termination_signal(void (*handler)());
+void on_termination_signal(std::function<void()> handler);
 
 struct ScreenSize {
     std::int32_t width = 0;

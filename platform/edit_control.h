@@ -13,18 +13,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 inline constexpr std::int32_t edit_text_limit = 10'500'000;
 
-// The stream-out record: the callback receives the text in consecutive chunks, stores how many
-// bytes it took in *written and returns 0 to go on, anything else to stop.
-struct EditStream {
-    void* cookie = nullptr;
-    std::int32_t error = 0;
-    std::int32_t (*callback)(void* cookie, const char* bytes, std::int32_t count,
-                             std::int32_t* written) = nullptr;
-};
+// Receives the text in consecutive chunks; returns true to go on, false to stop.
+using EditChunkSink = std::function<bool(const char* bytes, std::int32_t count)>;
 inline constexpr std::int32_t edit_stream_chunk_size = 4096;
 
 struct EditSelection {
@@ -41,14 +36,6 @@ struct EditFont {
     bool underline = false;
     bool strikeout = false;
 };
-
-class EditControl;
-
-// Every event the control receives passes through its installed procedure; the control's own
-// procedure (the one installed first) does the control's work. A procedure returns whether
-// the event was handled.
-struct EditMessage;
-using EditProcedure = bool (*)(EditControl& control, EditMessage& message);
 
 class EditControl {
 public:
@@ -67,11 +54,11 @@ public:
     // The bytes of [start, end) clamped to the text, then a zero byte, cut to fit size.
     virtual std::int32_t text_range(std::int32_t start, std::int32_t end, char* buffer,
                                     std::int32_t size) const = 0;
-    // Delivers the text in chunks of edit_stream_chunk_size; returns the bytes delivered.
-    virtual std::int32_t stream_out(EditStream& stream) const = 0;
-    // The same in UTF-8, every character as it was typed, pasted or read; returns the bytes
-    // delivered.
-    virtual std::int32_t stream_out_utf8(EditStream& stream) const = 0;
+    // Delivers the text in chunks of edit_stream_chunk_size; returns the bytes of the chunks
+    // the sink took before it stopped.
+    virtual std::int32_t stream_out(const EditChunkSink& sink) const = 0;
+    // The same in UTF-8, every character as it was typed, pasted or read.
+    virtual std::int32_t stream_out_utf8(const EditChunkSink& sink) const = 0;
     // How many characters of the text Windows-1251 cannot store (each '?' in the byte image).
     virtual std::int32_t unstorable_count() const = 0;
     virtual void set_text_limit(std::int32_t characters) = 0;
@@ -106,7 +93,4 @@ public:
     virtual void place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) = 0;
     virtual void focus() = 0;
     virtual void repaint_now() = 0;
-
-    // Installs a procedure and returns the one it replaces.
-    virtual EditProcedure set_procedure(EditProcedure procedure) = 0;
 };

@@ -6,6 +6,7 @@
 // and, where the item shows a shortcut, a tab and the shortcut's text.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ struct WindowEvent {
 };
 
 class MainWindow;
-using WindowProcedure = void (*)(MainWindow& window, const WindowEvent& event);
+using WindowProcedure = std::function<void(MainWindow& window, const WindowEvent& event)>;
 
 class MainWindow {
 public:

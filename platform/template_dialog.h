@@ -5,6 +5,7 @@
 // accelerators do not act, and its timers keep ticking.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
 
 // Returns whether it handled the event. For init, true asks the platform to put the focus on
 // the first tab stop.
-using DialogProcedure = bool (*)(Dialog& dialog, const DialogEvent& event);
+using DialogProcedure = std::function<bool(Dialog& dialog, const DialogEvent& event)>;
 
 // Runs the dialog modally over owner; returns the result it ended with, or -1 when it could not
 // be made.

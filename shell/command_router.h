@@ -3,4 +3,6 @@
 
 #include <cstdint>
 
-void route_command(std::uint16_t id);
+struct EditorState;
+
+void route_command(EditorState& editor, std::uint16_t id);

@@ -5,6 +5,7 @@
 #include "platform/alsa/alsa_sound_output.h"
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
+#include "shell/editor_state.h"
 
 namespace {
 
@@ -15,27 +16,28 @@ SoundOutput& editor_sound_output() {
 
 }  // namespace
 
-bool load_editor_voice(const std::vector<std::filesystem::path>& bundled) {
+bool load_editor_voice(EditorState& editor, const std::vector<std::filesystem::path>& bundled) {
+    SpeechEngine& engine = *editor.engine;
     std::optional<std::filesystem::path> folder = find_voice_folder({}, bundled);
-    bool entered = folder && set_voice_folder(speech_engine, folder->c_str());
+    bool entered = folder && set_voice_folder(engine, folder->c_str());
     if (entered) {
         // The engine was made before the program found its voice folder.
-        load_wav_header(speech_engine, "wavhdr.wav");
+        load_wav_header(engine, "wavhdr.wav");
     }
-    editor_voice_ready = entered && load_voice(speech_engine);
-    allocate_buffers(speech_engine);
-    if (speech_engine.sound_output == nullptr) {
-        speech_engine.sound_output = &editor_sound_output();
+    editor.voice_ready = entered && load_voice(engine);
+    allocate_buffers(engine);
+    if (engine.sound_output == nullptr) {
+        engine.sound_output = &editor_sound_output();
     }
-    if (!editor_voice_ready) {
+    if (!editor.voice_ready) {
         show_message_box(nullptr, "Не мога да заредя гласа! Редакторът ще работи без говор."_cp1251,
                          "Грешка!"_cp1251);
     }
-    return editor_voice_ready;
+    return editor.voice_ready;
 }
 
-void reload_voice() {
-    if (load_voice(speech_engine)) {
-        editor_voice_ready = true;
+void reload_voice(EditorState& editor) {
+    if (load_voice(*editor.engine)) {
+        editor.voice_ready = true;
     }
 }

@@ -7,13 +7,14 @@
 
 #include "frontend/voice_folder.h"
 
-// False while the editor runs without speech: no voice could be loaded.
-inline bool editor_voice_ready = false;
+struct EditorState;
 
 // Finds the voice folder (the current directory when it holds a voice, else the first
-// of bundled that does), loads the voice and allocates the engine's buffers. A voice that
-// cannot be loaded is reported in one message box; the editor then runs without speech.
-bool load_editor_voice(const std::vector<std::filesystem::path>& bundled = bundled_voice_folders());
+// of bundled that does), loads the voice into the editor's engine and allocates its buffers.
+// A voice that cannot be loaded is reported in one message box; the editor then runs without
+// speech.
+bool load_editor_voice(EditorState& editor,
+                       const std::vector<std::filesystem::path>& bundled = bundled_voice_folders());
 // Reads the voice configuration again; settings chosen from the menu are undone. Only while
 // no speaking thread runs (the reload command waits for it).
-void reload_voice();
+void reload_voice(EditorState& editor);

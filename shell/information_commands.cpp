@@ -9,10 +9,10 @@
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
 #include "platform/edit_control.h"
-#include "platform/gui_globals.h"
 #include "platform/help_window.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
+#include "shell/editor_state.h"
 #include "shell/typed_messages.h"
 
 namespace {
@@ -46,37 +46,40 @@ void format_statistics(char (&message)[256], std::int32_t characters, std::int32
                   " реда"_cp1251);
 }
 
-void show_statistics() {
+void show_statistics(EditorState& editor) {
     char message[256];
-    format_statistics(message, edit_control->text_length(), edit_control->line_count());
-    show_typed_message(message, "Справка..."_cp1251, typed_message_template);
+    const EditControl& edit = *editor.edit_control;
+    format_statistics(message, edit.text_length(), edit.line_count());
+    show_typed_message(editor.typing, editor.main_window, message, "Справка..."_cp1251,
+                       typed_message_template);
 }
 
-void show_version() {
+void show_version(EditorState& editor) {
     beep();
-    show_typed_message(version_text, base_caption, version_template);
+    show_typed_message(editor.typing, editor.main_window, version_text, base_caption,
+                       version_template);
 }
 
-void change_font() {
-    if (const auto font = choose_font(main_window, edit_control->current_font())) {
-        edit_control->set_font(*font);
+void change_font(EditorState& editor) {
+    if (const auto font = choose_font(editor.main_window, editor.edit_control->current_font())) {
+        editor.edit_control->set_font(*font);
     }
-    edit_control->repaint_now();
+    editor.edit_control->repaint_now();
 }
 
-void open_help_document(std::uint16_t command) {
+void open_help_document(EditorState& editor, std::uint16_t command) {
     for (const HelpDocument& document : help_documents) {
         if (document.command == command) {
             if (document.beep_first) {
                 beep();
             }
             // The documents lie in the voice folder, beside the voice they describe.
-            bool shown = show_help_document(main_window,
-                                            voice_path(speech_engine, document.path).c_str());
+            bool shown = show_help_document(editor.main_window,
+                                            voice_path(*editor.engine, document.path).c_str());
             if (!shown && !document.beep_first) {
                 std::string text = "Не намирам помощния документ „"_cp1251 +
                                    std::string(document.path) + "“."_cp1251;
-                show_message_box(main_window, text.c_str(), "Помощ"_cp1251);
+                show_message_box(editor.main_window, text.c_str(), "Помощ"_cp1251);
             }
         }
     }

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/edit_control.h"
-#include "platform/gui_globals.h"
 #include "resources/dialog_templates.h"
 #include "shell/template_dialogs.h"
 
@@ -34,19 +33,22 @@ bool search_from_position(SearchState& search, EditControl& edit) {
     return true;
 }
 
-void open_search_dialog() {
-    run_template_dialog(search_template, search_dialog_proc);
+void open_search_dialog(MainWindow* owner, SearchState& search, EditControl& edit) {
+    run_template_dialog(owner, search_template,
+                        [&search, &edit](Dialog& dialog, const DialogEvent& event) {
+                            return search_dialog_proc(search, edit, dialog, event);
+                        });
 }
 
-bool search_dialog_proc(Dialog& dialog, const DialogEvent& event) {
+bool search_dialog_proc(SearchState& search, EditControl& edit, Dialog& dialog,
+                        const DialogEvent& event) {
     if (event.message == DialogMessage::init) {
-        dialog.set_item_text(search_field_item, search_state.search_text);
+        dialog.set_item_text(search_field_item, search.search_text);
         return true;
     }
     if (is_command(event, search_again_button)) {
-        dialog.item_text(search_field_item, search_state.search_text,
-                         sizeof search_state.search_text - 1);
-        search_from_position(search_state, *edit_control);
+        dialog.item_text(search_field_item, search.search_text, sizeof search.search_text - 1);
+        search_from_position(search, edit);
         return true;
     }
     if (is_command(event, end_button)) {
@@ -56,6 +58,6 @@ bool search_dialog_proc(Dialog& dialog, const DialogEvent& event) {
     return false;
 }
 
-void search_again() {
-    search_from_position(search_state, *edit_control);
+void search_again(SearchState& search, EditControl& edit) {
+    search_from_position(search, edit);
 }

@@ -9,6 +9,7 @@
 #include "platform/template_dialog.h"
 
 class EditControl;
+class MainWindow;
 
 struct SearchState {
     char search_text[256] = {};   // the last pattern taken from the dialog, at most 254 bytes
@@ -22,12 +23,10 @@ struct SearchState {
 // search_pos to 0, except on an empty text.
 bool search_from_position(SearchState& search, EditControl& edit);
 
-// The search command: the dialog over the editor.
-void open_search_dialog();
+// The search command: the dialog over the editor, owned by owner.
+void open_search_dialog(MainWindow* owner, SearchState& search, EditControl& edit);
 // The procedure of the search dialog.
-bool search_dialog_proc(Dialog& dialog, const DialogEvent& event);
+bool search_dialog_proc(SearchState& search, EditControl& edit, Dialog& dialog,
+                        const DialogEvent& event);
 // Search again: the last pattern again, without the dialog.
-void search_again();
-
-// The editor's search.
-inline SearchState search_state;
+void search_again(SearchState& search, EditControl& edit);

@@ -7,8 +7,8 @@
 #include "engine/speech_engine.h"
 #include "frontend/speaking_thread.h"
 #include "platform/edit_control.h"
-#include "platform/gui_globals.h"
 #include "platform/main_window.h"
+#include "shell/editor_state.h"
 
 namespace {
 
@@ -32,54 +32,55 @@ std::string text_to_speak(const EditControl& edit_control) {
     return text;
 }
 
-void watch_speaking_thread() {
-    if (main_window != nullptr && speaking_thread_exists(speaking)) {
-        main_window->start_timer(speaking_watch_timer, speaking_watch_interval_ms);
+void watch_speaking_thread(EditorState& editor) {
+    if (editor.main_window != nullptr && speaking_thread_exists(editor.speaking)) {
+        editor.main_window->start_timer(speaking_watch_timer, speaking_watch_interval_ms);
     }
 }
 
 }  // namespace
 
-bool run_speaking_command(std::uint16_t id) {
+bool run_speaking_command(EditorState& editor, std::uint16_t id) {
     switch (id) {
         case command_id::speak:
-            if (edit_control != nullptr) {
-                if (!speak_is_ignored(speaking)) {
-                    speak_text(speaking, speech_engine, text_to_speak(*edit_control));
+            if (editor.edit_control != nullptr) {
+                if (!speak_is_ignored(editor.speaking)) {
+                    speak_text(editor.speaking, *editor.engine,
+                               text_to_speak(*editor.edit_control));
                 }
-                watch_speaking_thread();
+                watch_speaking_thread(editor);
             }
             return true;
         case command_id::stop_speaking:
-            stop_command(speaking);
+            stop_command(editor.speaking);
             return true;
         case command_id::forward:
-            forward_command(speaking);
+            forward_command(editor.speaking);
             return true;
         case command_id::back:
-            back_command(speaking);
+            back_command(editor.speaking);
             return true;
         default:
             return false;
     }
 }
 
-void reload_voice_after_speaking(std::function<void()> reload) {
-    reload_voice_when_silent(speaking, std::move(reload));
-    watch_speaking_thread();
+void reload_voice_after_speaking(EditorState& editor, std::function<void()> reload) {
+    reload_voice_when_silent(editor.speaking, std::move(reload));
+    watch_speaking_thread(editor);
 }
 
-bool speaking_timer_tick(std::uint16_t timer_id) {
+bool speaking_timer_tick(EditorState& editor, std::uint16_t timer_id) {
     if (timer_id != speaking_watch_timer) {
         return false;
     }
-    speaking_thread_ended(speaking, speech_engine);
-    if (!speaking_thread_exists(speaking) && main_window != nullptr) {
-        main_window->stop_timer(speaking_watch_timer);
+    speaking_thread_ended(editor.speaking, *editor.engine);
+    if (!speaking_thread_exists(editor.speaking) && editor.main_window != nullptr) {
+        editor.main_window->stop_timer(speaking_watch_timer);
     }
     return true;
 }
 
-void end_speaking_for_close() {
-    end_speaking_at_once(speaking, speech_engine.sound_output);
+void end_speaking_for_close(EditorState& editor) {
+    end_speaking_at_once(editor.speaking, editor.engine->sound_output);
 }

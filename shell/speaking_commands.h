@@ -8,18 +8,21 @@
 
 #include "resources/command_ids.h"
 
+struct EditorState;
+
 // The watch timer takes the speak command's number.
 inline constexpr std::uint16_t speaking_watch_timer = command_id::speak;
 inline constexpr std::int32_t speaking_watch_interval_ms = 20;
 
 // Speak, stop, forward and back; false for any other ID.
-bool run_speaking_command(std::uint16_t id);
+bool run_speaking_command(EditorState& editor, std::uint16_t id);
 
-// Reloading the voice: runs reload now, or stops the speech and runs it once the thread has ended.
-void reload_voice_after_speaking(std::function<void()> reload);
+// Reloading the voice: runs reload now, or stops the speech and runs it once the thread has
+// ended.
+void reload_voice_after_speaking(EditorState& editor, std::function<void()> reload);
 
 // A timer tick of the main window; false when it is not the speaking watch.
-bool speaking_timer_tick(std::uint16_t timer_id);
+bool speaking_timer_tick(EditorState& editor, std::uint16_t timer_id);
 
 // Closing the window: the speech ends at once and the thread is awaited.
-void end_speaking_for_close();
+void end_speaking_for_close(EditorState& editor);

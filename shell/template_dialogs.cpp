@@ -1,7 +1,8 @@
 #include "shell/template_dialogs.h"
 
+#include <utility>
+
 #include "platform/cp1251.h"
-#include "platform/gui_globals.h"
 
 static_assert(ok_button == dialog_enter_command && end_button == dialog_escape_command);
 
@@ -49,10 +50,11 @@ DialogLayout dialog_layout(const DialogTemplate& dialog_template) {
     return layout;
 }
 
-std::int32_t run_template_dialog(std::uint16_t template_id, DialogProcedure procedure) {
+std::int32_t run_template_dialog(MainWindow* owner, std::uint16_t template_id,
+                                 DialogProcedure procedure) {
     const DialogTemplate* dialog_template = find_dialog_template(template_id);
     if (dialog_template == nullptr) {
         return -1;
     }
-    return run_dialog(main_window, dialog_layout(*dialog_template), procedure);
+    return run_dialog(owner, dialog_layout(*dialog_template), std::move(procedure));
 }

@@ -7,7 +7,10 @@
 #include "platform/template_dialog.h"
 #include "resources/dialog_templates.h"
 
+class MainWindow;
+
 DialogLayout dialog_layout(const DialogTemplate& dialog_template);
 
 // The dialog's result; -1 when there is no such template or the dialog could not be made.
-std::int32_t run_template_dialog(std::uint16_t template_id, DialogProcedure procedure);
+std::int32_t run_template_dialog(MainWindow* owner, std::uint16_t template_id,
+                                 DialogProcedure procedure);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "resources/dialog_templates.h"
 #include "shell/template_dialogs.h"
@@ -27,9 +26,9 @@ const char* prefix(char (&work)[256], const char* text, std::int32_t length, std
 
 }  // namespace
 
-std::int32_t show_typed_message(const char* text, const char* caption, std::uint16_t template_id) {
-    TypingState& state = typing_state;
-    state.owner = main_window;
+std::int32_t show_typed_message(TypingState& state, MainWindow* owner, const char* text,
+                                const char* caption, std::uint16_t template_id) {
+    state.owner = owner;
     state.text_length = copy_cut(state.text, text);
     state.caption_length = copy_cut(state.caption, caption);
     state.text_shown = 0;
@@ -41,14 +40,17 @@ std::int32_t show_typed_message(const char* text, const char* caption, std::uint
     // A 0 ms timer would tick on every pass of the event loop, and it goes on idling when the
     // dialog is closed early: 1 ms is the shortest real period.
     state.owner->start_timer(typing_timer_id, std::max(1, state.interval));
-    const std::int32_t result = run_template_dialog(template_id, typed_message_proc);
+    const std::int32_t result =
+        run_template_dialog(owner, template_id, [&state](Dialog& dialog, const DialogEvent& event) {
+            return typed_message_proc(state, dialog, event);
+        });
     state.dialog = nullptr;
     return result;
 }
 
-bool typed_message_proc(Dialog& dialog, const DialogEvent& event) {
+bool typed_message_proc(TypingState& state, Dialog& dialog, const DialogEvent& event) {
     if (event.message == DialogMessage::init) {
-        typing_state.dialog = &dialog;
+        state.dialog = &dialog;
         return true;
     }
     if (is_command(event, ok_button) || is_command(event, end_button)) {
@@ -58,11 +60,10 @@ bool typed_message_proc(Dialog& dialog, const DialogEvent& event) {
     return false;
 }
 
-void typed_message_tick(std::uint16_t timer_id) {
+void typed_message_tick(TypingState& state, std::uint16_t timer_id) {
     if (timer_id != typing_timer_id) {
         return;
     }
-    TypingState& state = typing_state;
     Dialog* dialog = state.dialog;
     if (dialog == nullptr) {
         return;
@@ -75,6 +76,6 @@ void typed_message_tick(std::uint16_t timer_id) {
     state.caption_shown += 2;
     if (state.text_shown > state.text_length + 1 &&
         state.caption_shown > state.caption_length + 1) {
-        main_window->stop_timer(typing_timer_id);
+        state.owner->stop_timer(typing_timer_id);
     }
 }

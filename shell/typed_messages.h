@@ -1,6 +1,6 @@
 #pragma once
-// Small modal dialogs whose message and title appear as if typed: every tick of timer 502
-// shows two more bytes of each, until both stand whole.
+// Small modal dialogs whose message and title appear as if typed: every tick of the typing
+// timer shows two more bytes of each, until both stand whole.
 
 #include <cstdint>
 
@@ -22,14 +22,13 @@ struct TypingState {
     Dialog* dialog = nullptr;  // while it is open
 };
 
-inline TypingState typing_state;
+// Shows text in the typed-text item of dialog template_id (the typed message or the version)
+// over owner, with caption as its title, both typed out by owner's timer; returns the
+// dialog's result when the user has closed it. Each string is cut to 255 bytes.
+std::int32_t show_typed_message(TypingState& state, MainWindow* owner, const char* text,
+                                const char* caption, std::uint16_t template_id);
 
-// Shows text in the typed-text item of dialog template_id (the typed message or the version) with
-// caption as its title, both typed out by the timer; returns the dialog's result when the user has
-// closed it. Each string is cut to 255 bytes.
-std::int32_t show_typed_message(const char* text, const char* caption, std::uint16_t template_id);
-
-bool typed_message_proc(Dialog& dialog, const DialogEvent& event);
+bool typed_message_proc(TypingState& state, Dialog& dialog, const DialogEvent& event);
 
 // A tick of the main window's timer timer_id; only the typing timer is ours.
-void typed_message_tick(std::uint16_t timer_id);
+void typed_message_tick(TypingState& state, std::uint16_t timer_id);

@@ -9,126 +9,119 @@
 #include "documents/recovery_writer.h"
 #include "platform/cp1251_literal.h"
 #include "platform/edit_control.h"
-#include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "platform/status_bar.h"
+#include "shell/editor_state.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct UnsavedTextKeeping {
-    bool on = false;
-    RecoverySession session;
-    RecoveryWriter writer;
-    bool mark_shown = false;
-    bool recovery_kept = false;  // a recovery of the present text may be on disk
-    std::optional<Clock::time_point> unsaved_since;  // the first edit the recovery lacks
-};
-
-UnsavedTextKeeping keeping;
-
-bool text_modified() {
-    return edit_control != nullptr && edit_control->modified();
+bool text_modified(const EditorState& editor) {
+    return editor.edit_control != nullptr && editor.edit_control->modified();
 }
 
-std::int32_t append_chunk(void* cookie, const char* bytes, std::int32_t count,
-                          std::int32_t* written) {
-    static_cast<std::string*>(cookie)->append(bytes, static_cast<std::size_t>(count));
-    *written = count;
-    return 0;
-}
-
-RecoveryRecord current_record() {
+RecoveryRecord current_record(const EditorState& editor) {
+    const DocumentState& document = editor.document;
+    const EditControl* edit = editor.edit_control;
+    const MainWindow* window = editor.main_window;
     RecoveryRecord record;
-    record.path = document_state.current_path;
-    record.title = main_window != nullptr ? main_window->title() : std::string();
-    record.text_code = document_state.text_code;
-    record.opened = document_state.opened;
-    record.caret = edit_control->selection().end;
+    record.path = document.current_path;
+    record.title = window != nullptr ? window->title() : std::string();
+    record.text_code = document.text_code;
+    record.opened = document.opened;
+    record.caret = edit->selection().end;
     // Characters that Windows-1251 lacks are kept too, in UTF-8.
-    record.utf8 = edit_control->unstorable_count() > 0;
+    record.utf8 = edit->unstorable_count() > 0;
     if (record.utf8) {
-        record.text.reserve(static_cast<std::size_t>(edit_control->text_length()) * 2);
-        EditStream stream{&record.text, 0, append_chunk};
-        edit_control->stream_out_utf8(stream);
+        record.text.reserve(static_cast<std::size_t>(edit->text_length()) * 2);
+        edit->stream_out_utf8([&record](const char* bytes, std::int32_t count) {
+            record.text.append(bytes, static_cast<std::size_t>(count));
+            return true;
+        });
         return record;
     }
-    record.text.resize(static_cast<std::size_t>(edit_control->text_length()) + 1);
+    record.text.resize(static_cast<std::size_t>(edit->text_length()) + 1);
     std::int32_t copied =
-        edit_control->copy_text(record.text.data(), static_cast<std::int32_t>(record.text.size()));
+        edit->copy_text(record.text.data(), static_cast<std::int32_t>(record.text.size()));
     record.text.resize(static_cast<std::size_t>(copied));
     return record;
 }
 
-void show_restored(const RecoveryRecord& record) {
+void show_restored(EditorState& editor, const RecoveryRecord& record) {
+    DocumentState& document = editor.document;
+    EditControl* edit = editor.edit_control;
     if (record.utf8) {
-        edit_control->set_unicode_text(record.text);
+        edit->set_unicode_text(record.text);
     } else {
-        edit_control->set_text(record.text.c_str());
+        edit->set_text(record.text.c_str());
     }
-    edit_control->set_modified(true);
-    edit_control->set_selection(record.caret, record.caret);
-    if (!set_current_path(document_state, record.path)) {
-        set_current_path(document_state, kPlaceholderPath);
+    edit->set_modified(true);
+    edit->set_selection(record.caret, record.caret);
+    if (!set_current_path(document, record.path)) {
+        set_current_path(document, kPlaceholderPath);
     }
-    document_state.text_code = record.text_code;
-    document_state.opened = record.opened;
-    main_window->set_title(record.title.c_str());
-    if (status_bar != nullptr) {
-        status_bar->set_text(0, "Незаписаният текст е възстановен."_cp1251);
+    document.text_code = record.text_code;
+    document.opened = record.opened;
+    editor.main_window->set_title(record.title.c_str());
+    if (editor.status_bar != nullptr) {
+        editor.status_bar->set_text("Незаписаният текст е възстановен."_cp1251);
     }
 }
 
-void stop_refresh_timer() {
-    keeping.unsaved_since.reset();
-    if (main_window != nullptr) {
-        main_window->stop_timer(recovery_timer_id);
+void stop_refresh_timer(EditorState& editor) {
+    editor.unsaved.unsaved_since.reset();
+    if (editor.main_window != nullptr) {
+        editor.main_window->stop_timer(recovery_timer_id);
     }
 }
 
 }  // namespace
 
-void start_keeping_unsaved_text(const std::string& folder) {
+void start_keeping_unsaved_text(EditorState& editor) {
+    UnsavedTextKeeping& keeping = editor.unsaved;
+    const std::string& folder = editor.recovery_folder;
     stop_recovery_writer(keeping.writer);
     end_recovery_session(keeping.session);
     keeping.on = false;
     keeping.recovery_kept = false;
     keeping.mark_shown = false;
     keeping.unsaved_since.reset();
-    if (folder.empty() || main_window == nullptr || edit_control == nullptr) {
+    if (folder.empty() || editor.main_window == nullptr || editor.edit_control == nullptr) {
         return;
     }
     std::optional<RecoveryRecord> restored = adopt_ended_session(keeping.session, folder);
     if (restored) {
-        show_restored(*restored);
+        show_restored(editor, *restored);
         keeping.recovery_kept = true;
     } else if (!start_recovery_session(keeping.session, folder)) {
         return;  // no place to keep the text: the editor runs as it always did
     }
     start_recovery_writer(keeping.writer, keeping.session.recovery_file);
     keeping.on = true;
-    follow_unsaved_state();
+    follow_unsaved_state(editor);
 }
 
-void follow_unsaved_state() {
-    bool modified = text_modified();
-    if (main_window != nullptr && modified != keeping.mark_shown) {
-        main_window->set_modified_mark(modified);
+void follow_unsaved_state(EditorState& editor) {
+    UnsavedTextKeeping& keeping = editor.unsaved;
+    bool modified = text_modified(editor);
+    if (editor.main_window != nullptr && modified != keeping.mark_shown) {
+        editor.main_window->set_modified_mark(modified);
         keeping.mark_shown = modified;
     }
     if (modified || !keeping.on) {
         return;
     }
-    stop_refresh_timer();
+    stop_refresh_timer(editor);
     if (keeping.recovery_kept) {
         queue_recovery_removal(keeping.writer);
         keeping.recovery_kept = false;
     }
 }
 
-void note_text_edited() {
-    if (!keeping.on || main_window == nullptr) {
+void note_text_edited(EditorState& editor) {
+    UnsavedTextKeeping& keeping = editor.unsaved;
+    if (!keeping.on || editor.main_window == nullptr) {
         return;
     }
     Clock::time_point now = Clock::now();
@@ -138,29 +131,31 @@ void note_text_edited() {
     auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - *keeping.unsaved_since);
     auto left = recovery_longest_wait_ms - static_cast<std::int32_t>(waited.count());
-    main_window->start_timer(recovery_timer_id, std::clamp(left, 0, recovery_pause_ms));
+    editor.main_window->start_timer(recovery_timer_id, std::clamp(left, 0, recovery_pause_ms));
 }
 
-bool recovery_timer_tick(std::uint16_t timer_id) {
+bool recovery_timer_tick(EditorState& editor, std::uint16_t timer_id) {
     if (timer_id != recovery_timer_id) {
         return false;
     }
-    stop_refresh_timer();
-    if (keeping.on && text_modified()) {
-        queue_recovery_write(keeping.writer, current_record());
+    UnsavedTextKeeping& keeping = editor.unsaved;
+    stop_refresh_timer(editor);
+    if (keeping.on && text_modified(editor)) {
+        queue_recovery_write(keeping.writer, current_record(editor));
         keeping.recovery_kept = true;
     }
     return true;
 }
 
-void keep_unsaved_text_for_close() {
+void keep_unsaved_text_for_close(EditorState& editor) {
+    UnsavedTextKeeping& keeping = editor.unsaved;
     if (!keeping.on) {
         return;
     }
     keeping.on = false;
-    stop_refresh_timer();
-    if (text_modified()) {
-        queue_recovery_write(keeping.writer, current_record());
+    stop_refresh_timer(editor);
+    if (text_modified(editor)) {
+        queue_recovery_write(keeping.writer, current_record(editor));
         stop_recovery_writer(keeping.writer);
         leave_recovery_session(keeping.session);
         return;

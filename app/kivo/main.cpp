@@ -7,6 +7,7 @@
 #include "documents/recovery_session.h"
 #include "engine/speech_engine.h"
 #include "platform/application.h"
+#include "shell/editor_state.h"
 #include "shell/memory_file.h"
 #include "shell/startup.h"
 
@@ -40,5 +41,9 @@ int main(int argc, char** argv) {
         speech_engine.trace = stdout;
         load_wav_header(speech_engine, "wavhdr.wav");  // the line the quiet construction held back
     }
-    return run_editor(memory_file_path(), default_recovery_folder());
+    EditorState editor;
+    editor.memory_file = memory_file_path();
+    editor.recovery_folder = default_recovery_folder();
+    editor.engine = &speech_engine;
+    return run_editor(editor);
 }

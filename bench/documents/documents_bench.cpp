@@ -7,14 +7,12 @@
 #include <fstream>
 #include <string>
 
+#include "documents/document_commands.h"
 #include "documents/document_file.h"
-#include "documents/document_opening.h"
-#include "documents/document_saving.h"
-#include "documents/document_state.h"
 #include "documents/replacement_file.h"
+#include "documents/document_state.h"
 #include "platform/application.h"
 #include "platform/edit_control.h"
-#include "platform/gui_globals.h"
 #include "platform/qt/qt_edit_control.h"
 
 namespace {
@@ -91,33 +89,33 @@ void BM_WriteInStreamChunks(benchmark::State& state) {
 // The whole command as the user meets it: the file read into the editor's real control.
 void BM_OpenDocumentIntoTheEditor(benchmark::State& state) {
     QtEditControl control(nullptr);
-    edit_control = &control;
+    DocumentSession session;
+    session.edit_control = &control;
     for (auto _ : state) {
-        document_state.text_code = kTextCodeCp1251;
-        if (!open_document(folder().source.c_str()) || !document_state.opened) {
+        session.document.text_code = kTextCodeCp1251;
+        if (!open_document(session, folder().source.c_str()) || !session.document.opened) {
             state.SkipWithError("open failed");
         }
     }
-    edit_control = nullptr;
 }
 
-// Save (9172) of the document opened above: streamed out of the control, written beside the
+// Save of the document opened above: streamed out of the control, written beside the
 // file, flushed to disk and put in its place.
 void BM_SaveDocumentFromTheEditor(benchmark::State& state) {
     QtEditControl control(nullptr);
-    edit_control = &control;
+    DocumentSession session;
+    session.edit_control = &control;
     std::string target = folder().root + "/saved.txt";
     std::filesystem::copy_file(folder().source, target,
                                std::filesystem::copy_options::overwrite_existing);
-    document_state.text_code = kTextCodeCp1251;
-    open_document(target.c_str());
+    session.document.text_code = kTextCodeCp1251;
+    open_document(session, target.c_str());
     for (auto _ : state) {
-        save_document();
+        save_document(session);
     }
     if (std::filesystem::file_size(target) != kDocumentBytes) {
         state.SkipWithError("saved size differs");
     }
-    edit_control = nullptr;
 }
 
 }  // namespace

@@ -21,8 +21,9 @@
 
 #include "platform/cp1251.h"
 #include "platform/edit_control.h"
-#include "platform/gui_globals.h"
 #include "platform/main_window.h"
+#include "engine/speech_engine.h"
+#include "shell/editor_state.h"
 #include "shell/startup.h"
 #include "shell/unsaved_text.h"
 
@@ -64,10 +65,13 @@ long long recovery_stamp(const fs::path& folder) {
 
 Figures type_into_ten_megabytes(const fs::path& root, bool recovery_on) {
     fs::path state = root / (recovery_on ? "state-on" : "state-off");
-    std::unique_ptr<MainWindow> window = open_editor_window(
-        (root / "pamet.slv").string(), recovery_on ? state.string() : std::string());
-    edit_control->set_text(ten_megabytes().c_str());
-    auto* edit = dynamic_cast<QMainWindow*>(main_window)->findChild<QPlainTextEdit*>();
+    EditorState editor;
+    editor.memory_file = (root / "pamet.slv").string();
+    editor.recovery_folder = recovery_on ? state.string() : std::string();
+    editor.engine = &speech_engine;
+    std::unique_ptr<MainWindow> window = open_editor_window(editor);
+    editor.edit_control->set_text(ten_megabytes().c_str());
+    auto* edit = dynamic_cast<QMainWindow*>(editor.main_window)->findChild<QPlainTextEdit*>();
 
     Figures figures;
     QElapsedTimer clock, since_tick;
@@ -110,17 +114,14 @@ Figures type_into_ten_megabytes(const fs::path& root, bool recovery_on) {
     for (int i = 0; recovery_on && i < 20; ++i) {
         QElapsedTimer refresh;
         refresh.start();
-        recovery_timer_tick(recovery_timer_id);
+        recovery_timer_tick(editor, recovery_timer_id);
         figures.refresh_ms =
             std::max(figures.refresh_ms, static_cast<double>(refresh.nsecsElapsed()) / 1e6);
     }
-    edit_control->set_text("");  // nothing left to keep
-    main_window->post_close();
+    editor.edit_control->set_text("");  // nothing left to keep
+    editor.main_window->post_close();
     QApplication::processEvents();
     window.reset();
-    main_window = nullptr;
-    edit_control = nullptr;
-    status_bar = nullptr;
     return figures;
 }
 

@@ -8,11 +8,11 @@
 #include <random>
 #include <string>
 
+#include "engine/speech_engine.h"
 #include "platform/cp1251.h"
-#include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "platform/qt/qt_edit_control.h"
-#include "shell/editor_voice.h"
+#include "shell/editor_state.h"
 #include "shell/startup.h"
 
 namespace {
@@ -37,18 +37,18 @@ const std::string& ten_megabytes() {
 void BM_OpenWindowWithVoice(benchmark::State& state) {
     fs::path memory =
         fs::temp_directory_path() / ("kivo_bench_" + std::to_string(::getpid())) / "pamet.slv";
+    EditorState editor;
+    editor.memory_file = memory.string();
+    editor.engine = &speech_engine;
     for (auto _ : state) {
-        std::unique_ptr<MainWindow> window = open_editor_window(memory.string());
+        std::unique_ptr<MainWindow> window = open_editor_window(editor);
         QApplication::processEvents();
         benchmark::DoNotOptimize(window.get());
         state.PauseTiming();
         window.reset();
-        main_window = nullptr;
-        edit_control = nullptr;
-        status_bar = nullptr;
         state.ResumeTiming();
     }
-    state.counters["voice_ready"] = editor_voice_ready ? 1 : 0;
+    state.counters["voice_ready"] = editor.voice_ready ? 1 : 0;
     fs::remove_all(memory.parent_path());
 }
 BENCHMARK(BM_OpenWindowWithVoice)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -10,7 +10,9 @@
 #include <QWidget>
 #include <clocale>
 #include <csignal>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/qt/qt_text.h"
@@ -65,7 +67,7 @@ void post_quit_message(int exit_code) {
 namespace {
 
 int signal_pipe[2] = {-1, -1};
-void (*termination_handler)() = nullptr;
+std::function<void()> termination_handler;
 
 void note_termination_signal(int) {
     char byte = 1;
@@ -86,8 +88,8 @@ void close_open_dialogs() {
 
 }  // namespace
 
-void on_termination_signal(void (*handler)()) {
-    termination_handler = handler;
+void on_termination_signal(std::function<void()> handler) {
+    termination_handler = std::move(handler);
     if (signal_pipe[0] >= 0 || ::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }

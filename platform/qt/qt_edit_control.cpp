@@ -17,10 +17,6 @@
 
 namespace {
 
-bool own_procedure(EditControl& control, EditMessage& message) {
-    return static_cast<QtEditControl&>(control).own_event(message.event);
-}
-
 std::u16string_view units_of(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
@@ -45,7 +41,7 @@ bool is_shift_enter(const QKeyEvent* event) {
 
 }  // namespace
 
-QtEditControl::QtEditControl(QWidget* parent) : QPlainTextEdit(parent), procedure_(own_procedure) {
+QtEditControl::QtEditControl(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setWordWrapMode(QTextOption::NoWrap);
     setAcceptDrops(true);
@@ -129,28 +125,24 @@ std::int32_t QtEditControl::text_range(std::int32_t start, std::int32_t end, cha
     return copy_bytes(image_.bytes(), start, end, buffer, size);
 }
 
-std::int32_t QtEditControl::stream_out(EditStream& stream) const {
-    return stream_bytes(image_.bytes(), stream);
+std::int32_t QtEditControl::stream_out(const EditChunkSink& sink) const {
+    return stream_bytes(image_.bytes(), sink);
 }
 
-std::int32_t QtEditControl::stream_out_utf8(EditStream& stream) const {
-    return stream_bytes(image_.utf8(), stream);
+std::int32_t QtEditControl::stream_out_utf8(const EditChunkSink& sink) const {
+    return stream_bytes(image_.utf8(), sink);
 }
 
 std::int32_t QtEditControl::unstorable_count() const {
     return image_.foreign_count();
 }
 
-std::int32_t QtEditControl::stream_bytes(const std::string& bytes, EditStream& stream) {
+std::int32_t QtEditControl::stream_bytes(const std::string& bytes, const EditChunkSink& sink) {
     std::int32_t delivered = 0;
     auto total = static_cast<std::int32_t>(bytes.size());
-    while (stream.callback != nullptr && delivered < total) {
+    while (delivered < total) {
         std::int32_t count = std::min(edit_stream_chunk_size, total - delivered);
-        std::int32_t written = 0;
-        std::int32_t result =
-            stream.callback(stream.cookie, bytes.data() + delivered, count, &written);
-        if (result != 0) {
-            stream.error = result;
+        if (!sink(bytes.data() + delivered, count)) {
             break;
         }
         delivered += count;
@@ -272,22 +264,11 @@ void QtEditControl::repaint_now() {
     viewport()->repaint();
 }
 
-EditProcedure QtEditControl::set_procedure(EditProcedure procedure) {
-    EditProcedure replaced = procedure_;
-    procedure_ = procedure != nullptr ? procedure : own_procedure;
-    return replaced;
-}
-
 void QtEditControl::reserve_key(QKeyCombination key) {
     reserved_keys_.push_back(key);
 }
 
 bool QtEditControl::event(QEvent* event) {
-    EditMessage message{event};
-    return procedure_(*this, message);
-}
-
-bool QtEditControl::own_event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto key = static_cast<QKeyEvent*>(event)->keyCombination();
         if (std::find(reserved_keys_.begin(), reserved_keys_.end(), key) != reserved_keys_.end()) {

@@ -11,10 +11,6 @@
 #include "platform/edit_control.h"
 #include "platform/qt/edit_text_image.h"
 
-struct EditMessage {
-    QEvent* event = nullptr;
-};
-
 class QtEditControl final : public QPlainTextEdit, public EditControl {
 public:
     explicit QtEditControl(QWidget* parent);
@@ -26,8 +22,8 @@ public:
     std::int32_t copy_selected_text(char* buffer, std::int32_t size) const override;
     std::int32_t text_range(std::int32_t start, std::int32_t end, char* buffer,
                             std::int32_t size) const override;
-    std::int32_t stream_out(EditStream& stream) const override;
-    std::int32_t stream_out_utf8(EditStream& stream) const override;
+    std::int32_t stream_out(const EditChunkSink& sink) const override;
+    std::int32_t stream_out_utf8(const EditChunkSink& sink) const override;
     std::int32_t unstorable_count() const override;
     void set_text_limit(std::int32_t characters) override;
     bool modified() const override;
@@ -56,17 +52,12 @@ public:
     void focus() override;
     void repaint_now() override;
 
-    EditProcedure set_procedure(EditProcedure procedure) override;
-
     // Ctrl plus these keys belong to the main window's accelerators, not to the editor.
     void reserve_key(QKeyCombination key);
     // Called with the local files dropped on the editor.
     std::function<void(std::vector<std::string>)> on_files_dropped;
     // Called after every edit of the text (never for set_text).
     std::function<void()> on_edited;
-
-    // The widget's own handling of an event, for the control's first procedure.
-    bool own_event(QEvent* event);
 
 protected:
     bool event(QEvent* event) override;
@@ -82,13 +73,12 @@ private:
     void show_image_text(const std::u16string& units);
     void on_contents_change(int position, int removed, int added);
     void rebuild_image_from_widget();
-    static std::int32_t stream_bytes(const std::string& bytes, EditStream& stream);
+    static std::int32_t stream_bytes(const std::string& bytes, const EditChunkSink& sink);
     std::int32_t room_left() const;
     std::int32_t clamp_position(std::int32_t position) const;
 
     EditTextImage image_;
     std::int32_t text_limit_ = edit_text_limit;
     bool setting_text_ = false;
-    EditProcedure procedure_;
     std::vector<QKeyCombination> reserved_keys_;
 };

@@ -6,23 +6,15 @@ QtStatusBar::QtStatusBar(QWidget* client, const char* text)
     : QStatusBar(client), shown_(new QLabel(this)) {
     setSizeGripEnabled(false);
     addWidget(shown_, 1);
-    set_text(0, text);
+    set_text(text);
 }
 
-void QtStatusBar::set_text(std::int32_t part, const char* text) {
-    std::string bytes = text != nullptr ? text : "";
-    if (part == status_part_simple) {
-        simple_text_ = bytes;
-    } else if (part == 0) {
-        shown_->setText(qstring_from_cp1251(bytes));
-    }
+void QtStatusBar::set_text(const char* text) {
+    shown_->setText(qstring_from_cp1251(text != nullptr ? text : ""));
 }
 
-std::string QtStatusBar::text(std::int32_t part) const {
-    if (part == status_part_simple) {
-        return simple_text_;
-    }
-    return part == 0 ? cp1251_from_qstring(shown_->text()) : std::string();
+std::string QtStatusBar::text() const {
+    return cp1251_from_qstring(shown_->text());
 }
 
 void QtStatusBar::place_along_bottom() {

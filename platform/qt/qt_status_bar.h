@@ -11,12 +11,11 @@ class QtStatusBar final : public QStatusBar, public StatusBar {
 public:
     QtStatusBar(QWidget* client, const char* text);
 
-    void set_text(std::int32_t part, const char* text) override;
-    std::string text(std::int32_t part) const override;
+    void set_text(const char* text) override;
+    std::string text() const override;
     void place_along_bottom() override;
     std::int32_t height() const override;
 
 private:
     QLabel* shown_;
-    std::string simple_text_;
 };

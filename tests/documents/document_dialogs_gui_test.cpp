@@ -18,25 +18,28 @@
 #include <vector>
 
 #include "documents/document_state.h"
-#include "documents/file_dialog.h"
 #include "documents/line_ends.h"
 #include "documents/mik_conversion.h"
 #include "documents/recent_list.h"
 #include "documents/text_mode_reading.h"
+#include "engine/speech_engine.h"
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/edit_control.h"
-#include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "resources/command_ids.h"
+#include "shell/editor_state.h"
 #include "shell/startup.h"
 #include "tests/documents/modal_script.h"
 #include "tests/documents/temp_folder.h"
 
 namespace {
 
+// The editor the test runs; the helpers below and the menu actions reach it here.
+EditorState* editor = nullptr;
+
 QMenu* first_popup() {
-    auto* window = dynamic_cast<QMainWindow*>(main_window);
+    auto* window = dynamic_cast<QMainWindow*>(editor->main_window);
     return window->menuBar()->actions().first()->menu();
 }
 
@@ -69,9 +72,9 @@ std::vector<std::string> entries_below_save_as() {
 }
 
 std::string editor_text() {
-    std::string text(static_cast<std::size_t>(edit_control->text_length()) + 1, '\0');
+    std::string text(static_cast<std::size_t>(editor->edit_control->text_length()) + 1, '\0');
     text.resize(static_cast<std::size_t>(
-        edit_control->copy_text(text.data(), static_cast<std::int32_t>(text.size()))));
+        editor->edit_control->copy_text(text.data(), static_cast<std::int32_t>(text.size()))));
     return text;
 }
 
@@ -84,24 +87,28 @@ std::string title_for(const std::string& path) {
 class DocumentDialogs : public testing::Test {
 protected:
     void SetUp() override { open_editor(""); }
-    void TearDown() override { window.reset(); }
+    void TearDown() override {
+        window.reset();
+        editor = nullptr;
+    }
 
     // The editor as it starts with this memory file; none when contents is empty.
     void open_editor(const std::string& memory_contents) {
         window.reset();
-        reset_document_state(document_state);
-        recent_list = {};
-        filter_index = 1;
-        std::string memory = folder.path("pamet.slv");
+        state = std::make_unique<EditorState>();
+        editor = state.get();
+        state->memory_file = folder.path("pamet.slv");
+        state->engine = &speech_engine;
         if (!memory_contents.empty()) {
             folder.write("pamet.slv", memory_contents);
         }
-        window = open_editor_window(memory);
+        window = open_editor_window(*state);
         ASSERT_TRUE(window);
     }
 
     TempFolder folder;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<EditorState> state;
+    std::unique_ptr<MainWindow> window;  // destroyed before the state it reports to
 };
 
 TEST_F(DocumentDialogs, OpenAndOpenMikReadTheChosenFile) {
@@ -113,20 +120,20 @@ TEST_F(DocumentDialogs, OpenAndOpenMikReadTheChosenFile) {
     // The dialog leaves the current directory, where the voice's files are found, alone.
     EXPECT_EQ(std::filesystem::current_path(), directory);
     EXPECT_EQ(editor_text(), "\x80\xC0\r\nline");
-    EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(plain)));
+    EXPECT_EQ(editor->main_window->title(), utf8_to_cp1251(title_for(plain)));
     EXPECT_FALSE(first.save_mode);
 
     ASSERT_TRUE(
         ModalScript().choose_file(mik, 0, &second).run([] { choose(command_id::open_mik); }));
     EXPECT_EQ(editor_text(), "\xC0\xE0\nline");
-    EXPECT_EQ(document_state.text_code, kTextCodeMik);
-    EXPECT_TRUE(document_state.opened);
+    EXPECT_EQ(editor->document.text_code, kTextCodeMik);
+    EXPECT_TRUE(editor->document.opened);
 
     // A cancelled Open MIK still leaves the code at MIK.
     ASSERT_TRUE(ModalScript().cancel_file_dialog(0).run([] { choose(command_id::open); }));
-    EXPECT_EQ(document_state.text_code, kTextCodeCp1251);
+    EXPECT_EQ(editor->document.text_code, kTextCodeCp1251);
     ASSERT_TRUE(ModalScript().cancel_file_dialog(0).run([] { choose(command_id::open_mik); }));
-    EXPECT_EQ(document_state.text_code, kTextCodeMik);
+    EXPECT_EQ(editor->document.text_code, kTextCodeMik);
 }
 
 TEST_F(DocumentDialogs, TheChosenFilterIsKeptButNotAfterACancel) {
@@ -155,14 +162,14 @@ TEST_F(DocumentDialogs, TheChosenFilterIsKeptButNotAfterACancel) {
 
 TEST_F(DocumentDialogs, SaveAsWritesTheTextAndSaveAsksAgainForANewText) {
     choose(command_id::new_document);
-    edit_control->set_text("\xCD\xEE\xE2 \xF2\xE5\xEA\xF1\xF2\r\n");
+    editor->edit_control->set_text("\xCD\xEE\xE2 \xF2\xE5\xEA\xF1\xF2\r\n");
     std::string named = folder.path("named.txt");
     FileDialogSeen seen;
     ASSERT_TRUE(
         ModalScript().choose_file(named, 2, &seen).run([] { choose(command_id::save_as); }));
     EXPECT_TRUE(seen.save_mode);
     EXPECT_EQ(read_file(named), "\xCD\xEE\xE2 \xF2\xE5\xEA\xF1\xF2\r\n");
-    EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(named)));
+    EXPECT_EQ(editor->main_window->title(), utf8_to_cp1251(title_for(named)));
     EXPECT_EQ(entries_below_save_as(), (std::vector<std::string>{named, "", "И&зход\tCtrl+1"}));
 
     // No extension is added to a name typed without one.
@@ -172,7 +179,7 @@ TEST_F(DocumentDialogs, SaveAsWritesTheTextAndSaveAsksAgainForANewText) {
     EXPECT_FALSE(std::filesystem::exists(bare + ".txt"));
 
     // Still a new text: Save asks for a name; replacing a file is confirmed first.
-    edit_control->set_text("second");
+    editor->edit_control->set_text("second");
     ASSERT_TRUE(ModalScript().choose_file(named, 0).confirm_replacing().run(
         [] { choose(command_id::save); }));
     EXPECT_EQ(read_file(named), "second");
@@ -222,7 +229,7 @@ TEST_F(DocumentDialogs, FailuresShowTheirBoxesAndChangeNothing) {
         deep += "/" + std::string(40, 'd');
     }
     std::filesystem::create_directories(deep);
-    std::string title = main_window->title();
+    std::string title = editor->main_window->title();
 
     MessageBoxSeen open_box, save_box;
     ASSERT_TRUE(ModalScript().choose_file(big, 0).press_ok(&open_box).run(
@@ -236,8 +243,8 @@ TEST_F(DocumentDialogs, FailuresShowTheirBoxesAndChangeNothing) {
     EXPECT_EQ(save_box.caption, "Неуспех!");
     EXPECT_FALSE(std::filesystem::exists(deep + "/doc.txt"));
     EXPECT_EQ(editor_text(), "doc");
-    EXPECT_EQ(main_window->title(), title);
-    EXPECT_STREQ(document_state.current_path, doc.c_str());
+    EXPECT_EQ(editor->main_window->title(), title);
+    EXPECT_STREQ(editor->document.current_path, doc.c_str());
     EXPECT_EQ(entries_below_save_as().size(), 3u);  // doc.txt, the empty entry, "И&зход"
 }
 
@@ -267,8 +274,8 @@ TEST_F(DocumentDialogs, TheLastDocumentOfTheMemoryFileReopensWithItsCode) {
     ASSERT_EQ(entries_below_save_as(), (std::vector<std::string>{mik, "И&зход\tCtrl+1"}));
     choose(command_id::last_document);
     EXPECT_EQ(editor_text(), "\xC0\xE0\n");
-    EXPECT_EQ(document_state.text_code, kTextCodeMik);
-    EXPECT_EQ(main_window->title(), utf8_to_cp1251(title_for(mik)));
+    EXPECT_EQ(editor->document.text_code, kTextCodeMik);
+    EXPECT_EQ(editor->main_window->title(), utf8_to_cp1251(title_for(mik)));
 
     // Closing remembers the document last opened, with its code, for the next run.
     std::string other = folder.write("other.mik", "\x80");
@@ -285,10 +292,10 @@ TEST_F(DocumentDialogs, ADropOfTwoFilesOpensTheLast) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
                   QUrl::fromLocalFile(QString::fromStdString(last))});
-    auto* editor = dynamic_cast<QAbstractScrollArea*>(edit_control);
-    for (QWidget* target :
-         {static_cast<QWidget*>(dynamic_cast<QMainWindow*>(main_window)), editor->viewport()}) {
-        edit_control->set_text("before");
+    auto* edit_widget = dynamic_cast<QAbstractScrollArea*>(editor->edit_control);
+    for (QWidget* target : {static_cast<QWidget*>(dynamic_cast<QMainWindow*>(editor->main_window)),
+                            edit_widget->viewport()}) {
+        editor->edit_control->set_text("before");
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -296,7 +303,7 @@ TEST_F(DocumentDialogs, ADropOfTwoFilesOpensTheLast) {
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
         EXPECT_EQ(editor_text(), "last");
-        EXPECT_STREQ(document_state.current_path, last.c_str());
+        EXPECT_STREQ(editor->document.current_path, last.c_str());
     }
     EXPECT_EQ(entries_below_save_as().size(), 2u);  // a drop is not listed
 }

@@ -1,18 +1,18 @@
 #pragma once
-// The editor's globals pointed at stand-ins, and every document state back at its start.
+// A document session over stand-ins of the editor's window and control, every state at its
+// start.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "documents/document_state.h"
+#include "documents/document_commands.h"
 #include "tests/documents/fake_editor.h"
 #include "tests/documents/temp_folder.h"
 
 class DocumentTest : public testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // The title set_document_title gives for path.
     static std::string title_for(const std::string& path);
@@ -22,5 +22,6 @@ protected:
     TempFolder folder;
     FakeMainWindow window;
     FakeEditControl edit;
-    FakeStatusBar status;
+    DocumentSession session;
+    DocumentState& document = session.document;
 };

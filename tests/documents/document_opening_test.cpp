@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "documents/document_commands.h"
 #include "documents/document_file.h"
-#include "documents/document_opening.h"
 #include "documents/recent_list.h"
 #include "platform/cp1251_literal.h"
 #include "tests/documents/document_fixture.h"
@@ -26,14 +26,14 @@ struct Seen {
 class DocumentOpening : public DocumentTest {
 protected:
     Seen seen() const {
-        return {document_state.current_path, document_state.opened, document_state.text_code,
-                window.title_text, edit.text};
+        return {document.current_path, document.opened, document.text_code, window.title_text,
+                edit.text};
     }
     // A document already on screen, so that what an opening leaves alone shows.
     void show_old_document(TextCode code) {
-        set_current_path(document_state, "/old.txt");
-        document_state.opened = true;
-        document_state.text_code = code;
+        set_current_path(document, "/old.txt");
+        document.opened = true;
+        document.text_code = code;
         window.title_text = "old title";
         edit.text = "old text";
     }
@@ -80,7 +80,7 @@ TEST_F(DocumentOpening, EachOutcomeChangesTheStateItsOwnWay) {
         show_old_document(c.code);
         Seen before = seen();
         edit.refuse_text = c.refuse_text;
-        EXPECT_EQ(open_document(path.c_str()), c.result) << path;
+        EXPECT_EQ(open_document(session, path.c_str()), c.result) << path;
         Seen expected = before;
         if (c.change == cleared_opened) {
             expected.opened = false;
@@ -94,26 +94,25 @@ TEST_F(DocumentOpening, EachOutcomeChangesTheStateItsOwnWay) {
 
 TEST_F(DocumentOpening, NewClearsTheEditorAndKeepsPathAndCode) {
     show_old_document(kTextCodeMik);
-    new_document();
+    new_document(session);
     EXPECT_EQ(seen(), (Seen{"/old.txt", false, kTextCodeMik, title_for("Безимен"_cp1251), ""}));
-    EXPECT_EQ(status.simple_text, "Нов свитък"_cp1251);
 }
 
 TEST_F(DocumentOpening, ReloadRereadsWithTheCurrentCodeOrWarns) {
     std::string path = folder.write("doc.txt", "first");
-    ASSERT_TRUE(open_document(path.c_str()));
+    ASSERT_TRUE(open_document(session, path.c_str()));
     folder.write("doc.txt", "\x80 second");
-    reload_document();
+    reload_document(session);
     EXPECT_EQ(edit.text, "\x80 second");
 
     // A Windows-1251 file reloaded while the code is MIK comes back converted.
-    document_state.text_code = kTextCodeMik;
-    reload_document();
+    document.text_code = kTextCodeMik;
+    reload_document(session);
     EXPECT_EQ(edit.text, "\xC0 second");
     EXPECT_TRUE(dialog_script.boxes.empty());
 
-    new_document();
-    reload_document();
+    new_document(session);
+    reload_document(session);
     ASSERT_EQ(dialog_script.boxes.size(), 1u);
     EXPECT_EQ(dialog_script.boxes[0],
               (MessageBoxShown{nullptr, "Не е отварян свитък!", "Как да презаредя?!"}));
@@ -125,17 +124,17 @@ TEST_F(DocumentOpening, TheOpenCommandsSetTheCodeEvenWhenCancelled) {
         TextCode command_code;
     } cases[] = {{kTextCodeMik}, {kTextCodeCp1251}, {kTextCodeMik}};
     for (Case& c : cases) {
-        open_document_command(c.command_code);
-        EXPECT_EQ(document_state.text_code, c.command_code);
+        open_document_command(session, c.command_code);
+        EXPECT_EQ(document.text_code, c.command_code);
     }
     EXPECT_EQ(dialog_script.calls.size(), 3u);
     EXPECT_EQ(dialog_script.calls[0].mode, FileDialogMode::open);
 
     // The next reload then reads by MIK.
     std::string path = folder.write("doc.txt", "\xA0");
-    set_current_path(document_state, path);
-    document_state.opened = true;
-    reload_document();
+    set_current_path(document, path);
+    document.opened = true;
+    reload_document(session);
     EXPECT_EQ(edit.text, "\xE0");
 }
 
@@ -159,7 +158,7 @@ TEST_F(DocumentOpening, ADropOpensTheLastFileOrLeavesEverythingAsItWas) {
     for (Case& c : cases) {
         show_old_document(c.code);
         Seen before = seen();
-        open_dropped_files(c.files);
+        open_dropped_files(session, c.files);
         if (c.opens) {
             const std::string& path = c.files.back();
             EXPECT_EQ(seen(), (Seen{path, true, c.code, title_for(path), c.text})) << path;
@@ -167,6 +166,6 @@ TEST_F(DocumentOpening, ADropOpensTheLastFileOrLeavesEverythingAsItWas) {
             EXPECT_EQ(seen(), before);
         }
     }
-    EXPECT_EQ(recent_list.recent_next, 0);
+    EXPECT_EQ(session.recent.recent_next, 0);
     EXPECT_TRUE(dialog_script.boxes.empty());
 }

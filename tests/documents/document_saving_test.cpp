@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "documents/document_opening.h"
-#include "documents/document_saving.h"
-#include "documents/file_dialog.h"
+#include "documents/document_commands.h"
 #include "documents/recent_list.h"
 #include "platform/cp1251_literal.h"
 #include "tests/documents/document_fixture.h"
@@ -61,10 +59,10 @@ TEST_F(DocumentSaving, SavesTheTextAsTheEditorHoldsIt) {
     };
     for (Case& c : cases) {
         std::string path = folder.write(c.name, c.file_bytes);
-        document_state.text_code = c.code;
-        ASSERT_TRUE(open_document(path.c_str())) << c.name;
+        document.text_code = c.code;
+        ASSERT_TRUE(open_document(session, path.c_str())) << c.name;
         edit.chunks_streamed = 0;
-        save_document();
+        save_document(session);
         EXPECT_TRUE(read_file(path) == c.saved) << c.name;
         EXPECT_EQ(window.title_text, title_for(path));
         EXPECT_EQ(edit.chunks_streamed,
@@ -72,27 +70,27 @@ TEST_F(DocumentSaving, SavesTheTextAsTheEditorHoldsIt) {
     }
     EXPECT_TRUE(dialog_script.calls.empty());
     EXPECT_TRUE(dialog_script.boxes.empty());
-    EXPECT_EQ(recent_list.recent_next, 0);
+    EXPECT_EQ(session.recent.recent_next, 0);
 }
 
 TEST_F(DocumentSaving, NewThenSaveAsKeepsAskingForAName) {
     edit.text = "typed";
-    new_document();
+    new_document(session);
     edit.text = "typed";
     std::string path = folder.path("named.txt");
     answer_dialog(path, 3);
-    save_as_document();
+    save_as_document(session);
     EXPECT_EQ(read_file(path), "typed");
-    EXPECT_STREQ(document_state.current_path, path.c_str());
-    EXPECT_STREQ(recent_list.recent_slots[0].path, path.c_str());
-    EXPECT_EQ(filter_index, 3);
-    EXPECT_FALSE(document_state.opened);
+    EXPECT_STREQ(document.current_path, path.c_str());
+    EXPECT_STREQ(session.recent.recent_slots[0].path, path.c_str());
+    EXPECT_EQ(session.file_dialog.filter_index, 3);
+    EXPECT_FALSE(document.opened);
 
-    save_document();
+    save_document(session);
     ASSERT_EQ(dialog_script.calls.size(), 2u);
     EXPECT_EQ(dialog_script.calls[1].mode, FileDialogMode::save_as);
     EXPECT_EQ(dialog_script.calls[1].filter_index, 3);
-    reload_document();
+    reload_document(session);
     ASSERT_EQ(dialog_script.boxes.size(), 1u);
     EXPECT_EQ(dialog_script.boxes[0].text, "Не е отварян свитък!");
 }
@@ -114,7 +112,7 @@ TEST_F(DocumentSaving, AFailedSaveLeavesTheOldFileAndEveryStateAsTheyWere) {
     for (Case& c : cases) {
         SetUp();
         std::string path = folder.write("doc.txt", old_text);
-        ASSERT_TRUE(open_document(path.c_str()));
+        ASSERT_TRUE(open_document(session, path.c_str()));
         std::string title = window.title_text;
         edit.text = new_text;
         std::string target = c.fault == halfway           ? path
@@ -124,14 +122,14 @@ TEST_F(DocumentSaving, AFailedSaveLeavesTheOldFileAndEveryStateAsTheyWere) {
         answer_dialog(target, 5);
         {
             FileSizeLimit limit(c.fault == halfway ? 2 * edit_stream_chunk_size : RLIM_INFINITY);
-            c.how == save ? save_document() : save_as_document();
+            c.how == save ? save_document(session) : save_as_document(session);
         }
         EXPECT_TRUE(read_file(path) == old_text) << c.fault;
         EXPECT_EQ(count_entries(folder.root), 2) << c.fault;
-        EXPECT_STREQ(document_state.current_path, path.c_str());
+        EXPECT_STREQ(document.current_path, path.c_str());
         EXPECT_EQ(window.title_text, title);
-        EXPECT_EQ(recent_list.recent_next, 0);
-        EXPECT_EQ(filter_index, c.how == save_as ? 5 : 1);
+        EXPECT_EQ(session.recent.recent_next, 0);
+        EXPECT_EQ(session.file_dialog.filter_index, c.how == save_as ? 5 : 1);
         ASSERT_EQ(dialog_script.boxes.size(), 1u) << c.fault;
         EXPECT_EQ(dialog_script.boxes[0],
                   (MessageBoxShown{&window, "Не мога да го запиша!", "Неуспех!"}));
@@ -155,9 +153,9 @@ TEST_F(DocumentSaving, TheOpenDialogFollowsUpItsChoice) {
         SetUp();
         edit.text = "kept";
         answer_dialog(c.path, c.filter);
-        EXPECT_EQ(run_file_dialog(&window, FileDialogMode::open), c.opens);
-        EXPECT_EQ(filter_index, c.opens ? c.filter : 1);
-        EXPECT_EQ(recent_list.recent_next, c.opens ? 1 : 0);
+        EXPECT_EQ(run_document_dialog(session, FileDialogMode::open), c.opens);
+        EXPECT_EQ(session.file_dialog.filter_index, c.opens ? c.filter : 1);
+        EXPECT_EQ(session.recent.recent_next, c.opens ? 1 : 0);
         EXPECT_EQ(dialog_script.boxes.size(), c.opens ? 0u : 1u);
         if (!c.opens) {
             EXPECT_EQ(dialog_script.boxes[0],
@@ -166,7 +164,7 @@ TEST_F(DocumentSaving, TheOpenDialogFollowsUpItsChoice) {
         }
     }
     // A cancel keeps the filter.
-    filter_index = 6;
-    EXPECT_TRUE(run_file_dialog(&window, FileDialogMode::save_as));
-    EXPECT_EQ(filter_index, 6);
+    session.file_dialog.filter_index = 6;
+    EXPECT_TRUE(run_document_dialog(session, FileDialogMode::save_as));
+    EXPECT_EQ(session.file_dialog.filter_index, 6);
 }

@@ -28,24 +28,23 @@ bool FakeEditControl::set_unicode_text(std::string_view utf8) {
     return true;
 }
 
-std::int32_t FakeEditControl::stream_out_utf8(EditStream& stream) const {
-    std::int32_t delivered = stream_out(stream);
+std::int32_t FakeEditControl::stream_out_utf8(const EditChunkSink& sink) const {
+    std::int32_t delivered = stream_out(sink);
     streamed_utf8 = true;
     return delivered;
 }
 
-std::int32_t FakeEditControl::stream_out(EditStream& stream) const {
+std::int32_t FakeEditControl::stream_out(const EditChunkSink& sink) const {
     streamed_utf8 = false;
     std::int32_t delivered = 0;
     for (std::size_t at = 0; at < text.size(); at += edit_stream_chunk_size) {
         auto count = static_cast<std::int32_t>(
             std::min<std::size_t>(edit_stream_chunk_size, text.size() - at));
-        std::int32_t written = 0;
         ++chunks_streamed;
-        if (stream.callback(stream.cookie, text.data() + at, count, &written) != 0) {
+        if (!sink(text.data() + at, count)) {
             break;
         }
-        delivered += written;
+        delivered += count;
     }
     return delivered;
 }
@@ -78,12 +77,6 @@ bool FakeMainWindow::set_menu_item_label(std::uint16_t command, const char* labe
         }
     }
     return false;
-}
-
-void FakeStatusBar::set_text(std::int32_t part, const char* text) {
-    if (part == status_part_simple) {
-        simple_text = text;
-    }
 }
 
 void show_message_box(MainWindow* owner, const char* text, const char* caption) {

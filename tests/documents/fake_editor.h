@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the editor's window, edit control, status bar and dialogs, for the logic tests
+// Stand-ins for the editor's window, edit control and dialogs, for the logic tests
 // of the document commands. The real widgets are driven by the GUI tests.
 
 #include <deque>
@@ -10,7 +10,6 @@
 #include "platform/dialogs.h"
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
-#include "platform/status_bar.h"
 
 class FakeEditControl : public EditControl {
 public:
@@ -30,9 +29,9 @@ public:
     std::int32_t text_range(std::int32_t, std::int32_t, char*, std::int32_t) const override {
         return 0;
     }
-    std::int32_t stream_out(EditStream& stream) const override;
+    std::int32_t stream_out(const EditChunkSink& sink) const override;
     // Streams the text as it was given.
-    std::int32_t stream_out_utf8(EditStream& stream) const override;
+    std::int32_t stream_out_utf8(const EditChunkSink& sink) const override;
     std::int32_t unstorable_count() const override { return unstorable; }
     void set_text_limit(std::int32_t) override {}
     bool modified() const override { return is_modified; }
@@ -56,7 +55,6 @@ public:
     void place(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
     void focus() override {}
     void repaint_now() override {}
-    EditProcedure set_procedure(EditProcedure procedure) override { return procedure; }
 };
 
 struct MenuItem {
@@ -94,15 +92,6 @@ public:
     void destroy() override {}
     void start_timer(std::uint16_t, std::int32_t) override {}
     void stop_timer(std::uint16_t) override {}
-};
-
-class FakeStatusBar : public StatusBar {
-public:
-    std::string simple_text;
-    void set_text(std::int32_t part, const char* text) override;
-    std::string text(std::int32_t) const override { return simple_text; }
-    void place_along_bottom() override {}
-    std::int32_t height() const override { return 20; }
 };
 
 struct MessageBoxShown {

@@ -1,4 +1,4 @@
-#include "documents/recent_documents.h"
+#include "documents/document_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/document_opening.h"
-#include "documents/file_dialog.h"
 #include "documents/recent_list.h"
-#include "platform/gui_globals.h"
 #include "tests/documents/document_fixture.h"
 
 namespace {
@@ -36,14 +33,14 @@ std::string label_of(const FakeMainWindow& window, std::uint16_t command) {
     return "(none)";
 }
 
-void set_last_document_path(const std::string& path) {
-    std::strncpy(last_document_path, path.c_str(), sizeof last_document_path - 1);
+void set_last_document_path(DocumentSession& session, const std::string& path) {
+    std::strncpy(session.last_document_path, path.c_str(), sizeof session.last_document_path - 1);
 }
 
 // What start-up does for the memory file's document.
-void insert_last_document_entry(FakeMainWindow& window) {
-    if (!is_placeholder_path(last_document_path)) {
-        window.insert_menu_item(9073, 205, last_document_path);
+void insert_last_document_entry(FakeMainWindow& window, const DocumentSession& session) {
+    if (!is_placeholder_path(session.last_document_path)) {
+        window.insert_menu_item(9073, 205, session.last_document_path);
     }
 }
 
@@ -54,13 +51,13 @@ protected:
     // Opens path through the open dialog with the given code.
     void open_through_dialog(const std::string& path, TextCode code) {
         answer_dialog(path);
-        open_document_command(code);
+        open_document_command(session, code);
     }
 };
 
 TEST_F(RecentDocuments, ItemsStandNewestFirstAboveTheLastDocument) {
-    set_last_document_path(folder.write("last.txt", "last"));
-    insert_last_document_entry(window);
+    set_last_document_path(session, folder.write("last.txt", "last"));
+    insert_last_document_entry(window, session);
     std::vector<std::string> paths;
     for (int i = 0; i < 13; ++i) {
         paths.push_back(folder.write("doc" + std::to_string(i) + ".txt", std::to_string(i)));
@@ -86,7 +83,7 @@ TEST_F(RecentDocuments, ItemsStandNewestFirstAboveTheLastDocument) {
     EXPECT_EQ(label_of(window, 7000), paths[11]);
     EXPECT_EQ(label_of(window, 7001), paths[12]);
     EXPECT_EQ(label_of(window, 7002), paths[2]);
-    EXPECT_EQ(label_of(window, 205), std::string(last_document_path));
+    EXPECT_EQ(label_of(window, 205), std::string(session.last_document_path));
 }
 
 TEST_F(RecentDocuments, WithoutALastDocumentTheFirstItemGoesToTheEnd) {
@@ -100,8 +97,8 @@ TEST_F(RecentDocuments, WithoutALastDocumentTheFirstItemGoesToTheEnd) {
     for (Case& c : cases) {
         window = FakeMainWindow();
         SetUp();
-        set_last_document_path(c.last_document);
-        insert_last_document_entry(window);
+        set_last_document_path(session, c.last_document);
+        insert_last_document_entry(window, session);
         open_through_dialog(folder.write("a.txt", "a"), kTextCodeCp1251);
         open_through_dialog(folder.write("b.txt", "b"), kTextCodeCp1251);
         EXPECT_EQ(commands_below_save_as(window), c.below_save_as);
@@ -115,8 +112,8 @@ TEST_F(RecentDocuments, TheSameFileOpenedTwiceFillsTwoSlots) {
     open_through_dialog(path, kTextCodeMik);
     EXPECT_EQ(label_of(window, 7000), path);
     EXPECT_EQ(label_of(window, 7001), path);
-    EXPECT_EQ(recent_list.recent_slots[0].text_code, kTextCodeCp1251);
-    EXPECT_EQ(recent_list.recent_slots[1].text_code, kTextCodeMik);
+    EXPECT_EQ(session.recent.recent_slots[0].text_code, kTextCodeCp1251);
+    EXPECT_EQ(session.recent.recent_slots[1].text_code, kTextCodeMik);
 }
 
 TEST_F(RecentDocuments, EachEntryReadsWithItsOwnCode) {
@@ -135,53 +132,53 @@ TEST_F(RecentDocuments, EachEntryReadsWithItsOwnCode) {
         {7000, "\xC0\xE0\n", kTextCodeMik, mik},
     };
     for (Case& c : cases) {
-        open_recent_document(c.command);
+        open_recent_document(session, c.command);
         EXPECT_EQ(edit.text, c.text) << c.command;
-        EXPECT_EQ(document_state.text_code, c.code);
-        EXPECT_STREQ(document_state.current_path, c.path.c_str());
+        EXPECT_EQ(document.text_code, c.code);
+        EXPECT_STREQ(document.current_path, c.path.c_str());
     }
-    EXPECT_EQ(recent_list.recent_next, 2);
+    EXPECT_EQ(session.recent.recent_next, 2);
 }
 
 TEST_F(RecentDocuments, EntriesThatDoNothing) {
     std::string path = folder.write("doc.txt", "doc");
     // A slot filled while the code was neither 1251 nor MIK.
-    document_state.text_code = 0;
-    add_recent_document(path.c_str());
+    document.text_code = 0;
+    add_recent_document(session, path.c_str());
     // A slot whose file is gone.
-    document_state.text_code = kTextCodeMik;
-    add_recent_document(folder.path("gone.txt").c_str());
+    document.text_code = kTextCodeMik;
+    add_recent_document(session, folder.path("gone.txt").c_str());
     edit.text = "kept";
     for (int command : {7000, 7001, 7002, 7010}) {
-        open_recent_document(command);
+        open_recent_document(session, command);
     }
     EXPECT_EQ(edit.text, "kept");
-    EXPECT_EQ(document_state.text_code, kTextCodeMik);
-    EXPECT_FALSE(document_state.opened);
+    EXPECT_EQ(document.text_code, kTextCodeMik);
+    EXPECT_FALSE(document.opened);
 
     // A path too long for a slot is not listed.
-    add_recent_document(("/" + std::string(255, 'p')).c_str());
-    EXPECT_EQ(recent_list.recent_next, 2);
+    add_recent_document(session, ("/" + std::string(255, 'p')).c_str());
+    EXPECT_EQ(session.recent.recent_next, 2);
     EXPECT_EQ(label_of(window, 7002), "(none)");
 }
 
 TEST_F(RecentDocuments, TheLastDocumentOpensByTheCurrentCode) {
-    set_last_document_path(folder.write("last.mik", "\x80\r\n"));
+    set_last_document_path(session, folder.write("last.mik", "\x80\r\n"));
     struct Case {
         TextCode code;
         std::string text;
     } cases[] = {{kTextCodeMik, "\xC0\n"}, {kTextCodeCp1251, "\x80\r\n"}, {0, "untouched"}};
     for (Case& c : cases) {
         edit.text = "untouched";
-        document_state.text_code = c.code;
-        open_last_document();
+        document.text_code = c.code;
+        open_last_document(session);
         EXPECT_EQ(edit.text, c.text) << c.code;
     }
-    EXPECT_EQ(recent_list.recent_next, 0);
+    EXPECT_EQ(session.recent.recent_next, 0);
 
     // The entry of a first run has an empty path and opens nothing.
-    last_document_path[0] = '\0';
-    document_state.text_code = kTextCodeCp1251;
-    open_last_document();
+    session.last_document_path[0] = '\0';
+    document.text_code = kTextCodeCp1251;
+    open_last_document(session);
     EXPECT_EQ(edit.text, "untouched");
 }

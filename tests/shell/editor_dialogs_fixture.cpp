@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/speech_engine.h"
 #include "platform/edit_control.h"
-#include "platform/gui_globals.h"
 #include "platform/main_window.h"
+#include "shell/editor_state.h"
 #include "shell/startup.h"
 
+std::unique_ptr<EditorState> EditorDialogsTest::editor_;
 std::unique_ptr<MainWindow> EditorDialogsTest::window_;
 
 namespace {
@@ -26,7 +28,10 @@ std::filesystem::path memory_folder() {
 void EditorDialogsTest::SetUpTestSuite() {
     std::filesystem::current_path(KIVO_SOURCE_VOICE_DIR);
     std::filesystem::create_directories(memory_folder());
-    window_ = open_editor_window((memory_folder() / "pamet.slv").string());
+    editor_ = std::make_unique<EditorState>();
+    editor_->memory_file = (memory_folder() / "pamet.slv").string();
+    editor_->engine = &speech_engine;
+    window_ = open_editor_window(*editor_);
     ASSERT_NE(window_, nullptr);
     QWidget* widget = window_widget();
     widget->activateWindow();
@@ -35,15 +40,13 @@ void EditorDialogsTest::SetUpTestSuite() {
 
 void EditorDialogsTest::TearDownTestSuite() {
     window_.reset();
-    main_window = nullptr;
-    edit_control = nullptr;
-    status_bar = nullptr;
+    editor_.reset();
     std::filesystem::remove_all(memory_folder());
 }
 
 void EditorDialogsTest::SetUp() {
-    ASSERT_NE(edit_control, nullptr);
-    edit_control->set_text("");
+    ASSERT_NE(editor_->edit_control, nullptr);
+    editor_->edit_control->set_text("");
 }
 
 QWidget* EditorDialogsTest::window_widget() {

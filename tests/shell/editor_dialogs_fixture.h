@@ -9,6 +9,7 @@
 #include <memory>
 
 class MainWindow;
+struct EditorState;
 
 class EditorDialogsTest : public ::testing::Test {
 protected:
@@ -16,6 +17,7 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
 
+    static EditorState& editor() { return *editor_; }
     // The main window's widget, to send keys to.
     static QWidget* window_widget();
     // Runs action on the modal dialog as soon as it is open; call before the command that
@@ -27,5 +29,6 @@ protected:
     // Types text into widget key by key, as a keyboard with any layout would.
     static void type_text(QWidget* widget, const QString& text);
 
-    static std::unique_ptr<MainWindow> window_;
+    static std::unique_ptr<EditorState> editor_;
+    static std::unique_ptr<MainWindow> window_;  // destroyed before the editor's state
 };

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -23,12 +23,12 @@
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
 #include "platform/edit_control.h"
-#include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "platform/qt/qt_help_window.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "shell/command_router.h"
+#include "shell/editor_state.h"
 #include "shell/information_commands.h"
 #include "shell/main_window_proc.h"
 #include "shell/typed_messages.h"
@@ -51,11 +51,11 @@ QLabel* message_label(QWidget* dialog) {
     return nullptr;
 }
 
-void tick(MainWindow& window) {
+void tick(EditorState& editor) {
     WindowEvent event;
     event.message = WindowMessage::timer;
     event.id = typing_timer_id;
-    main_window_proc(window, event);
+    main_window_proc(editor, *editor.main_window, event);
 }
 
 // The prefix the k-th tick shows: 2 (k - 1) bytes, the whole string once that reaches it.
@@ -66,35 +66,36 @@ QString shown_after(const char* text, int k) {
 
 TEST_F(InformationDialogTest, StatisticsOfAnEmptyEditor) {
     char message[256];
-    format_statistics(message, edit_control->text_length(), edit_control->line_count());
+    format_statistics(message, editor().edit_control->text_length(),
+                      editor().edit_control->line_count());
     EXPECT_STREQ(message, "0  знака в  1  реда"_cp1251);
 }
 
 TEST_F(InformationDialogTest, StatisticsTypeOutTickByTick) {
     const std::string line(28, 'a');
     const std::string text = line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "aa";
-    ASSERT_TRUE(edit_control->set_text(text.c_str()));
-    ASSERT_EQ(edit_control->text_length(), 120);
-    ASSERT_EQ(edit_control->line_count(), 4);
+    ASSERT_TRUE(editor().edit_control->set_text(text.c_str()));
+    ASSERT_EQ(editor().edit_control->text_length(), 120);
+    ASSERT_EQ(editor().edit_control->line_count(), 4);
     const char* expected_text = "120  знака в  4  реда"_cp1251;
     const char* expected_caption = "Справка..."_cp1251;
     bool checked = false;
     when_dialog_opens(
         [&](QWidget* dialog) {
-            EXPECT_EQ(typing_state.text_length, 21);
-            EXPECT_EQ(typing_state.caption_length, 10);
-            EXPECT_EQ(typing_state.interval, 9);
-            const int ticks_before = typing_state.text_shown / 2;
+            EXPECT_EQ(editor().typing.text_length, 21);
+            EXPECT_EQ(editor().typing.caption_length, 10);
+            EXPECT_EQ(editor().typing.interval, 9);
+            const int ticks_before = editor().typing.text_shown / 2;
             ASSERT_LT(ticks_before, 5) << "the timer ran before the dialog's first event";
             for (int k = ticks_before + 1; k <= 12; ++k) {
                 SCOPED_TRACE(k);
-                tick(*main_window);
+                tick(editor());
                 EXPECT_EQ(message_label(dialog)->text(), shown_after(expected_text, k));
                 EXPECT_EQ(dialog->windowTitle(), shown_after(expected_caption, k));
             }
-            EXPECT_EQ(typing_state.text_shown, 24);
+            EXPECT_EQ(editor().typing.text_shown, 24);
             QTest::qWait(60);  // a running 9 ms timer would tick several times meanwhile
-            EXPECT_EQ(typing_state.text_shown, 24);
+            EXPECT_EQ(editor().typing.text_shown, 24);
             QTest::keyClick(dialog, Qt::Key_Return);
             checked = true;
         },
@@ -111,13 +112,13 @@ TEST_F(InformationDialogTest, TimerTypesTheWholeMessageAndStops) {
         const QString whole = from_cp1251("0  знака в  1  реда"_cp1251);
         EXPECT_TRUE(QTest::qWaitFor([&] { return message_label(dialog)->text() == whole; }, 5000));
         EXPECT_EQ(dialog->windowTitle(), from_cp1251("Справка..."_cp1251));
-        const std::int32_t shown = typing_state.text_shown;
+        const std::int32_t shown = editor().typing.text_shown;
         QTest::qWait(100);
-        EXPECT_EQ(typing_state.text_shown, shown);
+        EXPECT_EQ(editor().typing.text_shown, shown);
         QTest::keyClick(dialog, Qt::Key_Escape);
         checked = true;
     });
-    route_command(command_id::statistics);
+    route_command(editor(), command_id::statistics);
     EXPECT_TRUE(checked);
 }
 
@@ -132,8 +133,9 @@ TEST_F(InformationDialogTest, IntervalFromTheLengths) {
         const std::string text(row.text_length, 'a');
         const std::string caption(row.caption_length, 'b');
         when_dialog_opens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-        show_typed_message(text.c_str(), caption.c_str(), typed_message_template);
-        EXPECT_EQ(typing_state.interval, row.interval)
+        show_typed_message(editor().typing, editor().main_window, text.c_str(), caption.c_str(),
+                           typed_message_template);
+        EXPECT_EQ(editor().typing.interval, row.interval)
             << row.text_length << "+" << row.caption_length;
     }
 }
@@ -141,9 +143,10 @@ TEST_F(InformationDialogTest, IntervalFromTheLengths) {
 TEST_F(InformationDialogTest, LongStringsAreCutTo255Bytes) {
     const std::string text(400, 'a');
     when_dialog_opens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    show_typed_message(text.c_str(), "x", typed_message_template);
-    EXPECT_EQ(typing_state.text_length, 255);
-    EXPECT_EQ(std::strlen(typing_state.text), 255u);
+    show_typed_message(editor().typing, editor().main_window, text.c_str(), "x",
+                       typed_message_template);
+    EXPECT_EQ(editor().typing.text_length, 255);
+    EXPECT_EQ(std::strlen(editor().typing.text), 255u);
 }
 
 TEST_F(InformationDialogTest, EscAndCloseBoxEndWith2EnterAndButtonWith1) {
@@ -160,7 +163,9 @@ TEST_F(InformationDialogTest, EscAndCloseBoxEndWith2EnterAndButtonWith1) {
     for (const auto& row : cases) {
         for (const std::uint16_t template_id : {std::uint16_t{503}, std::uint16_t{506}}) {
             when_dialog_opens(row.close);
-            EXPECT_EQ(show_typed_message("text", "caption", template_id), row.result)
+            EXPECT_EQ(show_typed_message(editor().typing, editor().main_window, "text", "caption",
+                                         template_id),
+                      row.result)
                 << row.how << " in " << template_id;
         }
     }
@@ -168,11 +173,12 @@ TEST_F(InformationDialogTest, EscAndCloseBoxEndWith2EnterAndButtonWith1) {
 
 TEST_F(InformationDialogTest, ClosedEarlyTheTimerIdlesUntilTheNextMessage) {
     when_dialog_opens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, true);
-    show_typed_message(std::string(200, 'a').c_str(), "b", typed_message_template);
-    const std::int32_t shown = typing_state.text_shown;
+    show_typed_message(editor().typing, editor().main_window, std::string(200, 'a').c_str(), "b",
+                       typed_message_template);
+    const std::int32_t shown = editor().typing.text_shown;
     QTest::qWait(50);
-    EXPECT_EQ(typing_state.text_shown, shown);
-    EXPECT_LT(shown, typing_state.text_length);
+    EXPECT_EQ(editor().typing.text_shown, shown);
+    EXPECT_LT(shown, editor().typing.text_length);
 }
 
 TEST_F(InformationDialogTest, VersionDialogBeepsAndTypesItsText) {
@@ -195,7 +201,7 @@ TEST_F(InformationDialogTest, VersionDialogBeepsAndTypesItsText) {
         dialog->findChild<QPushButton*>()->click();
         checked = true;
     });
-    route_command(command_id::version);
+    route_command(editor(), command_id::version);
     EXPECT_TRUE(checked);
 }
 
@@ -238,16 +244,17 @@ TEST_F(InformationDialogTest, TemplatesAreLaidOutInDialogUnitsOfTheirFont) {
             checked = true;
         });
         if (dialog_template->id == search_template) {
-            route_command(command_id::search);
+            route_command(editor(), command_id::search);
         } else {
-            show_typed_message("text", "caption", dialog_template->id);
+            show_typed_message(editor().typing, editor().main_window, "text", "caption",
+                               dialog_template->id);
         }
         EXPECT_TRUE(checked);
     }
 }
 
-QPlainTextEdit* editor_widget() {
-    return dynamic_cast<QPlainTextEdit*>(edit_control);
+QPlainTextEdit* editor_widget(const EditorState& editor) {
+    return dynamic_cast<QPlainTextEdit*>(editor.edit_control);
 }
 
 QPushButton* button_of(QWidget* dialog, QDialogButtonBox::StandardButton which) {
@@ -256,13 +263,13 @@ QPushButton* button_of(QWidget* dialog, QDialogButtonBox::StandardButton which) 
 }
 
 TEST_F(InformationDialogTest, FontChosenAppliesToTheWholeEditor) {
-    ASSERT_TRUE(edit_control->set_text("първи ред\r\nвтори ред"_cp1251));
+    ASSERT_TRUE(editor().edit_control->set_text("първи ред\r\nвтори ред"_cp1251));
     QFont chosen("DejaVu Sans", 17);
     chosen.setBold(true);
     chosen.setItalic(true);
     chosen.setUnderline(true);
     chosen.setStrikeOut(true);
-    const QFont before = editor_widget()->font();
+    const QFont before = editor_widget(editor())->font();
     bool checked = false;
     when_dialog_opens([&](QWidget* dialog) {
         auto* font_dialog = qobject_cast<QFontDialog*>(dialog);
@@ -271,14 +278,14 @@ TEST_F(InformationDialogTest, FontChosenAppliesToTheWholeEditor) {
         QPushButton* apply = button_of(dialog, QDialogButtonBox::Apply);
         ASSERT_NE(apply, nullptr);
         apply->click();
-        EXPECT_EQ(editor_widget()->font(), before);
+        EXPECT_EQ(editor_widget(editor())->font(), before);
         EXPECT_TRUE(dialog->isVisible());
         button_of(dialog, QDialogButtonBox::Ok)->click();
         checked = true;
     });
-    route_command(command_id::font);
+    route_command(editor(), command_id::font);
     ASSERT_TRUE(checked);
-    const QFont applied = editor_widget()->font();
+    const QFont applied = editor_widget(editor())->font();
     EXPECT_EQ(applied.family(), chosen.family());
     EXPECT_EQ(applied.pointSize(), 17);
     EXPECT_TRUE(applied.bold());
@@ -290,8 +297,8 @@ TEST_F(InformationDialogTest, FontChosenAppliesToTheWholeEditor) {
 TEST_F(InformationDialogTest, TheFontDialogOpensOnTheEditorsFontAndCancelChangesNothing) {
     QFont current("DejaVu Serif", 13);
     current.setItalic(true);
-    editor_widget()->setFont(current);
-    const QFont before = editor_widget()->font();
+    editor_widget(editor())->setFont(current);
+    const QFont before = editor_widget(editor())->font();
     QFont offered;
     when_dialog_opens([&offered](QWidget* dialog) {
         auto* font_dialog = qobject_cast<QFontDialog*>(dialog);
@@ -299,11 +306,11 @@ TEST_F(InformationDialogTest, TheFontDialogOpensOnTheEditorsFontAndCancelChanges
         font_dialog->setCurrentFont(QFont("DejaVu Sans", 23));
         button_of(dialog, QDialogButtonBox::Cancel)->click();
     });
-    route_command(command_id::font);
+    route_command(editor(), command_id::font);
     EXPECT_EQ(offered.family(), current.family());
     EXPECT_EQ(offered.pointSize(), 13);
     EXPECT_TRUE(offered.italic());
-    EXPECT_EQ(editor_widget()->font(), before);
+    EXPECT_EQ(editor_widget(editor())->font(), before);
 }
 
 // Clicks the link whose text is given, as a user would.
@@ -319,9 +326,9 @@ void click_link(QTextBrowser* browser, const QString& text) {
 }
 
 TEST_F(InformationDialogTest, HelpShowsInItsOwnWindowAndFollowsLinksBetweenTheDocuments) {
-    const QString voice = QString::fromLocal8Bit(speech_engine.voice_folder);
+    const QString voice = QString::fromLocal8Bit(editor().engine->voice_folder);
     const std::int32_t beeps = beep_count();
-    route_command(command_id::long_help);
+    route_command(editor(), command_id::long_help);
     QtHelpWindow* help = QtHelpWindow::current();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
@@ -334,7 +341,7 @@ TEST_F(InformationDialogTest, HelpShowsInItsOwnWindowAndFollowsLinksBetweenTheDo
     help->backward();
     EXPECT_EQ(help->source().fileName(), "za_tavil_kivo_52004.htm");
 
-    route_command(command_id::synthesis_help);
+    route_command(editor(), command_id::synthesis_help);
     EXPECT_EQ(QtHelpWindow::current(), help) << "one help window, reused";
     EXPECT_EQ(help->source().toLocalFile(), voice + "/kivo-22042004/kivo_.htm");
     EXPECT_EQ(beep_count(), beeps);
@@ -345,23 +352,23 @@ TEST_F(InformationDialogTest, HelpShowsInItsOwnWindowAndFollowsLinksBetweenTheDo
 // other two commands say what is missing.
 TEST_F(InformationDialogTest, AMissingHelpDocumentBeepsOrIsReported) {
     const std::int32_t beeps = beep_count();
-    route_command(command_id::resume);
+    route_command(editor(), command_id::resume);
     EXPECT_EQ(beep_count(), beeps + 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-    char voice[sizeof speech_engine.voice_folder];
-    std::memcpy(voice, speech_engine.voice_folder, sizeof voice);
-    set_voice_folder(speech_engine, "/nonexistent");
+    char voice[sizeof editor().engine->voice_folder];
+    std::memcpy(voice, editor().engine->voice_folder, sizeof voice);
+    set_voice_folder(*editor().engine, "/nonexistent");
     QString text;
     when_dialog_opens([&text](QWidget* dialog) {
         text = qobject_cast<QMessageBox*>(dialog)->text();
         qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
     });
-    route_command(command_id::long_help);
-    set_voice_folder(speech_engine, voice);
-    EXPECT_EQ(text, QString::fromUtf8("Не намирам помощния документ „readme/za_tavil_kivo_52004.htm“."));
+    route_command(editor(), command_id::long_help);
+    set_voice_folder(*editor().engine, voice);
+    EXPECT_EQ(text,
+              QString::fromUtf8("Не намирам помощния документ „readme/za_tavil_kivo_52004.htm“."));
     EXPECT_EQ(beep_count(), beeps + 1);
 }
 
 }  // namespace
-

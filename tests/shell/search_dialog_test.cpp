@@ -7,7 +7,7 @@
 
 #include "platform/cp1251_literal.h"
 #include "platform/edit_control.h"
-#include "platform/gui_globals.h"
+#include "shell/editor_state.h"
 #include "shell/search_commands.h"
 #include "tests/shell/editor_dialogs_fixture.h"
 
@@ -20,8 +20,8 @@ QLineEdit* pattern_field(QWidget* dialog) {
 }
 
 TEST_F(SearchDialogTest, CtrlQFindsWithEnterUntilEscapeThenCtrlWRepeats) {
-    ASSERT_TRUE(edit_control->set_text("едно две едно две едно"_cp1251));
-    search_state = SearchState{};
+    ASSERT_TRUE(editor().edit_control->set_text("едно две едно две едно"_cp1251));
+    editor().search = SearchState{};
     bool checked = false;
     when_dialog_opens([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Търсач"));
@@ -30,30 +30,30 @@ TEST_F(SearchDialogTest, CtrlQFindsWithEnterUntilEscapeThenCtrlWRepeats) {
         EXPECT_TRUE(field->hasFocus());
         type_text(field, QString::fromUtf8("две"));
         QTest::keyClick(field, Qt::Key_Return);
-        EXPECT_EQ(edit_control->selection().start, 5);
-        EXPECT_EQ(edit_control->selection().end, 8);
+        EXPECT_EQ(editor().edit_control->selection().start, 5);
+        EXPECT_EQ(editor().edit_control->selection().end, 8);
         EXPECT_TRUE(dialog->isVisible());
         QTest::keyClick(field, Qt::Key_Return);
-        EXPECT_EQ(edit_control->selection().start, 14);
+        EXPECT_EQ(editor().edit_control->selection().start, 14);
         QTest::keyClick(field, Qt::Key_Escape);
         checked = true;
     });
     press_accelerator('Q');
     EXPECT_TRUE(checked);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_STREQ(search_state.search_text, "две"_cp1251);
+    EXPECT_STREQ(editor().search.search_text, "две"_cp1251);
 
     press_accelerator('W');  // after the last occurrence: one silent failure
-    EXPECT_EQ(edit_control->selection().start, 14);
+    EXPECT_EQ(editor().edit_control->selection().start, 14);
     press_accelerator('W');
-    EXPECT_EQ(edit_control->selection().start, 5);
-    EXPECT_EQ(edit_control->selection().end, 8);
+    EXPECT_EQ(editor().edit_control->selection().start, 5);
+    EXPECT_EQ(editor().edit_control->selection().end, 8);
 }
 
 TEST_F(SearchDialogTest, FieldShowsTheLastPatternAndTheButtonsSearchAndEnd) {
-    ASSERT_TRUE(edit_control->set_text("abc abc"));
-    search_state = SearchState{};
-    std::strcpy(search_state.search_text, "bc");
+    ASSERT_TRUE(editor().edit_control->set_text("abc abc"));
+    editor().search = SearchState{};
+    std::strcpy(editor().search.search_text, "bc");
     bool checked = false;
     when_dialog_opens([&](QWidget* dialog) {
         QLineEdit* field = pattern_field(dialog);
@@ -72,9 +72,9 @@ TEST_F(SearchDialogTest, FieldShowsTheLastPatternAndTheButtonsSearchAndEnd) {
         ASSERT_NE(end, nullptr);
         EXPECT_TRUE(again->isDefault());
         again->click();
-        EXPECT_EQ(edit_control->selection().start, 1);
+        EXPECT_EQ(editor().edit_control->selection().start, 1);
         again->click();
-        EXPECT_EQ(edit_control->selection().start, 5);
+        EXPECT_EQ(editor().edit_control->selection().start, 5);
         end->click();
         checked = true;
     });
@@ -84,15 +84,15 @@ TEST_F(SearchDialogTest, FieldShowsTheLastPatternAndTheButtonsSearchAndEnd) {
 }
 
 TEST_F(SearchDialogTest, PatternIsCutTo254Bytes) {
-    ASSERT_TRUE(edit_control->set_text("x"));
-    search_state = SearchState{};
+    ASSERT_TRUE(editor().edit_control->set_text("x"));
+    editor().search = SearchState{};
     when_dialog_opens([](QWidget* dialog) {
         pattern_field(dialog)->setText(QString(300, QChar('y')));
         QTest::keyClick(pattern_field(dialog), Qt::Key_Return);
         QTest::keyClick(pattern_field(dialog), Qt::Key_Escape);
     });
     press_accelerator('Q');
-    EXPECT_EQ(std::strlen(search_state.search_text), 254u);
+    EXPECT_EQ(std::strlen(editor().search.search_text), 254u);
 }
 
 }  // namespace

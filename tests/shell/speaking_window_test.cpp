@@ -27,10 +27,10 @@
 #include "frontend/voice_loader.h"
 #include "platform/alsa/alsa_sound_output.h"
 #include "platform/cp1251.h"
-#include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "platform/qt/qt_edit_control.h"
 #include "resources/command_ids.h"
+#include "shell/editor_state.h"
 #include "shell/startup.h"
 #include "tests/frontend/speaking_fixture.h"
 
@@ -157,9 +157,10 @@ protected:
         previous_directory = fs::current_path();
         fs::current_path(folder / "voice");
         output = std::make_unique<AlsaSoundOutput>();
-        speech_engine.sound_output = output.get();
-
-        window = open_editor_window((folder / "pamet.slv").string());
+        state.engine = &speech_engine;
+        state.engine->sound_output = output.get();
+        state.memory_file = (folder / "pamet.slv").string();
+        window = open_editor_window(state);
         ASSERT_TRUE(window);
         widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget()));
@@ -169,13 +170,10 @@ protected:
 
     void TearDown() override {
         capture->allow_all();
-        end_speaking_at_once(speaking, output.get());
+        end_speaking_at_once(state.speaking, output.get());
         window.reset();
-        speech_engine.sound_output = nullptr;
+        state.engine->sound_output = nullptr;
         output.reset();
-        main_window = nullptr;
-        edit_control = nullptr;
-        status_bar = nullptr;
         capture.reset();
         fs::current_path(previous_directory);
         fs::remove_all(folder);
@@ -191,7 +189,7 @@ protected:
         }
         ADD_FAILURE() << "no menu item " << id;
     }
-    QtEditControl* editor() const { return dynamic_cast<QtEditControl*>(edit_control); }
+    QtEditControl* editor() const { return dynamic_cast<QtEditControl*>(state.edit_control); }
 
     // Ctrl+G, then the pipe holds the first utterance a little way into its playback.
     bool speak_and_hold_the_first_utterance() {
@@ -204,10 +202,11 @@ protected:
     }
 
     bool speech_ends() {
-        for (int waited = 0; waited < 10000 && speaking_thread_exists(speaking); waited += 5) {
+        for (int waited = 0; waited < 10000 && speaking_thread_exists(state.speaking);
+             waited += 5) {
             QTest::qWait(5);
         }
-        return !speaking_thread_exists(speaking);
+        return !speaking_thread_exists(state.speaking);
     }
 
     // What speaking these utterances one after the other sends to the sound device.
@@ -228,7 +227,8 @@ protected:
     fs::path previous_directory;
     std::unique_ptr<Capture> capture;
     std::unique_ptr<AlsaSoundOutput> output;
-    std::unique_ptr<MainWindow> window;
+    EditorState state;
+    std::unique_ptr<MainWindow> window;  // destroyed before the state it reports to
 };
 
 TEST_F(SpeakingWindowTest, CtrlGSpeaksTheTypedSentenceUtteranceByUtterance) {
@@ -245,8 +245,8 @@ TEST_F(SpeakingWindowTest, CtrlGSpeaksTheTypedSentenceUtteranceByUtterance) {
 }
 
 TEST_F(SpeakingWindowTest, OnlyTheSelectionIsSpoken) {
-    edit_control->set_text(bg("Първо изречение. Второ, избрано. Трето.").c_str());
-    edit_control->set_selection(17, 31);
+    state.edit_control->set_text(bg("Първо изречение. Второ, избрано. Трето.").c_str());
+    state.edit_control->set_selection(17, 31);
     QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
     ASSERT_TRUE(speech_ends());
     EXPECT_TRUE(capture->samples() == rendered({bg("Второ, избрано")}));
@@ -256,11 +256,11 @@ TEST_F(SpeakingWindowTest, CtrlHStopsAfterTheUtteranceThatPlays) {
     const std::string first = bg("Първото изречение е дълго и се чува цялото");
     const std::string text =
         first + bg(". Второто не се чува. Нито третото, нито което и да е след него.");
-    edit_control->set_text(text.c_str());
+    state.edit_control->set_text(text.c_str());
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
     QTest::keyClick(editor(), Qt::Key_H, Qt::ControlModifier);
-    EXPECT_EQ(speaking.speaking_busy, 0);
-    EXPECT_TRUE(speaking_thread_exists(speaking));
+    EXPECT_EQ(state.speaking.speaking_busy, 0);
+    EXPECT_TRUE(speaking_thread_exists(state.speaking));
     capture->allow_all();
     ASSERT_TRUE(speech_ends());
     EXPECT_TRUE(capture->samples() == rendered({first}));
@@ -268,11 +268,11 @@ TEST_F(SpeakingWindowTest, CtrlHStopsAfterTheUtteranceThatPlays) {
 
 TEST_F(SpeakingWindowTest, ASpeakAfterAStopStartsOnceTheStoppedUtteranceHasEnded) {
     const std::string first = bg("Първото изречение е дълго и се чува цялото");
-    edit_control->set_text((first + bg(". Второто не се чува. Трето.")).c_str());
+    state.edit_control->set_text((first + bg(". Второто не се чува. Трето.")).c_str());
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
     QTest::keyClick(editor(), Qt::Key_H, Qt::ControlModifier);
-    const std::int32_t third = static_cast<std::int32_t>(edit_control->text_length()) - 6;
-    edit_control->set_selection(third, third + 5);
+    const std::int32_t third = static_cast<std::int32_t>(state.edit_control->text_length()) - 6;
+    state.edit_control->set_selection(third, third + 5);
     QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
     QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);  // ignored: one is waiting
     EXPECT_EQ(capture->received(), 2000u);  // the keys were handled while it plays
@@ -283,29 +283,30 @@ TEST_F(SpeakingWindowTest, ASpeakAfterAStopStartsOnceTheStoppedUtteranceHasEnded
 
 TEST_F(SpeakingWindowTest, AReloadWhileSpeakingWaitsForTheThreadAndStopsTheSpeech) {
     const std::string first = bg("Първото изречение е дълго и се чува цялото");
-    edit_control->set_text(
+    state.edit_control->set_text(
         (first + bg(". Второто не се чува, защото гласът се презарежда.")).c_str());
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
     menu_command(command_id::utterance_240);         // "240 знака"
     menu_command(command_id::reload_voice);          // "&Презареди глас"
-    EXPECT_EQ(speech_engine.utterance_length, 240);  // not reloaded under the playing utterance
-    EXPECT_EQ(speaking.speaking_busy, 0);
+    EXPECT_EQ(state.engine->utterance_length, 240);  // not reloaded under the playing utterance
+    EXPECT_EQ(state.speaking.speaking_busy, 0);
     capture->allow_all();
     ASSERT_TRUE(speech_ends());
-    EXPECT_EQ(speech_engine.utterance_length, 5);  // reloaded once the thread had ended
+    EXPECT_EQ(state.engine->utterance_length, 5);  // reloaded once the thread had ended
     EXPECT_TRUE(capture->samples() == rendered({first}));
 }
 
 TEST_F(SpeakingWindowTest, ClosingWhileSpeakingEndsTheSpeech) {
     const std::string first = bg("Едно, две");
-    edit_control->set_text((first + bg(", три, четири, пет, шест, седем, осем, девет.")).c_str());
+    state.edit_control->set_text(
+        (first + bg(", три, четири, пет, шест, седем, осем, девет.")).c_str());
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
     capture->allow_all();
     window->post_close();
     for (int waited = 0; waited < 10000 && widget()->isVisible(); waited += 5) {
         QTest::qWait(5);
     }
-    EXPECT_FALSE(speaking_thread_exists(speaking));
+    EXPECT_FALSE(speaking_thread_exists(state.speaking));
     EXPECT_LE(capture->samples().size(), rendered({first}).size());
 }
 

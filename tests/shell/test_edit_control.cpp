@@ -24,18 +24,12 @@ void type(QWidget* widget, const QString& text) {
     }
 }
 
-std::int32_t collect_chunk(void* cookie, const char* bytes, std::int32_t count,
-                           std::int32_t* written) {
-    auto* chunks = static_cast<std::vector<std::string>*>(cookie);
-    chunks->emplace_back(bytes, static_cast<std::size_t>(count));
-    *written = count;
-    return 0;
-}
-
 std::vector<std::string> stream_chunks(const EditControl& edit) {
     std::vector<std::string> chunks;
-    EditStream stream{&chunks, 0, collect_chunk};
-    edit.stream_out(stream);
+    edit.stream_out([&chunks](const char* bytes, std::int32_t count) {
+        chunks.emplace_back(bytes, static_cast<std::size_t>(count));
+        return true;
+    });
     return chunks;
 }
 
@@ -48,13 +42,11 @@ std::string streamed(const EditControl& edit) {
 }
 
 std::string utf8_streamed(const EditControl& edit) {
-    std::vector<std::string> chunks;
-    EditStream stream{&chunks, 0, collect_chunk};
-    edit.stream_out_utf8(stream);
     std::string all;
-    for (const std::string& chunk : chunks) {
-        all += chunk;
-    }
+    edit.stream_out_utf8([&all](const char* bytes, std::int32_t count) {
+        all.append(bytes, static_cast<std::size_t>(count));
+        return true;
+    });
     return all;
 }
 
@@ -187,15 +179,12 @@ TEST_F(EditControlTest, StreamsInConsecutiveChunksAndStopsWhenAsked) {
     EXPECT_EQ(joined, text);
 
     int calls = 0;
-    EditStream failing{&calls, 0,
-                       [](void* cookie, const char*, std::int32_t, std::int32_t* written) {
-                           ++*static_cast<int*>(cookie);
-                           *written = 0;
-                           return std::int32_t{5};
-                       }};
-    EXPECT_EQ(edit.stream_out(failing), 0);
+    const auto refusing = [&calls](const char*, std::int32_t) {
+        ++calls;
+        return false;
+    };
+    EXPECT_EQ(edit.stream_out(refusing), 0);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(failing.error, 5);
 }
 
 TEST_F(EditControlTest, TypedLineEndsFollowTheTextsStyle) {

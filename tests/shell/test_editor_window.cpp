@@ -24,7 +24,6 @@
 #include "documents/document_state.h"
 #include "engine/speech_engine.h"
 #include "platform/cp1251.h"
-#include "platform/gui_globals.h"
 #include "platform/main_window.h"
 #include "platform/qt/qt_edit_control.h"
 #include "platform/qt/qt_text.h"
@@ -33,6 +32,7 @@
 #include "resources/command_ids.h"
 #include "resources/main_menu.h"
 #include "shell/command_router.h"
+#include "shell/editor_state.h"
 #include "shell/editor_voice.h"
 #include "shell/menu_bar.h"
 #include "shell/startup.h"
@@ -76,13 +76,11 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
         memory_path = (folder / "kivo" / "pamet.slv").string();
-        reset_document_state(document_state);
+        state.memory_file = memory_path;
+        state.engine = &speech_engine;
     }
     void TearDown() override {
         window.reset();
-        main_window = nullptr;
-        edit_control = nullptr;
-        status_bar = nullptr;
         fs::remove_all(folder);
     }
 
@@ -97,21 +95,22 @@ protected:
         return all.str();
     }
     void open() {
-        window = open_editor_window(memory_path);
+        window = open_editor_window(state);
         ASSERT_TRUE(window);
         ASSERT_TRUE(show_and_activate(widget()));
     }
     QMainWindow* widget() const { return widget_of(window.get()); }
-    QtEditControl* editor() const { return dynamic_cast<QtEditControl*>(edit_control); }
+    QtEditControl* editor() const { return dynamic_cast<QtEditControl*>(state.edit_control); }
     std::string text() const {
-        std::vector<char> buffer(static_cast<std::size_t>(edit_control->text_length()) + 1);
-        edit_control->copy_text(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+        std::vector<char> buffer(static_cast<std::size_t>(state.edit_control->text_length()) + 1);
+        state.edit_control->copy_text(buffer.data(), static_cast<std::int32_t>(buffer.size()));
         return buffer.data();
     }
 
     fs::path folder;
     std::string memory_path;
-    std::unique_ptr<MainWindow> window;
+    EditorState state;
+    std::unique_ptr<MainWindow> window;  // destroyed before the state it reports to
 };
 
 TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
@@ -261,7 +260,7 @@ TEST_F(EditorWindowTest, NoAcceleratorActsWhileAModalDialogIsOpen) {
 
 TEST_F(EditorWindowTest, EditorKeysAndTheEditingCommandsReachTheEditControl) {
     open();
-    edit_control->set_text(bg("Добър ден").c_str());
+    state.edit_control->set_text(bg("Добър ден").c_str());
     editor()->setFocus();
     editor()->selectAll();
     QTest::keyClick(editor(), Qt::Key_X, Qt::ControlModifier);
@@ -270,17 +269,17 @@ TEST_F(EditorWindowTest, EditorKeysAndTheEditingCommandsReachTheEditControl) {
     EXPECT_EQ(text(), bg("Добър ден"));
     QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(text(), "");
-    edit_control->set_text(bg("Добър ден").c_str());
-    edit_control->set_selection(0, 5);
+    state.edit_control->set_text(bg("Добър ден").c_str());
+    state.edit_control->set_selection(0, 5);
     QTest::keyClick(editor(), Qt::Key_C, Qt::ControlModifier);
-    edit_control->set_selection(9, 9);
+    state.edit_control->set_selection(9, 9);
     QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(text(), bg("Добър денДобър"));
 
-    edit_control->set_selection(0, 6);
+    state.edit_control->set_selection(0, 6);
     QTest::keyClick(editor(), Qt::Key_R, Qt::ControlModifier);  // cut
     EXPECT_EQ(text(), bg("денДобър"));
-    edit_control->set_selection(8, 8);
+    state.edit_control->set_selection(8, 8);
     widget()->setFocus();  // Ctrl+L pastes whether or not the editor has the focus
     QTest::keyClick(widget(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(text(), bg("денДобър") + bg("Добър "));
@@ -307,7 +306,7 @@ TEST_F(EditorWindowTest, MinimiseLeavesTheEditorAloneAndMaximiseFillsTheClientAr
     EXPECT_TRUE(widget()->isMaximized());
     QWidget* client = widget()->centralWidget();
     EXPECT_EQ(editor()->geometry(),
-              QRect(0, 0, client->width(), client->height() - status_bar->height()));
+              QRect(0, 0, client->width(), client->height() - state.status_bar->height()));
     auto* bar = widget()->findChild<QStatusBar*>();
     EXPECT_EQ(bar->geometry().bottom(), client->height() - 1);
 }
@@ -321,9 +320,8 @@ TEST_F(EditorWindowTest, StartsWithTheRememberedRectangleTitleAndStatusTexts) {
     EXPECT_EQ(rect.right, 500);
     EXPECT_EQ(rect.bottom, 350);
     EXPECT_EQ(window->title(), bg("КИВО 07.05.2004"));
-    EXPECT_EQ(status_bar->text(0), bg("Отворен свитък."));
-    EXPECT_EQ(status_bar->text(status_part_simple), bg("Колко искате?"));
-    EXPECT_EQ(document_state.text_code, 128);
+    EXPECT_EQ(state.status_bar->text(), bg("Отворен свитък."));
+    EXPECT_EQ(state.document.text_code, 128);
     EXPECT_TRUE(editor()->hasFocus());
     QList<QSize> icon_sizes = widget()->windowIcon().availableSizes();
     EXPECT_TRUE(icon_sizes.contains(QSize(32, 32)));
@@ -372,8 +370,8 @@ TEST_F(EditorWindowTest, ExitAndTheCloseBoxWriteTheMemoryFileWithoutAQuestion) {
         SCOPED_TRACE(close_box ? "close box" : "exit");
         remember("100 50 500 350\n/old.txt#\n1251");
         open();
-        edit_control->set_text("unsaved text");
-        document_state.text_code = 128;
+        state.edit_control->set_text("unsaved text");
+        state.document.text_code = 128;
         if (close_box) {
             widget()->close();
         } else {
@@ -432,15 +430,15 @@ TEST_F(EditorWindowTest, FilesDroppedOnTheEditorReachTheWindowInDropOrder) {
 TEST_F(EditorWindowTest, TheVoiceIsLoadedAtCreationAndReloadUndoesMenuChoices) {
     const fs::path working_directory = fs::current_path();
     open();
-    EXPECT_TRUE(editor_voice_ready);
-    EXPECT_TRUE(fs::exists(fs::path(speech_engine.voice_folder) / voice_config_name));
+    EXPECT_TRUE(state.voice_ready);
+    EXPECT_TRUE(fs::exists(fs::path(state.engine->voice_folder) / voice_config_name));
     EXPECT_EQ(fs::current_path(), working_directory);
-    EXPECT_TRUE(speech_engine.samples);
-    EXPECT_NE(speech_engine.sound_output, nullptr);
-    std::int32_t configured = speech_engine.utterance_length;
-    speech_engine.utterance_length = configured + 7;
-    route_command(command_id::reload_voice);
-    EXPECT_EQ(speech_engine.utterance_length, configured);
+    EXPECT_TRUE(state.engine->samples);
+    EXPECT_NE(state.engine->sound_output, nullptr);
+    std::int32_t configured = state.engine->utterance_length;
+    state.engine->utterance_length = configured + 7;
+    route_command(state, command_id::reload_voice);
+    EXPECT_EQ(state.engine->utterance_length, configured);
 }
 
 TEST_F(EditorWindowTest, AVoiceThatCannotBeLoadedIsReportedOnceAndTheEditorGoesOn) {
@@ -459,11 +457,11 @@ TEST_F(EditorWindowTest, AVoiceThatCannotBeLoadedIsReportedOnceAndTheEditorGoesO
         }
     });
     watcher.start(10);
-    EXPECT_FALSE(load_editor_voice({folder / "no voice"}));
+    EXPECT_FALSE(load_editor_voice(state, {folder / "no voice"}));
     watcher.stop();
     fs::current_path(before);
-    EXPECT_FALSE(editor_voice_ready);
-    EXPECT_TRUE(speech_engine.samples);
+    EXPECT_FALSE(state.voice_ready);
+    EXPECT_TRUE(state.engine->samples);
     EXPECT_EQ(boxes, std::vector<std::string>{bg("Грешка!|Не мога да заредя гласа! Редакторът ще "
                                                  "работи без говор.|11")});
 }
@@ -522,8 +520,8 @@ TEST_F(EditorWindowTest, ARunThatEndsWithThePlaceholderLeavesNoEntryForTheNext) 
 TEST_F(EditorWindowTest, CommandsOutsideTheTablesDoNothing) {
     remember("20 20 600 400\n" + bg("празен") + "#\n1251");
     open();
-    ASSERT_TRUE(edit_control->set_text(bg("Добър ден").c_str()));
-    edit_control->set_selection(1, 4);
+    ASSERT_TRUE(state.edit_control->set_text(bg("Добър ден").c_str()));
+    state.edit_control->set_selection(1, 4);
     const QRect geometry = widget()->geometry();
     const qsizetype first_popup_size = first_popup_items(window.get()).size();
     int dialogs = 0;
@@ -537,14 +535,14 @@ TEST_F(EditorWindowTest, CommandsOutsideTheTablesDoNothing) {
     watcher.start(10);
     for (std::uint16_t id : {0, 1, 2, 204, 206, 6999, 7011, 8999, 9001, 9009, 9011, 9064, 9067,
                              9133, 9171, 9173, 9999, 65535}) {
-        route_command(id);
+        route_command(state, id);
     }
     QTest::qWait(30);
     watcher.stop();
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(text(), bg("Добър ден"));
-    EXPECT_EQ(edit_control->selection().start, 1);
-    EXPECT_EQ(edit_control->selection().end, 4);
+    EXPECT_EQ(state.edit_control->selection().start, 1);
+    EXPECT_EQ(state.edit_control->selection().end, 4);
     EXPECT_TRUE(widget()->isVisible());
     EXPECT_EQ(widget()->windowState(), Qt::WindowNoState);
     EXPECT_EQ(widget()->geometry(), geometry);

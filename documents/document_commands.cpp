@@ -1,0 +1,188 @@
+#include "documents/document_commands.h"
+
+#include <cstring>
+
+#include "documents/document_file.h"
+#include "documents/document_writing.h"
+#include "platform/dialogs.h"
+#include "platform/edit_control.h"
+#include "platform/main_window.h"
+
+namespace {
+
+bool set_editor_text(DocumentSession& session, const char* text) {
+    return session.edit_control != nullptr && session.edit_control->set_text(text);
+}
+
+// Shows what read_document_file delivered and records where it came from.
+bool show_document_read(DocumentSession& session, const std::string& path, const DocumentRead& read,
+                        TextCode code) {
+    DocumentState& document = session.document;
+    if (read.result == DocumentReadResult::unreadable) {
+        document.opened = false;
+        document.text_code = kTextCodeCp1251;
+    }
+    if (read.result != DocumentReadResult::read) {
+        return false;
+    }
+    if (code == kTextCodeMik) {
+        set_editor_text(session, nullptr);
+        bool accepted = set_editor_text(session, read.text.c_str());
+        set_current_path(document, path);
+        set_document_title(session, path.c_str());
+        document.opened = accepted;
+        document.text_code = kTextCodeMik;
+        return true;
+    }
+    if (set_editor_text(session, read.text.c_str())) {
+        set_document_title(session, path.c_str());
+    }
+    document.opened = true;
+    set_current_path(document, path);
+    document.text_code = kTextCodeCp1251;
+    return true;
+}
+
+void show_save_failure(MainWindow* owner) {
+    show_message_box(owner, "Не мога да го запиша!"_cp1251, "Неуспех!"_cp1251);
+}
+
+bool acts_on(TextCode code) {
+    return code == kTextCodeCp1251 || code == kTextCodeMik;
+}
+
+}  // namespace
+
+bool open_document_as(DocumentSession& session, const char* path, TextCode code) {
+    // A copy, since path may be current_path itself, which the opening rewrites.
+    std::string name = path;
+    return show_document_read(session, name, read_document_file(name, code), code);
+}
+
+bool open_document(DocumentSession& session, const char* path) {
+    const TextCode code =
+        session.document.text_code == kTextCodeMik ? kTextCodeMik : kTextCodeCp1251;
+    return open_document_as(session, path, code);
+}
+
+bool save_document_to(DocumentSession& session, const char* path) {
+    std::string name = path;
+    EditControl* edit = session.edit_control;
+    if (edit == nullptr || !write_document_file(*edit, name, session.document.text_code)) {
+        return false;
+    }
+    set_current_path(session.document, name);
+    set_document_title(session, name.c_str());
+    edit->set_modified(false);
+    return true;
+}
+
+void set_document_title(DocumentSession& session, const char* path) {
+    if (session.main_window != nullptr) {
+        std::string title = std::string(base_caption) + " [" + path + "]";
+        session.main_window->set_title(title.c_str());
+    }
+}
+
+bool run_document_dialog(DocumentSession& session, FileDialogMode mode) {
+    MainWindow* owner = session.main_window;
+    std::optional<FileDialogChoice> choice = run_file_dialog(owner, mode, session.file_dialog);
+    if (!choice) {
+        return true;
+    }
+    const char* path = choice->path.c_str();
+    if (mode == FileDialogMode::open) {
+        if (!open_document(session, path)) {
+            show_message_box(owner, "Свитъкът не може да бъде отворен."_cp1251, "Грешка!"_cp1251);
+            return false;
+        }
+    } else if (!save_document_to(session, path)) {
+        remember_filter(session.file_dialog, *choice);
+        show_save_failure(owner);
+        return false;
+    }
+    add_recent_document(session, path);
+    remember_filter(session.file_dialog, *choice);
+    return true;
+}
+
+void new_document(DocumentSession& session) {
+    session.document.opened = !set_editor_text(session, nullptr);
+    set_document_title(session, "Безимен"_cp1251);
+}
+
+void open_document_command(DocumentSession& session, TextCode code) {
+    session.document.text_code = code;
+    run_document_dialog(session, FileDialogMode::open);
+}
+
+void reload_document(DocumentSession& session) {
+    if (session.document.opened) {
+        open_document(session, session.document.current_path);
+        return;
+    }
+    show_message_box(nullptr, "Не е отварян свитък!"_cp1251, "Как да презаредя?!"_cp1251);
+}
+
+void save_document(DocumentSession& session) {
+    if (!session.document.opened) {
+        run_document_dialog(session, FileDialogMode::save_as);
+        return;
+    }
+    // Unlike a silent failure, the box keeps the user from closing the editor believing the
+    // text is saved.
+    if (!save_document_to(session, session.document.current_path)) {
+        show_save_failure(session.main_window);
+    }
+}
+
+void save_as_document(DocumentSession& session) {
+    run_document_dialog(session, FileDialogMode::save_as);
+}
+
+void open_dropped_files(DocumentSession& session, const std::vector<std::string>& files) {
+    if (files.empty()) {
+        return;
+    }
+    const std::string& name = files.back();
+    TextCode code = session.document.text_code == kTextCodeMik ? kTextCodeMik : kTextCodeCp1251;
+    // Read first: a file that cannot be opened must not cost the user the text on screen.
+    DocumentRead read = read_document_file(name, code);
+    if (read.result != DocumentReadResult::read) {
+        return;
+    }
+    session.document.opened = !set_editor_text(session, nullptr);
+    show_document_read(session, name, read, code);
+}
+
+void add_recent_document(DocumentSession& session, const char* path) {
+    int n = fill_next_recent_slot(session.recent, path, session.document.text_code);
+    if (n < 0 || session.main_window == nullptr) {
+        return;
+    }
+    auto command = static_cast<std::uint16_t>(command_id::first_recent_document + n);
+    const char* label = session.recent.recent_slots[n].path;
+    // A reused slot keeps one item, showing the path its command now opens.
+    if (session.main_window->set_menu_item_label(command, label) || is_placeholder_path(label)) {
+        return;
+    }
+    session.main_window->insert_menu_item(recent_item_anchor(n), command, label);
+}
+
+void open_last_document(DocumentSession& session) {
+    if (acts_on(session.document.text_code)) {
+        const char* last = session.last_document_path;
+        std::string path(last, strnlen(last, sizeof session.last_document_path));
+        open_document(session, path.c_str());
+    }
+}
+
+void open_recent_document(DocumentSession& session, int command) {
+    int n = recent_slot_of_command(command);
+    if (n < 0 || !acts_on(session.recent.recent_slots[n].text_code)) {
+        return;
+    }
+    // Each entry reads with the code its document was opened or saved with.
+    const RecentSlot& slot = session.recent.recent_slots[n];
+    open_document_as(session, slot.path, slot.text_code);
+}

@@ -1,0 +1,30 @@
+#include "documents/document_writing.h"
+
+#include <string>
+
+#include "documents/line_ends.h"
+#include "documents/replacement_file.h"
+#include "platform/edit_control.h"
+
+bool write_document_file(const EditControl& edit, std::string_view path, TextCode code) {
+    ReplacementFile file;
+    if (path.size() > kMaxPathBytes || !begin_replacement(file, path)) {
+        return false;
+    }
+    const bool dos_line_ends = code == kTextCodeMik;
+    char previous = '\0';
+    std::string converted;
+    edit.stream_out([&](const char* bytes, std::int32_t count) {
+        if (count < 0) {
+            return false;
+        }
+        const std::string_view chunk(bytes, static_cast<std::size_t>(count));
+        if (!dos_line_ends) {
+            return write_replacement_chunk(file, chunk.data(), chunk.size());
+        }
+        converted.clear();
+        append_with_dos_line_ends(converted, chunk, previous);
+        return write_replacement_chunk(file, converted.data(), converted.size());
+    });
+    return finish_replacement(file);
+}

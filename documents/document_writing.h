@@ -1,0 +1,14 @@
+#pragma once
+// Writing the editor's text to a document file.
+
+#include <string_view>
+
+#include "documents/document_state.h"
+
+class EditControl;
+
+// Writes the whole text in Windows-1251, as the edit control holds it (a MIK document with
+// CR LF line ends, as DOS keeps it), in place of path (a Windows-1251 byte string). False, with
+// the old file as it was, when any part of the text could not be written or the path is too
+// long for a document path.
+bool write_document_file(const EditControl& edit, std::string_view path, TextCode code);

@@ -1,0 +1,31 @@
+#pragma once
+// The running editor's state in one record, made by the editor's start-up and passed to the
+// commands. The platform calls the window procedure, the dialog procedures and the timers with
+// no room for it, so those reach it through running_editor.
+
+#include <string>
+
+#include "documents/document_commands.h"
+#include "frontend/speaking_thread.h"
+#include "shell/search_commands.h"
+#include "shell/typed_messages.h"
+#include "shell/unsaved_text.h"
+
+class SpeechEngine;
+class StatusBar;
+
+// The documents' part comes first, so the document commands take the editor's state as it is.
+struct EditorState : DocumentSession {
+    StatusBar* status_bar = nullptr;
+    std::string memory_file;      // where the memory file lives (tests use a temporary folder)
+    std::string recovery_folder;  // where unsaved text is kept; empty: it is not
+    SpeechEngine* engine = nullptr;
+    bool voice_ready = false;  // false while the editor runs without speech
+    Speaking speaking;
+    SearchState search;
+    TypingState typing;
+    UnsavedTextKeeping unsaved;
+};
+
+// The editor whose window is open; nullptr before start-up and after the event loop.
+inline EditorState* running_editor = nullptr;
