@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-inline constexpr int keyed_word_size = 24;     // bytes of one word, its NUL included
+inline constexpr int keyed_word_size = 24;      // bytes of one word, its NUL included
 inline constexpr int keyed_list_capacity = 64;  // words of one list
 
 // One named list of a voice extension file.

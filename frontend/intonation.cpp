@@ -89,8 +89,9 @@ public:
     }
 
     void finish(char end) {
-        const Contour& last = end != '?' ? table_.statement : asking_ ? table_.asking
-                                                                     : table_.question;
+        const Contour& last = end != '?' ? table_.statement
+                              : asking_  ? table_.asking
+                                         : table_.question;
         for (int i = 0; i < voiced_count_; ++i) {
             set_level(i, body_level(i));
         }
@@ -117,7 +118,8 @@ private:
         const double x = static_cast<double>(i) / (voiced_count_ - 1) * (body.count - 1);
         const int below = std::min(static_cast<int>(x), body.count - 2);
         const double t = x - below;
-        return static_cast<int>(std::lround(body.levels[below] * (1 - t) + body.levels[below + 1] * t));
+        return static_cast<int>(
+            std::lround(body.levels[below] * (1 - t) + body.levels[below + 1] * t));
     }
 
     // The contour over the last sounds before sound `end`, none before sound `first`.

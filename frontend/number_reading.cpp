@@ -21,8 +21,7 @@ bool is_digit(char c) {
 
 bool is_letter(char c) {
     const unsigned char b = static_cast<unsigned char>(c);
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b >= 0xC0 || b == 0xA8 ||
-           b == 0xB8;
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b >= 0xC0 || b == 0xA8 || b == 0xB8;
 }
 
 void append_word(TextBuilder& out, const char* word) {
@@ -334,7 +333,8 @@ private:
         for (int k = 0; k < months.count && letters >= 3; ++k) {
             const char* name = months.words[k];
             const std::size_t length = std::strlen(name);
-            if (static_cast<std::size_t>(letters) <= length && bytes_match(at, name, static_cast<std::size_t>(letters)) &&
+            if (static_cast<std::size_t>(letters) <= length &&
+                bytes_match(at, name, static_cast<std::size_t>(letters)) &&
                 (static_cast<std::size_t>(letters) == length || at[letters] == '.')) {
                 return true;
             }
@@ -478,8 +478,8 @@ bool read_numbers(const SpeechEngine& engine, char* text, int capacity) {
     NumberReader reader(table, text, out);
     for (int pos = 0; text[pos] != '\0';) {
         if (is_minus(text, pos)) {
-            append_word(out, table.lists[list_minus].count > 0 ? table.lists[list_minus].words[0]
-                                                               : "");
+            append_word(out,
+                        table.lists[list_minus].count > 0 ? table.lists[list_minus].words[0] : "");
             pos += 1;
         } else if (is_digit(text[pos]) && (pos == 0 || !is_digit(text[pos - 1]))) {
             pos = reader.read(pos);

@@ -37,11 +37,11 @@ enum NumberList : int {
     list_masculine_suffixes,
     list_feminine_suffixes,
     list_neuter_suffixes,
-    list_year_words,        // after a number, make it a year: г. год.
-    list_year,              // 1: the word a date's year ends with
-    list_months,            // 12 names, for dates
-    list_masculine_nouns,   // after a number, they decide its gender
-    list_feminine_nouns,    // (day words, the month names, are masculine)
+    list_year_words,       // after a number, make it a year: г. год.
+    list_year,             // 1: the word a date's year ends with
+    list_months,           // 12 names, for dates
+    list_masculine_nouns,  // after a number, they decide its gender
+    list_feminine_nouns,   // (day words, the month names, are masculine)
 };
 static_assert(list_feminine_nouns + 1 == number_list_count);
 

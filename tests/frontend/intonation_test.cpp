@@ -18,12 +18,14 @@ namespace {
 class IntonationTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(load_unit_table(engine, folder.write("units.txt",
-                                                         utf8_to_cp1251("1 0  а 1 1  л 1 2  "
-                                                                        ". 1 3  , 1 4  ? 1 5  "
-                                                                        "END"))
-                                                .c_str()));
-        ASSERT_TRUE(load_intonation(engine, folder.write("pitch.txt", utf8_to_cp1251(R"(
+        ASSERT_TRUE(
+            load_unit_table(engine, folder
+                                        .write("units.txt", utf8_to_cp1251("1 0  а 1 1  л 1 2  "
+                                                                           ". 1 3  , 1 4  ? 1 5  "
+                                                                           "END"))
+                                        .c_str()));
+        ASSERT_TRUE(load_intonation(engine, folder
+                                                .write("pitch.txt", utf8_to_cp1251(R"(
             levels 1 4
             body 2  3 1
             statement 3  2 1 0
@@ -32,7 +34,8 @@ protected:
             comma 2  1 3
             question_words 1 ла
             variant 5 1 10 11 12 13
-        )")).c_str()));
+        )"))
+                                                .c_str()));
     }
 
     // The plan of a text, as codes separated by spaces.

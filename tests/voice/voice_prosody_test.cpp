@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,7 +128,8 @@ PitchSummary pitch_summary(const std::vector<double>& speech) {
     }
     // Its last 30 ms: the end of the last vowel, before it fades out.
     std::vector<double> vowel;
-    for (std::size_t k = std::max(stretch_start, stretch_end - std::min<std::size_t>(stretch_end, 3));
+    for (std::size_t k =
+             std::max(stretch_start, stretch_end - std::min<std::size_t>(stretch_end, 3));
          k < stretch_end; ++k) {
         vowel.push_back(pitch_at(k));
     }
@@ -145,9 +146,9 @@ TEST_F(Prosody, YesNoQuestionsRiseAtTheirEnd) {
 }
 
 TEST_F(Prosody, StatementsFallAtTheirEnd) {
-    for (const char* statement : {"Аз отивам на работа.", "Днес времето е хубаво.",
-                                  "Тя чете една интересна книга.", "Утре сутринта ще вали.",
-                                  "Той живее в голям град."}) {
+    for (const char* statement :
+         {"Аз отивам на работа.", "Днес времето е хубаво.", "Тя чете една интересна книга.",
+          "Утре сутринта ще вали.", "Той живее в голям град."}) {
         const PitchSummary p = pitch_summary(rendered(statement));
         EXPECT_LE(p.last_vowel_hz, 0.92 * p.median_hz)
             << statement << ": " << p.last_vowel_hz << " Hz at the end, median " << p.median_hz;

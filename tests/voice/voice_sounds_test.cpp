@@ -163,6 +163,34 @@ TEST(VoiceSounds, VowelsAreLoudestAndSibilantsAboutTenDecibelsBelow) {
     }
 }
 
+// A voiced fricative is spoken as three periods whose frication differs, so the noise does not
+// repeat with the voice: above the voicing (second differences stress the highs) the periods
+// are nearly uncorrelated, while one period repeated would correlate fully.
+TEST(VoiceSounds, VoicedFricativesChangeTheirNoiseFromPeriodToPeriod) {
+    auto highs = [](const std::vector<double>& s) {
+        std::vector<double> d;
+        for (std::size_t i = 2; i < s.size(); ++i) {
+            d.push_back(s[i] - 2 * s[i - 1] + s[i - 2]);
+        }
+        return d;
+    };
+    auto correlation = [](const std::vector<double>& a, const std::vector<double>& b) {
+        double ab = 0, aa = 0, bb = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            ab += a[i] * b[i];
+            aa += a[i] * a[i];
+            bb += b[i] * b[i];
+        }
+        return ab / std::sqrt(aa * bb);
+    };
+    for (const std::string stem : {"v", "z", "zh"}) {
+        const std::vector<double> first = highs(sound(stem)), second = highs(sound(stem + "_2")),
+                                  third = highs(sound(stem + "_3"));
+        EXPECT_LT(std::abs(correlation(first, second)), 0.5) << stem;
+        EXPECT_LT(std::abs(correlation(second, third)), 0.5) << stem;
+    }
+}
+
 TEST(VoiceSounds, NoisesFadeInAndOut) {
     for (const char* stem : {"s", "sh", "f", "h"}) {
         const std::vector<double> s = sound(stem);

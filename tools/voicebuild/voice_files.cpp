@@ -294,8 +294,9 @@ bool make_extensions(Voice& voice, const std::map<std::string, int>& codes, std:
                           std::to_string(codes.at(name));
         for (std::size_t level = 0; level < levels.periods.size(); ++level) {
             const std::string variant = std::string(name) + "_p" + std::to_string(level);
-            row += " " + std::to_string(static_cast<int>(level) == levels.base_level ? codes.at(name)
-                                                                         : codes.at(variant));
+            row += " " + std::to_string(static_cast<int>(level) == levels.base_level
+                                            ? codes.at(name)
+                                            : codes.at(variant));
         }
         voice.intonation += row + "\n";
     }
@@ -364,7 +365,8 @@ std::string sound_list() {
     for (std::size_t i = 0; i < all_params.size(); ++i) {
         out += std::to_string(i) + " " + sound_path(all_params[i]);
         if (all_params[i].kind == Kind::T) {
-            out += " T " + std::to_string(all_params[i].repeats) + " " + format_step(all_params[i].step);
+            out += " T " + std::to_string(all_params[i].repeats) + " " +
+                   format_step(all_params[i].step);
         } else {
             out += " N";
         }
@@ -522,6 +524,5 @@ bool build_voice(const std::string& folder, std::string& error) {
     std::map<char32_t, std::vector<int>> phonemes;
     return make_sounds(voice, sound_codes, error) && phoneme_codes(sound_codes, phonemes, error) &&
            make_units(voice, phonemes, error) && make_rules(voice, error) &&
-           make_extensions(voice, sound_codes, error) &&
-           write_voice(voice, folder, error);
+           make_extensions(voice, sound_codes, error) && write_voice(voice, folder, error);
 }

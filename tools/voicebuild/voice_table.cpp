@@ -74,6 +74,30 @@ constexpr SoundSpec vowel_i{.name = "i", .kind = K::T, .make = M::voiced, .level
     .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5, f6}},
     .repeats = 6, .step = 0.25};
 
+// The voiced fricatives, each spoken as three of its periods (see sounds below).
+constexpr SoundSpec fricative_v{.name = "v", .kind = K::T, .make = M::voiced_fricative,
+    .level_db = -10,
+    .formants = {{{300, 80}, {1300, 150}, {2300, 250}, f4, f5, f6}},
+     .noise = {{{1500, 2500, -3}, {4500, 4000, 0}, {}}}, .noise_db = -14, .tilt = 0.3, .repeats = 1,
+     .step = 1.0};
+constexpr SoundSpec fricative_z{.name = "z", .kind = K::T, .make = M::voiced_fricative,
+    .level_db = -9,
+    .formants = {{{260, 80}, {1600, 200}, {2500, 300}, f4, f5, f6}},
+     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 1,
+     .step = 1.0};
+constexpr SoundSpec fricative_zh{.name = "zh", .kind = K::T, .make = M::voiced_fricative,
+    .level_db = -9,
+    .formants = {{{280, 80}, {1700, 200}, {2400, 300}, f4, f5, f6}},
+     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 1,
+     .step = 1.0};
+
+// The same sound with another noise (the noise is seeded by the name).
+constexpr SoundSpec fresh_noise(const SoundSpec& sound, const char* name) {
+    SoundSpec s = sound;
+    s.name = name;
+    return s;
+}
+
 constexpr SoundSpec sounds[] = {
     // Silences. "space" is the pause a kept space makes; "sil" fades the sound before it out
     // (the cross-fade into a silent period) ahead of every voiceless consonant and pause.
@@ -118,19 +142,12 @@ constexpr SoundSpec sounds[] = {
     {.name = "tap", .kind = K::N, .make = M::tap, .level_db = -18,
     .formants = {{{250, 120}, {1200, 300}, {}, {}, {}}}, .tilt = 0.6, .duration_ms = 18},
 
-    // Voiced fricatives: voicing with the frication baked into the period.
-    {.name = "v", .kind = K::T, .make = M::voiced_fricative, .level_db = -10,
-    .formants = {{{300, 80}, {1300, 150}, {2300, 250}, f4, f5, f6}},
-     .noise = {{{1500, 2500, -3}, {4500, 4000, 0}, {}}}, .noise_db = -14, .tilt = 0.3, .repeats = 5,
-     .step = 0.45},
-    {.name = "z", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
-    .formants = {{{260, 80}, {1600, 200}, {2500, 300}, f4, f5, f6}},
-     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 5,
-     .step = 0.45},
-    {.name = "zh", .kind = K::T, .make = M::voiced_fricative, .level_db = -9,
-    .formants = {{{280, 80}, {1700, 200}, {2400, 300}, f4, f5, f6}},
-     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 5,
-     .step = 0.45},
+    // Voiced fricatives: voicing with the frication baked into the period. Each is spoken as
+    // three periods with noises of their own, so that the frication does not repeat with every
+    // period (which striped its spectrum with the harmonics of the voice).
+    fricative_v, fresh_noise(fricative_v, "v_2"), fresh_noise(fricative_v, "v_3"),
+    fricative_z, fresh_noise(fricative_z, "z_2"), fresh_noise(fricative_z, "z_3"),
+    fricative_zh, fresh_noise(fricative_zh, "zh_2"), fresh_noise(fricative_zh, "zh_3"),
     // The voice bar of б, д, г (and дж, дз) during their closure.
     {.name = "vb", .kind = K::T, .make = M::voiced, .level_db = -12,
     .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 4, .step = 0.4},
@@ -196,8 +213,9 @@ constexpr Phoneme phonemes[] = {
     {"м", "m"}, {"н", "n"}, {"ŋ", "ng"}, {"л", "l"}, {"ľ", "l_front"}, {"й", "j"}, {"ј", "jg"},
     {"р", "tap r"},
     // Fricatives and affricates.
-    {"в", "v"}, {"з", "z"}, {"ж", "zh"}, {"ф", "sil f"}, {"с", "sil s"}, {"ш", "sil sh"},
-    {"х", "sil h"}, {"ц", "sil ts"}, {"ч", "sil ch"}, {"џ", "vb d zh"}, {"ѕ", "vb d z"},
+    {"в", "v v_2 v_3"}, {"з", "z z_2 z_3"}, {"ж", "zh zh_2 zh_3"}, {"ф", "sil f"},
+    {"с", "sil s"}, {"ш", "sil sh"}, {"х", "sil h"}, {"ц", "sil ts"}, {"ч", "sil ch"},
+    {"џ", "vb d zh zh_2 zh_3"}, {"ѕ", "vb d z z_2 z_3"},
     // Stops; ќ is к made further forward.
     {"п", "sil p"}, {"т", "sil t"}, {"к", "sil k"}, {"ќ", "sil k_front"}, {"б", "vb b"},
     {"д", "vb d"}, {"г", "vb g"},
@@ -402,12 +420,13 @@ std::span<const SoundSpec> voice_sounds() {
                     continue;
                 }
                 SoundSpec variant = base;
-                variant.name = names.emplace_back(std::string(name) + "_p" + std::to_string(level))
-                                   .c_str();
+                variant.name =
+                    names.emplace_back(std::string(name) + "_p" + std::to_string(level)).c_str();
                 variant.period = pitch_periods[level];
                 const int base_period = pitch_periods[pitch_levels.base_level];
                 variant.repeats =
-                    std::max(1, static_cast<int>(std::lround(static_cast<double>(base.repeats) * base_period / variant.period)));
+                    std::max(1, static_cast<int>(std::lround(static_cast<double>(base.repeats) *
+                                                             base_period / variant.period)));
                 list.push_back(variant);
             }
         }
