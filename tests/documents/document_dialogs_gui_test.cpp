@@ -31,7 +31,7 @@
 #include "shell/editor_state.h"
 #include "shell/startup.h"
 #include "tests/documents/modal_script.h"
-#include "tests/documents/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ TEST_F(DocumentDialogs, FailuresShowTheirBoxesAndChangeNothing) {
     std::string big = folder.write("big.txt", "");
     std::filesystem::resize_file(big, 10'500'000);
     // A path the current path cannot hold, in a folder that exists.
-    std::string deep = folder.root;
+    std::string deep = folder.root();
     while (deep.size() < 250) {
         deep += "/" + std::string(40, 'd');
     }
@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // also when the tests are only listed
     // The file dialog keeps its history in the user's settings; not the real user's here.
     TempFolder settings;
-    ::setenv("XDG_CONFIG_HOME", settings.root.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", settings.root().c_str(), 1);
     start_platform(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,7 +8,7 @@
 
 #include "documents/document_commands.h"
 #include "tests/documents/fake_editor.h"
-#include "tests/documents/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 class DocumentTest : public testing::Test {
 protected:

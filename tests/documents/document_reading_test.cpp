@@ -8,8 +8,8 @@
 #include "documents/mik_conversion.h"
 #include "documents/text_mode_reading.h"
 #include "platform/cp1251.h"
-#include "tests/documents/temp_folder.h"
 #include "tests/documents/unprivileged.h"
+#include "tests/support/temp_folder.h"
 
 TEST(MikConversion, RaisesOnlyTheBytesFrom80ToBF) {
     for (int b = 0; b < 256; ++b) {
@@ -95,7 +95,7 @@ TEST(DocumentReading, RefusesWhatCannotOrMayNotBeRead) {
     std::filesystem::resize_file(folder.write("fits.txt", ""), kMaxDocumentBytes - 1);
     std::string sub = folder.path("sub");
     ::mkdir(sub.c_str(), 0755);
-    std::string long_path = folder.root + "/" + std::string(kMaxPathBytes, 'x');
+    std::string long_path = folder.root() + "/" + std::string(kMaxPathBytes, 'x');
     long_path.resize(kMaxPathBytes + 1);
     struct Case {
         std::string path;
@@ -122,7 +122,7 @@ TEST(DocumentReading, AFileWithoutReadPermission) {
     TempFolder folder;
     std::string secret = folder.write("secret.txt", "secret");
     ::chmod(secret.c_str(), 0);
-    ::chmod(folder.root.c_str(), 0755);
+    ::chmod(folder.root().c_str(), 0755);
     EXPECT_EQ(as_unprivileged([&] {
                   return read_document_file(secret, kTextCodeCp1251).result ==
                              DocumentReadResult::unreadable &&
@@ -135,7 +135,7 @@ TEST(DocumentReading, AFileWithoutReadPermission) {
 TEST(DocumentReading, NamesAreWindows1251AndFilesUtf8) {
     TempFolder folder;
     folder.write("свитък.txt", "text");
-    std::string path = folder.root + "/" + utf8_to_cp1251("свитък.txt");
+    std::string path = folder.root() + "/" + utf8_to_cp1251("свитък.txt");
     DocumentRead got = read_document_file(path, kTextCodeCp1251);
     EXPECT_EQ(got.result, DocumentReadResult::read);
     EXPECT_EQ(got.text, "text");

@@ -125,7 +125,7 @@ TEST_F(DocumentSaving, AFailedSaveLeavesTheOldFileAndEveryStateAsTheyWere) {
             c.how == save ? save_document(session) : save_as_document(session);
         }
         EXPECT_TRUE(read_file(path) == old_text) << c.fault;
-        EXPECT_EQ(count_entries(folder.root), 2) << c.fault;
+        EXPECT_EQ(count_entries(folder.root()), 2) << c.fault;
         EXPECT_STREQ(document.current_path, path.c_str());
         EXPECT_EQ(window.title_text, title);
         EXPECT_EQ(session.recent.recent_next, 0);

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "documents/recovery_session.h"
-#include "tests/documents/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/documents/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 TEST(RecoveryWriter, TheLatestRequestWinsAndStoppingCarriesItOut) {
     TempFolder folder;

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "platform/cp1251.h"
-#include "tests/documents/temp_folder.h"
 #include "tests/documents/unprivileged.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(ReplacementFile, WritesEveryChunkAndLeavesNoTemporary) {
         EXPECT_TRUE(write_in_chunks(folder.path(c.name), text, c.chunk)) << c.name;
         EXPECT_TRUE(read_file(folder.path(c.name)) == text) << c.name;
     }
-    EXPECT_EQ(count_entries(folder.root), 4);
+    EXPECT_EQ(count_entries(folder.root()), 4);
     std::string big(5 << 19, '\xE0');
     for (std::size_t chunk : {static_cast<std::size_t>(4096), static_cast<std::size_t>(3 << 19)}) {
         EXPECT_TRUE(write_in_chunks(folder.path("big.txt"), big, chunk));
@@ -101,7 +101,7 @@ TEST(ReplacementFile, ANameThatFillsTheFolderEntryIsSavedToo) {
     ASSERT_LE(path.size(), 254u);
     ASSERT_TRUE(write_in_chunks(path, "new", 16));
     EXPECT_EQ(read_file(old), "new");
-    EXPECT_EQ(count_entries(folder.root), 1);
+    EXPECT_EQ(count_entries(folder.root()), 1);
 }
 
 TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
@@ -130,7 +130,7 @@ TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
     write_file(inside, old_text);
     ::chmod(inside.c_str(), 0666);
     ::chmod(locked.c_str(), 0555);
-    ::chmod(folder.root.c_str(), 0755);
+    ::chmod(folder.root().c_str(), 0755);
     EXPECT_EQ(as_unprivileged([&] { return write_in_chunks(inside, new_text, 4096); }), false);
     EXPECT_TRUE(read_file(inside) == old_text) << "inside";
     EXPECT_EQ(count_entries(locked), 1);
@@ -138,7 +138,7 @@ TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
     // A file its owner made read-only is not replaced behind its back.
     std::string readonly = folder.write("readonly.txt", old_text);
     ::chmod(readonly.c_str(), 0444);
-    ::chmod(folder.root.c_str(), 0777);
+    ::chmod(folder.root().c_str(), 0777);
     EXPECT_EQ(as_unprivileged([&] { return write_in_chunks(readonly, new_text, 4096); }), false);
     EXPECT_TRUE(read_file(readonly) == old_text) << "readonly";
 
@@ -153,7 +153,7 @@ TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
     write_replacement_chunk(file, "x", 1);
     abandon_replacement(file);
     EXPECT_TRUE(read_file(halfway) == old_text) << "halfway";
-    EXPECT_EQ(count_entries(folder.root), 4);
+    EXPECT_EQ(count_entries(folder.root()), 4);
     std::string big(5 << 19, '\xE0');
     for (std::size_t chunk : {static_cast<std::size_t>(4096), static_cast<std::size_t>(3 << 19)}) {
         EXPECT_TRUE(write_in_chunks(folder.path("big.txt"), big, chunk));
@@ -193,7 +193,7 @@ TEST(ReplacementFile, AHardLinkedFileIsWrittenInPlaceAndKeepsItsLinks) {
     EXPECT_EQ(read_file(other), "the new, longer text");
     ASSERT_TRUE(write_in_chunks(doc, "short", 4));
     EXPECT_EQ(read_file(other), "short") << "the old tail is cut";
-    EXPECT_EQ(count_entries(folder.root), 2) << "the backup is gone after success";
+    EXPECT_EQ(count_entries(folder.root()), 2) << "the backup is gone after success";
 
     // A write that fails half-way puts the old contents back from the backup.
     const std::string old_text(30000, 'o');
@@ -209,7 +209,7 @@ TEST(ReplacementFile, AHardLinkedFileIsWrittenInPlaceAndKeepsItsLinks) {
     EXPECT_FALSE(written);
     EXPECT_TRUE(read_file(other) == old_text);
     EXPECT_EQ(links_of(doc), 2u);
-    EXPECT_EQ(count_entries(folder.root), 2);
+    EXPECT_EQ(count_entries(folder.root()), 2);
 }
 
 TEST(ReplacementFile, LeftoversOfAnInterruptedSaveGoWithTheNextSave) {
@@ -226,7 +226,7 @@ TEST(ReplacementFile, LeftoversOfAnInterruptedSaveGoWithTheNextSave) {
 
     ASSERT_TRUE(write_in_chunks(doc, "new", 16));
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.root)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.root())) {
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());

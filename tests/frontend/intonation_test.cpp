@@ -11,7 +11,7 @@
 #include "frontend/speak_utterance.h"
 #include "frontend/unit_table.h"
 #include "platform/cp1251.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "fixture_voice.h"
 #include "platform/cp1251.h"
 #include "platform/wav_header.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +71,7 @@ protected:
     }
 
     TempFolder scratch;
-    TempFolder voice{"_voice"};
+    TempFolder voice;
 };
 
 // Two utterances at utterance length 5: "аааааа" and ",бв".

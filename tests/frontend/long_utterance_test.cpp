@@ -13,7 +13,7 @@
 #include "frontend/text_buffer.h"
 #include "frontend/unit_table.h"
 #include "platform/cp1251.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

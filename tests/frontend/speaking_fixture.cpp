@@ -10,19 +10,6 @@
 #include "frontend/unit_table.h"
 #include "platform/wav_header.h"
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kivo_speaking_XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "cannot make a temporary folder";
-    }
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
     const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
     std::uint8_t header[wav_header_size] = {

@@ -13,18 +13,7 @@
 
 #include "engine/speech_engine.h"
 #include "platform/sound_output.h"
-
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+#include "tests/support/temp_folder.h"
 
 void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples);
 

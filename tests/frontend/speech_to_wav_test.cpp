@@ -52,7 +52,7 @@ protected:
     }
 
     TempFolder scratch;
-    TempFolder voice{"_voice"};
+    TempFolder voice;
 };
 
 TEST_F(SpeechToWavTest, SeveralEnginesWriteTheBytesOfOne) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "documents/recovery_file.h"
-#include "tests/documents/temp_folder.h"
 #include "tests/shell/editor_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST(EditorRestart, ClosingKeepsTheTextAndTheNextStartShowsItUntilSaved) {
     std::string doc = folder.write("doc.mik", "\x80\x81\r\n\xA0\xA1\r\n");
     remember_document(folder, doc, 128);
     {
-        EditorChild editor(folder.root);
+        EditorChild editor(folder.root());
         ASSERT_TRUE(editor.ready());
         ASSERT_TRUE(editor.send("command 205"));
         EXPECT_EQ(editor.report()["title"], base_title + " [" + doc + "]");
@@ -92,7 +92,7 @@ TEST(EditorRestart, ClosingKeepsTheTextAndTheNextStartShowsItUntilSaved) {
     EXPECT_EQ(record->caret, 3);
     EXPECT_EQ(record->text, "ok \xC0\xC1\n\xE0\xE1\n");
     {
-        EditorChild editor(folder.root);
+        EditorChild editor(folder.root());
         ASSERT_TRUE(editor.ready());
         std::map<std::string, std::string> shown = editor.report();
         EXPECT_EQ(shown["title"], "*" + base_title + " [" + doc + "]");
@@ -113,24 +113,24 @@ TEST(EditorRestart, ClosingKeepsTheTextAndTheNextStartShowsItUntilSaved) {
 
 TEST(EditorRestart, AfterAKillTheLastRefreshComesBackToOneEditorOnly) {
     TempFolder folder;
-    EditorChild first(folder.root);
+    EditorChild first(folder.root());
     ASSERT_TRUE(first.ready());
     ASSERT_TRUE(first.send("type kept"));
     ASSERT_TRUE(wait_for_recovery(folder, "kept"));
 
-    EditorChild second(folder.root);
+    EditorChild second(folder.root());
     ASSERT_TRUE(second.ready());
     EXPECT_EQ(second.report()["length"], "0") << "the first editor still runs";
     ASSERT_TRUE(second.send("type its own"));
     ASSERT_TRUE(wait_for_recovery(folder, "its own"));
 
     first.kill(SIGKILL);
-    EditorChild third(folder.root);
+    EditorChild third(folder.root());
     ASSERT_TRUE(third.ready());
     std::map<std::string, std::string> shown = third.report();
     EXPECT_EQ(shown["text"], "kept");
     EXPECT_EQ(shown["title"], "*" + base_title);
-    EditorChild fourth(folder.root);
+    EditorChild fourth(folder.root());
     ASSERT_TRUE(fourth.ready());
     EXPECT_EQ(fourth.report()["length"], "0") << "the third has taken it over";
 
@@ -156,7 +156,7 @@ TEST(EditorRestart, AKillDuringTheRefreshLeavesThePreviousRecoveryReadable) {
     }
     std::string doc = folder.write("big.txt", big);
     remember_document(folder, doc, 1251);
-    EditorChild editor(folder.root);
+    EditorChild editor(folder.root());
     ASSERT_TRUE(editor.ready());
     ASSERT_TRUE(editor.send("command 205"));
     ASSERT_TRUE(editor.send("type a"));
@@ -172,7 +172,7 @@ TEST(EditorRestart, AKillDuringTheRefreshLeavesThePreviousRecoveryReadable) {
     std::optional<RecoveryRecord> left = read_recovery_file(recovery);
     ASSERT_TRUE(left) << "the recovery is whole, whichever refresh it holds";
     EXPECT_TRUE(left->text == "a" + big || left->text == "ba" + big);
-    EditorChild next(folder.root);
+    EditorChild next(folder.root());
     ASSERT_TRUE(next.ready());
     std::map<std::string, std::string> shown = next.report();
     // The editor counts a CR LF as one character.

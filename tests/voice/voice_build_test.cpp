@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/temp_folder.h"
 #include "tools/voicebuild/voice_files.h"
 
 namespace fs = std::filesystem;
@@ -30,27 +31,15 @@ std::set<fs::path> files_under(const fs::path& root) {
     return files;
 }
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kivo-voice-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 TEST(VoiceBuild, RegenerationReproducesTheCommittedVoiceByteForByte) {
     TempFolder temp;
     std::string error;
-    ASSERT_TRUE(build_voice(temp.path.string(), error)) << error;
+    ASSERT_TRUE(build_voice(temp.path().string(), error)) << error;
 
     const fs::path committed = KIVO_SOURCE_VOICE_DIR;
-    const std::set<fs::path> generated = files_under(temp.path);
+    const std::set<fs::path> generated = files_under(temp.path());
     for (const fs::path& file : generated) {
-        EXPECT_TRUE(contents(temp.path / file) == contents(committed / file))
+        EXPECT_TRUE(contents(temp.path() / file) == contents(committed / file))
             << file << " differs from the committed voice: run make voice";
     }
     // The help documents share the folder; the voice's own files are its tables and sounds.
@@ -64,23 +53,23 @@ TEST(VoiceBuild, RegenerationReproducesTheCommittedVoiceByteForByte) {
 
 TEST(VoiceBuild, ARebuildRemovesSoundsNoLongerInTheVoiceAndKeepsOtherFiles) {
     TempFolder temp;
-    fs::create_directories(temp.path / "zvuci");
-    std::ofstream(temp.path / "zvuci" / "old.wav") << "x";
-    std::ofstream(temp.path / "zvuci" / "notes.txt") << "x";
-    std::ofstream(temp.path / "README.md") << "x";
+    fs::create_directories(temp.path() / "zvuci");
+    std::ofstream(temp.path() / "zvuci" / "old.wav") << "x";
+    std::ofstream(temp.path() / "zvuci" / "notes.txt") << "x";
+    std::ofstream(temp.path() / "README.md") << "x";
     std::string error;
-    ASSERT_TRUE(build_voice(temp.path.string(), error)) << error;
-    EXPECT_FALSE(fs::exists(temp.path / "zvuci" / "old.wav"));
-    EXPECT_TRUE(fs::exists(temp.path / "zvuci" / "notes.txt"));
-    EXPECT_TRUE(fs::exists(temp.path / "README.md"));
-    EXPECT_TRUE(fs::exists(temp.path / "zvuci" / "a.wav"));
+    ASSERT_TRUE(build_voice(temp.path().string(), error)) << error;
+    EXPECT_FALSE(fs::exists(temp.path() / "zvuci" / "old.wav"));
+    EXPECT_TRUE(fs::exists(temp.path() / "zvuci" / "notes.txt"));
+    EXPECT_TRUE(fs::exists(temp.path() / "README.md"));
+    EXPECT_TRUE(fs::exists(temp.path() / "zvuci" / "a.wav"));
 }
 
 TEST(VoiceBuild, AnUnwritableFolderIsReported) {
     TempFolder temp;
-    std::ofstream(temp.path / "file") << "x";
+    std::ofstream(temp.path() / "file") << "x";
     std::string error;
-    EXPECT_FALSE(build_voice((temp.path / "file" / "voice").string(), error));
+    EXPECT_FALSE(build_voice((temp.path() / "file" / "voice").string(), error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -21,23 +21,12 @@
 #include "frontend/voice_loader.h"
 #include "platform/cp1251.h"
 #include "platform/sound_output.h"
+#include "tests/support/temp_folder.h"
 #include "tests/voice/sound_analysis.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kivo-prosody-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 class Prosody : public ::testing::Test {
 protected:
@@ -51,7 +40,7 @@ protected:
 
     std::vector<double> rendered(const std::string& utf8) {
         TempFolder folder;
-        const std::string out = (folder.path / "out.wav").string();
+        const std::string out = (folder.path() / "out.wav").string();
         engine_->play = 0;
         engine_->write_wav = 1;
         std::snprintf(engine_->output_path, sizeof engine_->output_path, "%s", out.c_str());

@@ -1,26 +1,32 @@
-#include "tests/documents/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kivo-doc-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        throw std::runtime_error("mkdtemp");
+    std::string pattern = (std::filesystem::temp_directory_path() / "kivo-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
     }
-    root = pattern;
+    root_ = pattern;
+    path_ = pattern;
+    // As an ordinary new folder: tests that run a program as another user let it read here.
+    std::filesystem::permissions(
+        path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                   std::filesystem::perms::others_exec);
 }
 
 TempFolder::~TempFolder() {
+    // A test may have taken the owner's rights away to provoke a failure.
     std::error_code ignored;
-    std::filesystem::permissions(root, std::filesystem::perms::owner_all,
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(root, ignored);
+    std::filesystem::remove_all(path_, ignored);
 }
 
 std::string TempFolder::write(std::string_view name, std::string_view bytes) const {
