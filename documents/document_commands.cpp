@@ -25,6 +25,12 @@ bool show_document_read(DocumentSession& session, const std::string& path, const
     if (read.result != DocumentReadResult::read) {
         return false;
     }
+    document.shown_in_part = read.cut_at_zero;
+    if (read.cut_at_zero) {
+        show_message_box(session.main_window,
+                         "Файлът съдържа нулев байт: текстът след него не е показан."_cp1251,
+                         "Внимание!"_cp1251);
+    }
     if (code == kTextCodeMik) {
         set_editor_text(session, nullptr);
         bool accepted = set_editor_text(session, read.text.c_str());
@@ -74,6 +80,7 @@ bool save_document_to(DocumentSession& session, const char* path) {
     set_current_path(session.document, name);
     set_document_title(session, name.c_str());
     edit->set_modified(false);
+    session.document.shown_in_part = false;
     return true;
 }
 
@@ -108,6 +115,7 @@ bool run_document_dialog(DocumentSession& session, FileDialogMode mode) {
 
 void new_document(DocumentSession& session) {
     session.document.opened = !set_editor_text(session, nullptr);
+    session.document.shown_in_part = false;
     set_document_title(session, "Безимен"_cp1251);
 }
 
@@ -116,17 +124,43 @@ void open_document_command(DocumentSession& session, TextCode code) {
     run_document_dialog(session, FileDialogMode::open);
 }
 
+// Why a document cannot be read again, in the words of the reload's box.
+const char* reload_failure(DocumentReadResult result) {
+    switch (result) {
+        case DocumentReadResult::no_file:
+            return "Файлът вече го няма."_cp1251;
+        case DocumentReadResult::refused:
+            return "Файлът е твърде голям (над 10 500 000 знака) или е празен MIK файл."_cp1251;
+        default:
+            return "Файлът не може да бъде прочетен."_cp1251;
+    }
+}
+
 void reload_document(DocumentSession& session) {
-    if (session.document.opened) {
-        open_document(session, session.document.current_path);
+    if (!session.document.opened) {
+        show_message_box(nullptr, "Не е отварян свитък!"_cp1251, "Как да презаредя?!"_cp1251);
         return;
     }
-    show_message_box(nullptr, "Не е отварян свитък!"_cp1251, "Как да презаредя?!"_cp1251);
+    const std::string name = session.document.current_path;
+    const TextCode code =
+        session.document.text_code == kTextCodeMik ? kTextCodeMik : kTextCodeCp1251;
+    const DocumentRead read = read_document_file(name, code);
+    if (!show_document_read(session, name, read, code)) {
+        show_message_box(session.main_window, reload_failure(read.result),
+                         "Как да презаредя?!"_cp1251);
+    }
 }
 
 void save_document(DocumentSession& session) {
     if (!session.document.opened) {
         run_document_dialog(session, FileDialogMode::save_as);
+        return;
+    }
+    if (session.document.shown_in_part &&
+        ask_question(session.main_window,
+                     "Файлът съдържа текст след нулев байт, който не е показан. Записът ще го "
+                     "замени с показания текст. Да запиша ли?"_cp1251,
+                     "Запис"_cp1251) != QuestionAnswer::yes) {
         return;
     }
     // Unlike a silent failure, the box keeps the user from closing the editor believing the

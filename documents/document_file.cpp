@@ -15,12 +15,24 @@
 
 namespace {
 
-void cut_at_zero_byte(std::string& text) {
+// True when something was cut.
+bool cut_at_zero_byte(std::string& text) {
     std::size_t zero = text.find('\0');
     if (zero != std::string::npos) {
         text.resize(zero);
+        return true;
     }
+    return false;
 }
+
+// Characters of UTF-8 text: every byte that does not continue a sequence.
+std::uint64_t utf8_characters(std::string_view text) {
+    return static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }));
+}
+
+constexpr std::uint64_t kMaxUtf8DocumentBytes = 4 * kMaxDocumentBytes + 3;  // and a mark
 
 }  // namespace
 
@@ -52,14 +64,15 @@ DocumentRead read_document_file(std::string_view path, TextCode code) {
         out.result = DocumentReadResult::no_file;
         return out;
     }
-    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= kMaxDocumentBytes) {
+    bool mik = code == kTextCodeMik;
+    const std::uint64_t limit = mik ? kMaxDocumentBytes : kMaxUtf8DocumentBytes;
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit) {
         return out;
     }
-    bool mik = code == kTextCodeMik;
     if (mik && info.st_size == 0) {
         return out;
     }
-    if (!read_regular_file(name, kMaxDocumentBytes, out.text)) {
+    if (!read_regular_file(name, limit + 1, out.text)) {
         out.text.clear();
         out.result = mik ? DocumentReadResult::refused : DocumentReadResult::unreadable;
         return out;
@@ -76,7 +89,14 @@ DocumentRead read_document_file(std::string_view path, TextCode code) {
             out.text.erase(0, utf8_byte_order_mark.size());
         }
     }
-    cut_at_zero_byte(out.text);
+    // The whole file counts, also what a zero byte hides: saving keeps only what is shown.
+    const std::uint64_t characters =
+        out.code == kTextCodeUtf8 ? utf8_characters(out.text) : out.text.size();
+    if (characters > kMaxDocumentBytes) {
+        out.text.clear();
+        return out;  // refused: more than the editor could hold
+    }
+    out.cut_at_zero = cut_at_zero_byte(out.text);
     out.result = DocumentReadResult::read;
     return out;
 }

@@ -9,7 +9,10 @@
 
 #include "documents/document_state.h"
 
-// The edit control holds at most 10,499,999 bytes; larger files are refused before reading.
+// The most characters a document may have: the edit control's limit, so that whatever the
+// editor can hold and save it can open again. A Windows-1251 or MIK file holds one byte a
+// character and is refused above it; a UTF-8 file may take up to four bytes a character and
+// is refused when it holds more characters.
 constexpr std::uint64_t kMaxDocumentBytes = 10'500'000;
 
 enum class DocumentReadResult {
@@ -26,6 +29,7 @@ struct DocumentRead {
     std::string text;
     TextCode code = kTextCodeCp1251;  // how the text was read
     bool byte_order_mark = false;     // the UTF-8 file started with one
+    bool cut_at_zero = false;         // the file goes on after a zero byte the text stops at
 };
 
 // path is a Windows-1251 byte string. MIK reads as MIK; any other code looks for UTF-8 first.

@@ -19,6 +19,9 @@ struct DocumentState {
     char current_path[kMaxPathBytes + 1] = "\xEF\xF0\xE0\xE7\xE5\xED";
     bool opened = false;
     TextCode text_code = 0;
+    // The file goes on after a zero byte where the shown text stops: saving over it in place
+    // would lose that rest, so Save asks first.
+    bool shown_in_part = false;
 };
 
 void reset_document_state(DocumentState& state);

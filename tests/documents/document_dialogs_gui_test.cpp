@@ -222,7 +222,7 @@ TEST_F(DocumentDialogs, FailuresShowTheirBoxesAndChangeNothing) {
     std::string doc = folder.write("doc.txt", "doc");
     ASSERT_TRUE(ModalScript().choose_file(doc, 0).run([] { choose(command_id::open); }));
     std::string big = folder.write("big.txt", "");
-    std::filesystem::resize_file(big, 10'500'000);
+    std::filesystem::resize_file(big, 10'500'001);
     // A path the current path cannot hold, in a folder that exists.
     std::string deep = folder.root();
     while (deep.size() < 250) {

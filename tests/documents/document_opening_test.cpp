@@ -41,7 +41,7 @@ protected:
 
 TEST_F(DocumentOpening, EachOutcomeChangesTheStateItsOwnWay) {
     std::string big = folder.write("big.txt", "");
-    std::filesystem::resize_file(big, kMaxDocumentBytes);
+    std::filesystem::resize_file(big, kMaxDocumentBytes + 1);
     std::filesystem::create_directory(folder.path("dir.txt"));
     std::string long_path = "/" + std::string(kMaxPathBytes, 'p');
     enum Change { nothing, cleared_opened, opened_file };

@@ -90,9 +90,22 @@ TEST(DocumentReading, ReadsEachCodeAsItsFilesWereWritten) {
 TEST(DocumentReading, RefusesWhatCannotOrMayNotBeRead) {
     TempFolder folder;
     std::string big = folder.path("big.txt");
-    std::filesystem::resize_file(folder.write("big.txt", ""), kMaxDocumentBytes);
+    // As many characters as the editor holds open; one more is refused.
+    std::filesystem::resize_file(folder.write("big.txt", ""), kMaxDocumentBytes + 1);
     std::string just_fits = folder.path("fits.txt");
-    std::filesystem::resize_file(folder.write("fits.txt", ""), kMaxDocumentBytes - 1);
+    std::filesystem::resize_file(folder.write("fits.txt", ""), kMaxDocumentBytes);
+    // In UTF-8 the limit counts characters, not bytes: Cyrillic takes two bytes each.
+    std::string cyrillic_fits = folder.write("cyrillic fits.txt", "");
+    std::string cyrillic_big = folder.write("cyrillic big.txt", "");
+    {
+        std::string text;
+        text.reserve(2 * kMaxDocumentBytes + 2);
+        for (std::uint64_t i = 0; i < kMaxDocumentBytes; ++i) {
+            text += "ж";
+        }
+        folder.write("cyrillic fits.txt", text);
+        folder.write("cyrillic big.txt", text + "ж");
+    }
     std::string sub = folder.path("sub");
     ::mkdir(sub.c_str(), 0755);
     std::string long_path = folder.root() + "/" + std::string(kMaxPathBytes, 'x');
@@ -108,6 +121,8 @@ TEST(DocumentReading, RefusesWhatCannotOrMayNotBeRead) {
         {big, kTextCodeCp1251, DocumentReadResult::refused},
         {big, kTextCodeMik, DocumentReadResult::refused},
         {just_fits, kTextCodeCp1251, DocumentReadResult::read},
+        {cyrillic_fits, kTextCodeCp1251, DocumentReadResult::read},
+        {cyrillic_big, kTextCodeCp1251, DocumentReadResult::refused},
         {sub, kTextCodeCp1251, DocumentReadResult::unreadable},
         {sub, kTextCodeMik, DocumentReadResult::refused},
         {long_path, kTextCodeCp1251, DocumentReadResult::refused},

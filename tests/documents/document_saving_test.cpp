@@ -6,6 +6,7 @@
 #include <string>
 
 #include "documents/document_commands.h"
+#include "documents/document_file.h"
 #include "documents/recent_list.h"
 #include "platform/cp1251_literal.h"
 #include "tests/documents/document_fixture.h"
@@ -138,7 +139,7 @@ TEST_F(DocumentSaving, AFailedSaveLeavesTheOldFileAndEveryStateAsTheyWere) {
 
 TEST_F(DocumentSaving, TheOpenDialogFollowsUpItsChoice) {
     std::string good = folder.write("good.txt", "good");
-    std::filesystem::resize_file(folder.write("big.txt", ""), 10'500'000);
+    std::filesystem::resize_file(folder.write("big.txt", ""), 10'500'001);
     struct Case {
         std::string path;
         std::int32_t filter;
@@ -167,4 +168,51 @@ TEST_F(DocumentSaving, TheOpenDialogFollowsUpItsChoice) {
     session.file_dialog.filter_index = 6;
     EXPECT_TRUE(run_document_dialog(session, FileDialogMode::save_as));
     EXPECT_EQ(session.file_dialog.filter_index, 6);
+}
+
+TEST_F(DocumentSaving, AZeroByteIsToldAtOpeningAndSaveAsksBeforeReplacingTheRest) {
+    const std::string bytes("shown\0the rest the editor does not show", 40);
+    const std::string path = folder.write("zero.txt", bytes);
+    ASSERT_TRUE(open_document(session, path.c_str()));
+    EXPECT_EQ(edit.text, "shown");
+    ASSERT_EQ(dialog_script.boxes.size(), 1u);
+    EXPECT_EQ(dialog_script.boxes[0].text,
+              "Файлът съдържа нулев байт: текстът след него не е показан.");
+
+    // "Отказ" and "Не" keep the file whole; "Да" saves what is shown.
+    for (QuestionAnswer answer : {QuestionAnswer::cancel, QuestionAnswer::no}) {
+        dialog_script.question_answers = {answer};
+        save_document(session);
+        EXPECT_EQ(read_file(path), bytes);
+    }
+    dialog_script.question_answers = {QuestionAnswer::yes};
+    save_document(session);
+    EXPECT_EQ(read_file(path), "shown");
+    EXPECT_EQ(dialog_script.questions.size(), 3u);
+    save_document(session);
+    EXPECT_EQ(dialog_script.questions.size(), 3u) << "nothing is hidden any more";
+
+    // Save as to another name replaces nothing hidden, so it does not ask.
+    folder.write("zero.txt", bytes);
+    ASSERT_TRUE(open_document(session, path.c_str()));
+    const std::string other = folder.path("other.txt");
+    answer_dialog(other);
+    save_as_document(session);
+    EXPECT_EQ(read_file(other), "shown");
+    EXPECT_EQ(dialog_script.questions.size(), 3u);
+}
+
+TEST_F(DocumentSaving, AReloadThatCannotReadTheFileSaysWhy) {
+    const std::string path = folder.write("doc.txt", "text");
+    ASSERT_TRUE(open_document(session, path.c_str()));
+    std::filesystem::resize_file(path, kMaxDocumentBytes + 1);
+    reload_document(session);
+    std::filesystem::remove(path);
+    reload_document(session);
+    ASSERT_EQ(dialog_script.boxes.size(), 2u);
+    EXPECT_EQ(dialog_script.boxes[0].text,
+              "Файлът е твърде голям (над 10 500 000 знака) или е празен MIK файл.");
+    EXPECT_EQ(dialog_script.boxes[1].text, "Файлът вече го няма.");
+    EXPECT_EQ(dialog_script.boxes[1].caption, "Как да презаредя?!");
+    EXPECT_EQ(edit.text, "text") << "the text on screen stays";
 }

@@ -83,6 +83,16 @@ void show_message_box(MainWindow* owner, const char* text, const char* caption) 
     dialog_script.boxes.push_back({owner, cp1251_to_utf8(text), cp1251_to_utf8(caption)});
 }
 
+QuestionAnswer ask_question(MainWindow* owner, const char* text, const char* caption) {
+    dialog_script.questions.push_back({owner, cp1251_to_utf8(text), cp1251_to_utf8(caption)});
+    if (dialog_script.question_answers.empty()) {
+        return QuestionAnswer::cancel;
+    }
+    QuestionAnswer answer = dialog_script.question_answers.front();
+    dialog_script.question_answers.pop_front();
+    return answer;
+}
+
 std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow*, FileDialogMode mode,
                                                          std::span<const FileFilter> filters,
                                                          std::int32_t filter_index) {

@@ -111,5 +111,7 @@ struct DialogScript {
     std::deque<std::optional<FileDialogChoice>> answers;
     std::vector<FileDialogCall> calls;
     std::vector<MessageBoxShown> boxes;
+    std::deque<QuestionAnswer> question_answers;  // what questions answer next (none: cancel)
+    std::vector<MessageBoxShown> questions;
 };
 extern DialogScript dialog_script;
