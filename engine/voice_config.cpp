@@ -88,6 +88,13 @@ DecimalText decimal_text(float value) {
     return out;
 }
 
+// The shortest text that reads back as value, with a decimal point under any locale.
+DecimalText shortest_text(float value) {
+    DecimalText out = {};
+    std::to_chars(out.text, out.text + sizeof out.text - 1, value);
+    return out;
+}
+
 void warn_replaced(const char* name, const char* value, const char* used) {
     std::fprintf(stderr, "%s: %s %s is out of range; %s is used\n", program_name, name, value,
                  used);
@@ -116,7 +123,7 @@ void hold_positive(const char* name, FloatSetting& setting, float low, float hig
     }
     const float held = std::isinf(value) ? high : std::clamp(value, low, high);
     if (held != value) {
-        warn_replaced(name, decimal_text(value).text, decimal_text(held).text);
+        warn_replaced(name, shortest_text(value).text, shortest_text(held).text);
         setting = held;
     }
 }
