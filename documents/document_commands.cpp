@@ -81,6 +81,7 @@ bool save_document_to(DocumentSession& session, const char* path) {
     set_document_title(session, name.c_str());
     edit->set_modified(false);
     session.document.shown_in_part = false;
+    ++session.saves;
     return true;
 }
 

@@ -26,6 +26,7 @@ struct DocumentSession {
     FileDialogMemory file_dialog;
     // The document path of the memory file: at most 50 characters and a zero byte.
     char last_document_path[256] = {};
+    int saves = 0;  // files written so far, so that the editor can tell a save succeeded
 };
 
 // Reads path by the current text code. True when the text was read; never shows a message.

@@ -11,22 +11,32 @@
 
 namespace {
 
+std::int64_t packed(std::string_view text, std::string_view utterance) {
+    const auto start = static_cast<std::uint32_t>(utterance.data() - text.data());
+    const auto end = static_cast<std::uint32_t>(start + utterance.size());
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(start) << 32 | end);
+}
+
 void run_speaking_thread(Speaking* state, SpeechEngine* engine) {
     UtteranceScan scan;
     scan.text = std::string_view(state->shared_text.c_str());  // up to its first NUL
     const SpeakingRequests requests{&state->stop_speaking, &state->skip_forward, &state->skip_back};
     std::string_view utterance;
     while (next_utterance(scan, engine->utterance_length, requests, utterance)) {
+        state->spoken = packed(scan.text, utterance);
         speak_utterance(*engine, utterance);
     }
+    state->spoken = Speaking::nothing_spoken;
     state->speaking_busy = 0;
     state->stop_speaking = 0;
     state->thread_ended = 1;
 }
 
-void start_speaking_thread(Speaking& state, SpeechEngine& engine, std::string text) {
+void start_speaking_thread(Speaking& state, SpeechEngine& engine, std::string text,
+                           TextOrigin origin) {
     state.speaking_busy = 1;
     state.shared_text = std::move(text);
+    state.origin = origin;
     state.stop_speaking = 0;
     state.thread_ended = 0;
     try {
@@ -43,17 +53,18 @@ bool speak_is_ignored(const Speaking& state) {
     return state.speak_pending || (state.thread.joinable() && state.speaking_busy != 0);
 }
 
-void speak_text(Speaking& state, SpeechEngine& engine, std::string text) {
+void speak_text(Speaking& state, SpeechEngine& engine, std::string text, TextOrigin origin) {
     if (speak_is_ignored(state)) {
         return;
     }
     if (state.thread.joinable()) {
         // Stopped, but still playing its last utterance: its stop request must stand.
         state.pending_text = std::move(text);
+        state.pending_origin = origin;
         state.speak_pending = true;
         return;
     }
-    start_speaking_thread(state, engine, std::move(text));
+    start_speaking_thread(state, engine, std::move(text), origin);
 }
 
 void stop_command(Speaking& state) {
@@ -90,7 +101,8 @@ void speaking_thread_ended(Speaking& state, SpeechEngine& engine) {
     }
     if (state.speak_pending) {
         state.speak_pending = false;
-        start_speaking_thread(state, engine, std::exchange(state.pending_text, {}));
+        start_speaking_thread(state, engine, std::exchange(state.pending_text, {}),
+                              state.pending_origin);
     }
 }
 
@@ -111,6 +123,17 @@ void end_speaking_at_once(Speaking& state, SoundOutput* output) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     state.thread.join();
+}
+
+std::optional<SpokenRange> spoken_range(const Speaking& state) {
+    const std::int64_t spoken = state.spoken;
+    if (spoken == Speaking::nothing_spoken) {
+        return std::nullopt;
+    }
+    const auto bits = static_cast<std::uint64_t>(spoken);
+    const auto start = static_cast<std::int32_t>(bits >> 32);
+    const auto end = static_cast<std::int32_t>(bits & 0xFFFF'FFFFu);
+    return SpokenRange{state.origin.position + start, state.origin.position + end};
 }
 
 bool speaking_thread_exists(const Speaking& state) {

@@ -72,6 +72,17 @@ public:
     virtual void set_selection(std::int32_t start, std::int32_t end) = 0;
     // From now on the selection stays visible while the control has no focus.
     virtual void keep_selection_visible() = 0;
+    // Where the caret stands: the end of the selection that moves.
+    virtual std::int32_t caret() const = 0;
+
+    // Marks [start, end) with a highlight that is not the selection, and scrolls it into view;
+    // the selection, the caret and typing are left as they are. An empty range removes it, and
+    // so does every edit of the text.
+    virtual void set_highlight(std::int32_t start, std::int32_t end) = 0;
+    // The highlighted range; empty when there is none.
+    virtual EditSelection highlight() const = 0;
+    // Grows with every edit of the text, set_text included.
+    virtual std::uint32_t edit_count() const = 0;
 
     virtual std::int32_t line_count() const = 0;
     // The line that holds a position (positions past the end give the last line).

@@ -70,9 +70,14 @@ public:
                                   const char* label) = 0;
     // Gives the item with command a new label; false when the menu has no such item.
     virtual bool set_menu_item_label(std::uint16_t command, const char* label) = 0;
+    // Shows or removes a check mark beside the item with command; false when the menu has no
+    // such item.
+    virtual bool set_menu_item_checked(std::uint16_t command, bool checked) = 0;
     // Ctrl plus key ('A'..'Z' or a digit of the main keyboard) sends command. Accelerators act
     // only while this window is active, so never while a modal dialog is open.
     virtual void add_accelerator(char key, std::uint16_t command) = 0;
+    // The same with Ctrl and Shift together.
+    virtual void add_shift_accelerator(char key, std::uint16_t command) = 0;
 
     // The large (32x32) and small (16x16) icons, as XPM images.
     virtual void set_icons(const char* const* large_xpm, const char* const* small_xpm) = 0;

@@ -24,3 +24,9 @@ const std::array<Accelerator, 18> accelerators = {{
     {'G', command_id::speak},
     {'H', command_id::stop_speaking},
 }};
+
+const std::array<Accelerator, 3> shift_accelerators = {{
+    {'G', command_id::speak_from_caret},
+    {'S', command_id::save_speech},
+    {'H', command_id::stop_saving_speech},
+}};

@@ -12,3 +12,6 @@ struct Accelerator {
 };
 
 extern const std::array<Accelerator, 18> accelerators;
+
+// Our own additions: Ctrl+Shift plus a letter, so that they never take a key of the table above.
+extern const std::array<Accelerator, 3> shift_accelerators;

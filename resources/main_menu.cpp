@@ -28,6 +28,11 @@ constexpr MenuItem voice_items[] = {
     {command_id::reload_voice, "&Презареди глас"},
     {command_id::forward, "&Напред\tCtrl+0"},
     {command_id::back, "Наза&д\tCtrl+9"},
+    // Our own additions, after the design's items.
+    {menu_separator, ""},
+    {command_id::speak_from_caret, "Говори от &курсора\tCtrl+Shift+G"},
+    {command_id::save_speech, "Запиши &звука...\tCtrl+Shift+S"},
+    {command_id::stop_saving_speech, "&Спри записа\tCtrl+Shift+H"},
 };
 
 constexpr MenuItem settings_items[] = {

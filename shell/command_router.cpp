@@ -9,9 +9,18 @@
 #include "shell/information_commands.h"
 #include "shell/search_commands.h"
 #include "shell/speaking_commands.h"
-#include "shell/voice_settings.h"
+#include "shell/status_messages.h"
+#include "shell/voice_choices.h"
 
 namespace {
+
+void save_and_tell(EditorState& editor, std::uint16_t id) {
+    const int saves = editor.saves;
+    id == command_id::save ? save_document(editor) : save_as_document(editor);
+    if (editor.saves != saves) {
+        show_status(editor.status_bar, status_message::document_saved);
+    }
+}
 
 bool run_document_command(EditorState& editor, std::uint16_t id) {
     switch (id) {
@@ -28,10 +37,8 @@ bool run_document_command(EditorState& editor, std::uint16_t id) {
             reload_document(editor);
             return true;
         case command_id::save:
-            save_document(editor);
-            return true;
         case command_id::save_as:
-            save_as_document(editor);
+            save_and_tell(editor, id);
             return true;
         case command_id::last_document:
             open_last_document(editor);
@@ -98,9 +105,9 @@ void route_command(EditorState& editor, std::uint16_t id) {
     if (command_id::is_recent_document(id)) {
         open_recent_document(editor, id);
     } else if (command_id::is_voice_setting(id)) {
-        apply_voice_settings_command(*editor.engine, id);
+        choose_voice_setting(editor, id);
     } else if (id == command_id::reload_voice) {
-        reload_voice_after_speaking(editor, [&editor] { reload_voice(editor); });
+        reload_voice_after_speaking(editor, [&editor] { return reload_voice(editor); });
     } else if (!run_document_command(editor, id) && !run_editing_command(editor, id) &&
                !run_window_command(editor, id) && !run_speaking_command(editor, id)) {
         open_help_document(editor, id);

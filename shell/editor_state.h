@@ -9,7 +9,9 @@
 #include "frontend/speaking_thread.h"
 #include "shell/search_commands.h"
 #include "shell/typed_messages.h"
+#include "shell/spoken_highlight.h"
 #include "shell/unsaved_text.h"
+#include "shell/voice_choices.h"
 
 class SpeechEngine;
 class StatusBar;
@@ -22,6 +24,10 @@ struct EditorState : DocumentSession {
     SpeechEngine* engine = nullptr;
     bool voice_ready = false;  // false while the editor runs without speech
     Speaking speaking;
+    bool stop_asked = false;  // the speech now running was stopped, so its end is no finish
+    SpokenHighlight spoken_highlight;
+    VoiceChoices voice_choices;
+    std::string voice_choices_file;  // beside the memory file; empty: choices are not kept
     SearchState search;
     TypingState typing;
     UnsavedTextKeeping unsaved;

@@ -5,7 +5,9 @@
 #include "platform/alsa/alsa_sound_output.h"
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
+#include "platform/main_window.h"
 #include "shell/editor_state.h"
+#include "shell/voice_choices.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ bool load_editor_voice(EditorState& editor, const std::vector<std::filesystem::p
         load_wav_header(engine, "wavhdr.wav");
     }
     editor.voice_ready = entered && load_voice(engine);
+    apply_remembered_voice_choices(editor);
     allocate_buffers(engine);
     if (engine.sound_output == nullptr) {
         engine.sound_output = &editor_sound_output();
@@ -36,8 +39,14 @@ bool load_editor_voice(EditorState& editor, const std::vector<std::filesystem::p
     return editor.voice_ready;
 }
 
-void reload_voice(EditorState& editor) {
-    if (load_voice(*editor.engine)) {
+bool reload_voice(EditorState& editor) {
+    const bool loaded = load_voice(*editor.engine);
+    if (loaded) {
         editor.voice_ready = true;
     }
+    forget_voice_choices(editor);
+    if (editor.main_window != nullptr) {
+        show_voice_check_marks(*editor.main_window, *editor.engine);
+    }
+    return loaded;
 }

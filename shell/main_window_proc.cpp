@@ -24,6 +24,7 @@ void on_create(EditorState& editor, MainWindow& window) {
     edit->use_system_fixed_font();
     edit->set_left_margin(edit_left_margin);
     editor.status_bar = window.create_status_bar("Отворен свитък."_cp1251);
+    editor.search.status_line = editor.status_bar;
     load_editor_voice(editor);
 }
 

@@ -24,6 +24,9 @@ void build_accelerators(MainWindow& window) {
     for (const Accelerator& accelerator : accelerators) {
         window.add_accelerator(accelerator.key, accelerator.command);
     }
+    for (const Accelerator& accelerator : shift_accelerators) {
+        window.add_shift_accelerator(accelerator.key, accelerator.command);
+    }
 }
 
 void insert_last_document_entry(MainWindow& window, const char* path) {

@@ -4,6 +4,7 @@
 
 #include "platform/edit_control.h"
 #include "resources/dialog_templates.h"
+#include "shell/status_messages.h"
 #include "shell/template_dialogs.h"
 
 namespace {
@@ -19,6 +20,8 @@ void scroll_line_to_top(EditControl& edit, std::int32_t position) {
 
 bool search_from_position(SearchState& search, EditControl& edit) {
     const std::optional<SearchHit> hit = find_next(edit, search.search_text, search.search_pos);
+    show_status(search.status_line,
+                hit ? status_message::found : status_message::nothing_more_found);
     if (!hit) {
         if (edit.text_length() != 0) {
             search.search_pos = 0;

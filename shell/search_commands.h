@@ -9,12 +9,14 @@
 #include "platform/template_dialog.h"
 
 class EditControl;
+class StatusBar;
 class MainWindow;
 
 struct SearchState {
     char search_text[256] = {};   // the last pattern taken from the dialog, at most 254 bytes
     std::int32_t search_pos = 0;  // where the next search's first window starts
     SearchHit hit;                // the last hit
+    StatusBar* status_line = nullptr;  // told whether each search found something
 };
 
 // Searches edit from search_pos for the zero-terminated search_text. A hit is kept, search_pos

@@ -9,20 +9,61 @@
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
 #include "shell/editor_state.h"
+#include "shell/spoken_highlight.h"
+#include "shell/status_messages.h"
 
 namespace {
 
-// The selection's bytes, or the whole text's when nothing is selected.
-std::string text_to_speak(const EditControl& edit_control) {
+void watch_speaking_thread(EditorState& editor) {
+    if (editor.main_window != nullptr && speaking_thread_exists(editor.speaking)) {
+        editor.main_window->start_timer(speaking_watch_timer, speaking_watch_interval_ms);
+    }
+}
+
+void note_speaking_started(EditorState& editor) {
+    if (speaking_thread_exists(editor.speaking)) {
+        editor.stop_asked = false;
+        show_status(editor.status_bar, status_message::speaking);
+        watch_speaking_thread(editor);
+    }
+}
+
+std::string text_from_caret(const EditControl& edit, std::int32_t caret) {
+    const std::int32_t length = edit.text_length();
+    std::string text(static_cast<std::size_t>(length - caret) + 1, '\0');
+    text.resize(static_cast<std::size_t>(
+        edit.text_range(caret, length, text.data(), static_cast<std::int32_t>(text.size()))));
+    return text;
+}
+
+void speak(EditorState& editor, bool from_caret) {
+    if (editor.edit_control == nullptr) {
+        return;
+    }
+    if (!speak_is_ignored(editor.speaking)) {
+        const EditControl& edit = *editor.edit_control;
+        TextOrigin origin{edit.caret(), edit.edit_count()};
+        std::string text =
+            from_caret ? text_from_caret(edit, origin.position) : text_to_speak(edit, origin);
+        speak_text(editor.speaking, *editor.engine, std::move(text), origin);
+    }
+    note_speaking_started(editor);
+}
+
+}  // namespace
+
+std::string text_to_speak(const EditControl& edit_control, TextOrigin& origin) {
     const EditSelection selection = edit_control.selection();
     const std::int32_t selected =
         std::max(selection.start, selection.end) - std::min(selection.start, selection.end);
     std::string text;
+    origin = {0, edit_control.edit_count()};
     if (selected > 0) {
         text.resize(static_cast<std::size_t>(selected) + 1);
         const std::int32_t copied = edit_control.copy_selected_text(text.data(), selected + 1);
         if (copied > 0) {
             text.resize(static_cast<std::size_t>(copied));
+            origin.position = std::min(selection.start, selection.end);
             return text;
         }
     }
@@ -32,27 +73,20 @@ std::string text_to_speak(const EditControl& edit_control) {
     return text;
 }
 
-void watch_speaking_thread(EditorState& editor) {
-    if (editor.main_window != nullptr && speaking_thread_exists(editor.speaking)) {
-        editor.main_window->start_timer(speaking_watch_timer, speaking_watch_interval_ms);
-    }
-}
-
-}  // namespace
-
 bool run_speaking_command(EditorState& editor, std::uint16_t id) {
     switch (id) {
         case command_id::speak:
-            if (editor.edit_control != nullptr) {
-                if (!speak_is_ignored(editor.speaking)) {
-                    speak_text(editor.speaking, *editor.engine,
-                               text_to_speak(*editor.edit_control));
-                }
-                watch_speaking_thread(editor);
-            }
+            speak(editor, false);
+            return true;
+        case command_id::speak_from_caret:
+            speak(editor, true);
             return true;
         case command_id::stop_speaking:
             stop_command(editor.speaking);
+            if (speaking_thread_exists(editor.speaking)) {
+                editor.stop_asked = true;
+                show_status(editor.status_bar, status_message::stopped);
+            }
             return true;
         case command_id::forward:
             forward_command(editor.speaking);
@@ -65,8 +99,12 @@ bool run_speaking_command(EditorState& editor, std::uint16_t id) {
     }
 }
 
-void reload_voice_after_speaking(EditorState& editor, std::function<void()> reload) {
-    reload_voice_when_silent(editor.speaking, std::move(reload));
+void reload_voice_after_speaking(EditorState& editor, std::function<bool()> reload) {
+    editor.stop_asked = speaking_thread_exists(editor.speaking);
+    reload_voice_when_silent(editor.speaking, [&editor, reload = std::move(reload)] {
+        show_status(editor.status_bar, reload() ? status_message::voice_reloaded
+                                                : status_message::voice_not_reloaded);
+    });
     watch_speaking_thread(editor);
 }
 
@@ -75,12 +113,19 @@ bool speaking_timer_tick(EditorState& editor, std::uint16_t timer_id) {
         return false;
     }
     speaking_thread_ended(editor.speaking, *editor.engine);
-    if (!speaking_thread_exists(editor.speaking) && editor.main_window != nullptr) {
-        editor.main_window->stop_timer(speaking_watch_timer);
+    follow_spoken_text(editor.spoken_highlight, editor.edit_control, editor.speaking);
+    if (!speaking_thread_exists(editor.speaking)) {
+        if (editor.main_window != nullptr) {
+            editor.main_window->stop_timer(speaking_watch_timer);
+        }
+        if (!editor.stop_asked) {
+            show_status(editor.status_bar, status_message::finished);
+        }
     }
     return true;
 }
 
 void end_speaking_for_close(EditorState& editor) {
     end_speaking_at_once(editor.speaking, editor.engine->sound_output);
+    follow_spoken_text(editor.spoken_highlight, editor.edit_control, editor.speaking);
 }

@@ -1,25 +1,32 @@
 #pragma once
-// The commands of the "&Глас" popup as the main window runs them: speak, stop, forward and
-// back, and the voice reload that must not overlap an utterance. A timer of the main window
-// watches for the speaking thread's end, so nothing on the GUI thread waits for it.
+// The commands of the "&Глас" popup as the main window runs them: speak, speak from the caret,
+// stop, forward and back, and the voice reload that must not overlap an utterance. A timer of
+// the main window watches the speaking thread: it has the utterance being spoken highlighted
+// in the editor and notes the thread's end, so nothing on the GUI thread waits for it.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "resources/command_ids.h"
 
+class EditControl;
 struct EditorState;
+struct TextOrigin;
 
 // The watch timer takes the speak command's number.
 inline constexpr std::uint16_t speaking_watch_timer = command_id::speak;
 inline constexpr std::int32_t speaking_watch_interval_ms = 20;
 
-// Speak, stop, forward and back; false for any other ID.
+// The selection's bytes, or the whole text's when nothing is selected, and where they begin.
+std::string text_to_speak(const EditControl& edit_control, TextOrigin& origin);
+
+// Speak, speak from the caret, stop, forward and back; false for any other ID.
 bool run_speaking_command(EditorState& editor, std::uint16_t id);
 
 // Reloading the voice: runs reload now, or stops the speech and runs it once the thread has
-// ended.
-void reload_voice_after_speaking(EditorState& editor, std::function<void()> reload);
+// ended. reload tells whether the voice could be read.
+void reload_voice_after_speaking(EditorState& editor, std::function<bool()> reload);
 
 // A timer tick of the main window; false when it is not the speaking watch.
 bool speaking_timer_tick(EditorState& editor, std::uint16_t timer_id);

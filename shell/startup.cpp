@@ -12,8 +12,10 @@
 #include "shell/memory_file.h"
 #include "shell/menu_bar.h"
 #include "shell/unsaved_text.h"
+#include "shell/voice_choices.h"
 
 std::unique_ptr<MainWindow> open_editor_window(EditorState& editor) {
+    editor.voice_choices_file = voice_choices_path(editor.memory_file);
     MemoryFileContents memory = read_memory_file(editor.memory_file, screen_size());
     static_assert(sizeof editor.last_document_path == sizeof memory.last_document_path);
     std::memcpy(editor.last_document_path, memory.last_document_path,
@@ -32,6 +34,9 @@ std::unique_ptr<MainWindow> open_editor_window(EditorState& editor) {
     window->set_icons(icon1, icon2);
     build_menu_bar(*window);
     build_accelerators(*window);
+    if (editor.engine != nullptr) {
+        show_voice_check_marks(*window, *editor.engine);
+    }
     // The designed first rectangle is narrower than the Bulgarian menu titles.
     if (memory.rect == default_window_rect) {
         window->widen_to_menu_bar();

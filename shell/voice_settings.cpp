@@ -88,7 +88,9 @@ constexpr std::array commands = {
 static_assert(commands.size() ==
               command_id::last_voice_setting - command_id::first_voice_setting + 1);
 
-void store(SpeechEngine& engine, SettingStore store) {
+}  // namespace
+
+void store_setting(SpeechEngine& engine, SettingStore store) {
     const auto whole = static_cast<std::int32_t>(store.value);
     switch (store.setting) {
         case speed_on:
@@ -118,7 +120,27 @@ void store(SpeechEngine& engine, SettingStore store) {
     }
 }
 
-}  // namespace
+float setting_value(const SpeechEngine& engine, VoiceSetting setting) {
+    switch (setting) {
+        case speed_on:
+            return static_cast<float>(engine.speed_on);
+        case speed_factor:
+            return engine.speed_factor;
+        case timbre_on:
+            return static_cast<float>(engine.timbre_on);
+        case Tembre:
+            return engine.Tembre;
+        case transitions_off:
+            return static_cast<float>(engine.transitions_off);
+        case transition_step:
+            return engine.transition_step;
+        case utterance_length:
+            return static_cast<float>(engine.utterance_length);
+        case periods:
+            return static_cast<float>(engine.periods);
+    }
+    return 0.0f;
+}
 
 std::span<const VoiceSettingsCommand> voice_settings_commands() {
     return commands;
@@ -139,7 +161,7 @@ bool apply_voice_settings_command(SpeechEngine& engine, std::uint16_t id) {
         return false;
     }
     for (int i = 0; i < command->store_count; ++i) {
-        store(engine, command->stores[i]);
+        store_setting(engine, command->stores[i]);
     }
     return true;
 }

@@ -38,5 +38,10 @@ std::span<const VoiceSettingsCommand> voice_settings_commands();
 // The command with this ID, or nullptr.
 const VoiceSettingsCommand* find_voice_settings_command(std::uint16_t id);
 
+// One store into the engine; an integer setting takes the value's whole part.
+void store_setting(SpeechEngine& engine, SettingStore store);
+// A setting's value as the engine holds it now.
+float setting_value(const SpeechEngine& engine, VoiceSetting setting);
+
 // Stores the command's values; false (and nothing stored) when the ID is not one of the 44.
 bool apply_voice_settings_command(SpeechEngine& engine, std::uint16_t id);

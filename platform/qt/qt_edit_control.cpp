@@ -91,6 +91,8 @@ bool QtEditControl::set_unicode_text(std::string_view utf8) {
 }
 
 void QtEditControl::show_image_text(const std::u16string& units) {
+    ++edit_count_;
+    set_highlight(0, 0);
     setting_text_ = true;
     // The document copies the text; the units need not be copied first.
     setPlainText(QString::fromRawData(reinterpret_cast<const QChar*>(units.data()),
@@ -190,6 +192,56 @@ void QtEditControl::keep_selection_visible() {
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
     }
     setPalette(colours);
+}
+
+std::int32_t QtEditControl::caret() const {
+    return image_.byte_from_char(textCursor().position());
+}
+
+void QtEditControl::set_highlight(std::int32_t start, std::int32_t end) {
+    start = clamp_position(start);
+    end = clamp_position(end);
+    if (start >= end) {
+        highlight_ = {};
+        setExtraSelections({});
+        return;
+    }
+    highlight_ = {start, end};
+    QTextEdit::ExtraSelection marked;
+    marked.cursor = QTextCursor(document());
+    marked.cursor.setPosition(image_.char_from_byte(start));
+    marked.cursor.setPosition(image_.char_from_byte(end), QTextCursor::KeepAnchor);
+    marked.format.setBackground(
+        palette().color(QPalette::Active, QPalette::Highlight).lighter(160));
+    setExtraSelections({marked});
+    scroll_into_view(marked.cursor);
+}
+
+EditSelection QtEditControl::highlight() const {
+    return highlight_;
+}
+
+std::uint32_t QtEditControl::edit_count() const {
+    return edit_count_;
+}
+
+// Scrolls so that the range's first line stands in view, and its start across, without
+// moving the caret as ensureCursorVisible would need.
+void QtEditControl::scroll_into_view(const QTextCursor& range) {
+    QTextCursor start(range);
+    start.setPosition(range.selectionStart());
+    const int line = start.block().blockNumber();
+    const int first = firstVisibleBlock().blockNumber();
+    const int line_height = std::max(1, fontMetrics().lineSpacing());
+    const int shown_lines = std::max(1, viewport()->height() / line_height);
+    if (line < first || line >= first + shown_lines) {
+        verticalScrollBar()->setValue(std::max(0, line - shown_lines / 3));
+    }
+    const QRect place = cursorRect(start);
+    if (place.left() < 0 || place.right() > viewport()->width()) {
+        QScrollBar* across = horizontalScrollBar();
+        across->setValue(across->value() + place.left() - viewport()->width() / 3);
+    }
 }
 
 std::int32_t QtEditControl::line_count() const {
@@ -362,6 +414,11 @@ void QtEditControl::dropEvent(QDropEvent* event) {
 }
 
 void QtEditControl::on_contents_change(int position, int removed, int added) {
+    ++edit_count_;
+    if (highlight_.end > highlight_.start) {
+        // Its bytes may have moved: better none than one in the wrong place.
+        set_highlight(0, 0);
+    }
     if (setting_text_) {
         return;
     }

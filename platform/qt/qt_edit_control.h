@@ -32,6 +32,11 @@ public:
     EditSelection selection() const override;
     void set_selection(std::int32_t start, std::int32_t end) override;
     void keep_selection_visible() override;
+    std::int32_t caret() const override;
+
+    void set_highlight(std::int32_t start, std::int32_t end) override;
+    EditSelection highlight() const override;
+    std::uint32_t edit_count() const override;
 
     std::int32_t line_count() const override;
     std::int32_t line_from_position(std::int32_t position) const override;
@@ -74,11 +79,14 @@ private:
     void on_contents_change(int position, int removed, int added);
     void rebuild_image_from_widget();
     static std::int32_t stream_bytes(const std::string& bytes, const EditChunkSink& sink);
+    void scroll_into_view(const QTextCursor& range);
     std::int32_t room_left() const;
     std::int32_t clamp_position(std::int32_t position) const;
 
     EditTextImage image_;
     std::int32_t text_limit_ = edit_text_limit;
     bool setting_text_ = false;
+    std::uint32_t edit_count_ = 0;
+    EditSelection highlight_;
     std::vector<QKeyCombination> reserved_keys_;
 };

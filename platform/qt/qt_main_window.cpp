@@ -144,28 +144,56 @@ void QtMainWindow::insert_menu_item(std::uint16_t before_command, std::uint16_t 
     popups.first()->menu()->addAction(make_action(command, label));
 }
 
-bool QtMainWindow::set_menu_item_label(std::uint16_t command, const char* label) {
+QAction* QtMainWindow::find_item(std::uint16_t command) const {
     for (QAction* popup : menuBar()->actions()) {
         for (QAction* item : popup->menu()->actions()) {
             QVariant id = item->property(command_property);
             if (id.isValid() && id.toUInt() == command) {
-                item->setText(from_cp1251(label));
-                return true;
+                return item;
             }
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool QtMainWindow::set_menu_item_label(std::uint16_t command, const char* label) {
+    QAction* item = find_item(command);
+    if (item != nullptr) {
+        item->setText(from_cp1251(label));
+    }
+    return item != nullptr;
+}
+
+bool QtMainWindow::set_menu_item_checked(std::uint16_t command, bool checked) {
+    QAction* item = find_item(command);
+    if (item != nullptr) {
+        item->setCheckable(true);
+        item->setChecked(checked);
+    }
+    return item != nullptr;
 }
 
 void QtMainWindow::add_accelerator(char key, std::uint16_t command) {
-    QKeyCombination combination(Qt::ControlModifier, static_cast<Qt::Key>(key));
+    add_shortcut(QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(key)), command);
+}
+
+void QtMainWindow::add_shift_accelerator(char key, std::uint16_t command) {
+    add_shortcut(
+        QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, static_cast<Qt::Key>(key)),
+        command);
+}
+
+void QtMainWindow::add_shortcut(QKeyCombination combination, std::uint16_t command) {
     auto* shortcut = new QShortcut(QKeySequence(combination), this);
     shortcut->setContext(Qt::WindowShortcut);
     shortcut->setAutoRepeat(true);
     connect(shortcut, &QShortcut::activated, this,
             [this, command] { deliver(event_of(WindowMessage::command, command)); });
     accelerator_keys_.push_back(combination);
-    accelerator_commands_[static_cast<int>(key)] = command;
+    auto& by_place = combination.keyboardModifiers() == Qt::ControlModifier
+                         ? accelerator_commands_
+                         : shift_accelerator_commands_;
+    by_place[static_cast<int>(combination.key())] = command;
     if (edit_ != nullptr) {
         edit_->reserve_key(combination);
     }
@@ -327,16 +355,18 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
 // Under a Cyrillic layout Ctrl+G arrives as Ctrl+Г, which no shortcut matches: the key's place
 // decides instead, with the same rules as the shortcuts (this window active, no modal dialog).
 bool QtMainWindow::run_accelerator_by_place(const QKeyEvent& key) {
-    if (key.modifiers() != Qt::ControlModifier || QApplication::activeModalWidget() != nullptr ||
-        QApplication::activeWindow() != this) {
+    const bool shifted = key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    if ((key.modifiers() != Qt::ControlModifier && !shifted) ||
+        QApplication::activeModalWidget() != nullptr || QApplication::activeWindow() != this) {
         return false;
     }
     std::optional<Qt::Key> latin = latin_key_of(key);
     if (!latin) {
         return false;
     }
-    auto command = accelerator_commands_.find(static_cast<int>(*latin));
-    if (command == accelerator_commands_.end()) {
+    const auto& by_place = shifted ? shift_accelerator_commands_ : accelerator_commands_;
+    auto command = by_place.find(static_cast<int>(*latin));
+    if (command == by_place.end()) {
         return false;
     }
     deliver(event_of(WindowMessage::command, command->second));

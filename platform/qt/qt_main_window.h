@@ -25,7 +25,9 @@ public:
     void insert_menu_item(std::uint16_t before_command, std::uint16_t command,
                           const char* label) override;
     bool set_menu_item_label(std::uint16_t command, const char* label) override;
+    bool set_menu_item_checked(std::uint16_t command, bool checked) override;
     void add_accelerator(char key, std::uint16_t command) override;
+    void add_shift_accelerator(char key, std::uint16_t command) override;
 
     void set_icons(const char* const* large_xpm, const char* const* small_xpm) override;
     void set_title(const char* text) override;
@@ -57,6 +59,8 @@ protected:
 
 private:
     QAction* make_action(std::uint16_t command, const char* label);
+    QAction* find_item(std::uint16_t command) const;
+    void add_shortcut(QKeyCombination combination, std::uint16_t command);
     SizeKind size_kind() const;
     void fit_frame_into_requested_rect();
     int menu_bar_width() const;
@@ -70,6 +74,7 @@ private:
     QtStatusBar* status_ = nullptr;
     std::vector<QKeyCombination> accelerator_keys_;
     std::map<int, std::uint16_t> accelerator_commands_;  // Latin key -> command
+    std::map<int, std::uint16_t> shift_accelerator_commands_;  // the same with Ctrl+Shift
     std::map<std::uint16_t, int> timers_;  // our ID -> Qt's
     bool destroyed_ = false;
     bool frame_fitted_ = false;

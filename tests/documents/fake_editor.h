@@ -39,6 +39,10 @@ public:
     EditSelection selection() const override { return {}; }
     void set_selection(std::int32_t, std::int32_t) override {}
     void keep_selection_visible() override {}
+    std::int32_t caret() const override { return 0; }
+    void set_highlight(std::int32_t, std::int32_t) override {}
+    EditSelection highlight() const override { return {}; }
+    std::uint32_t edit_count() const override { return 0; }
     std::int32_t line_count() const override { return 1; }
     std::int32_t line_from_position(std::int32_t) const override { return 0; }
     std::int32_t line_start(std::int32_t) const override { return 0; }
@@ -79,6 +83,8 @@ public:
                           const char* label) override;
     bool set_menu_item_label(std::uint16_t command, const char* label) override;
     void add_accelerator(char, std::uint16_t) override {}
+    void add_shift_accelerator(char, std::uint16_t) override {}
+    bool set_menu_item_checked(std::uint16_t, bool) override { return false; }
     void set_icons(const char* const*, const char* const*) override {}
     void set_title(const char* text) override { title_text = text; }
     std::string title() const override { return title_text; }

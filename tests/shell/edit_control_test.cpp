@@ -394,4 +394,59 @@ TEST_F(EditControlTest, ScrollsByLinesAndReportsTheFirstVisibleLine) {
     EXPECT_EQ(edit.horizontalScrollBar()->value(), 12 * edit.fontMetrics().horizontalAdvance(u'x'));
 }
 
+// The spoken-text highlight is no selection: the caret and the selection stay, typing goes on
+// at the caret, and the highlight goes with the first edit.
+TEST_F(EditControlTest, TheHighlightLeavesTheSelectionAndGoesWithAnEdit) {
+    ASSERT_TRUE(edit.set_text(bg("Първи ред\r\nвтори ред").c_str()));
+    edit.set_selection(2, 5);
+    const std::uint32_t edits = edit.edit_count();
+    edit.set_highlight(11, 16);
+    EXPECT_EQ(edit.highlight().start, 11);
+    EXPECT_EQ(edit.highlight().end, 16);
+    ASSERT_EQ(edit.extraSelections().size(), 1);
+    EXPECT_EQ(edit.extraSelections()[0].cursor.selectedText(), QString::fromUtf8("втори"));
+    EXPECT_EQ(edit.selection().start, 2);
+    EXPECT_EQ(edit.selection().end, 5);
+    EXPECT_EQ(edit.caret(), 5);
+    EXPECT_EQ(edit.edit_count(), edits);
+
+    edit.set_selection(1, 1);
+    type(&edit, QString::fromUtf8("ж"));
+    EXPECT_EQ(range(edit, 0, 4), bg("Пжър"));
+    EXPECT_GT(edit.edit_count(), edits);
+    EXPECT_EQ(edit.highlight().end, edit.highlight().start);
+    EXPECT_TRUE(edit.extraSelections().isEmpty());
+
+    edit.set_highlight(3, 400);  // cut to the text
+    EXPECT_EQ(edit.highlight().end, edit.text_length());
+    ASSERT_TRUE(edit.set_text("new"));
+    EXPECT_TRUE(edit.extraSelections().isEmpty());
+    edit.set_highlight(2, 2);
+    EXPECT_TRUE(edit.extraSelections().isEmpty());
+}
+
+TEST_F(EditControlTest, AHighlightOutOfViewIsScrolledIntoIt) {
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+        text += "line " + std::to_string(i) + "\r\n";
+    }
+    ASSERT_TRUE(edit.set_text((text + std::string(400, 'x') + " end").c_str()));
+    edit.resize(300, 200);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    const std::int32_t line_300 = edit.line_start(300);
+    edit.set_highlight(line_300, line_300 + 8);
+    EXPECT_LE(edit.first_visible_line(), 300);
+    EXPECT_GT(edit.first_visible_line() + 5, 300);
+    EXPECT_EQ(edit.caret(), 0);
+
+    const std::int32_t end = edit.text_length();
+    edit.set_highlight(end - 3, end);
+    EXPECT_GT(edit.horizontalScrollBar()->value(), 0);
+    const QRect shown = edit.cursorRect(edit.extraSelections()[0].cursor);
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), edit.viewport()->width());
+    EXPECT_EQ(edit.caret(), 0);
+}
+
 }  // namespace

@@ -133,7 +133,7 @@ TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
             if (want.command != menu_separator) {
                 EXPECT_EQ(command_of(item), want.command);
                 EXPECT_EQ(item->text(), QString::fromUtf8(want.text));
-                EXPECT_FALSE(item->isCheckable());
+                EXPECT_EQ(item->isCheckable(), command_id::is_voice_setting(want.command));
                 EXPECT_TRUE(item->isEnabled());
                 EXPECT_TRUE(item->shortcut().isEmpty());
                 voice_settings += command_id::is_voice_setting(want.command);
@@ -141,6 +141,30 @@ TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
         }
     }
     EXPECT_EQ(voice_settings, 44);
+}
+
+// Our items close "&Глас" after a separator, with mnemonics no other item of the popup has
+// (the design's "&Вход" has two "&О" items; "&Глас" has no such pair).
+TEST_F(EditorWindowTest, TheVoicePopupEndsWithOurItemsAndItsMnemonicsDiffer) {
+    open();
+    QAction* voice = widget()->menuBar()->actions()[2];
+    ASSERT_EQ(voice->text(), QString::fromUtf8("&Глас"));
+    const QList<QAction*> items = voice->menu()->actions();
+    ASSERT_EQ(items.size(), 10);
+    EXPECT_TRUE(items[6]->isSeparator());
+    EXPECT_EQ(items[7]->text(), QString::fromUtf8("Говори от &курсора\tCtrl+Shift+G"));
+    EXPECT_EQ(items[8]->text(), QString::fromUtf8("Запиши &звука...\tCtrl+Shift+S"));
+    EXPECT_EQ(items[9]->text(), QString::fromUtf8("&Спри записа\tCtrl+Shift+H"));
+    QList<QChar> mnemonics;
+    for (QAction* item : voice->menu()->actions()) {
+        const qsizetype mark = item->text().indexOf(u'&');
+        if (mark >= 0) {
+            const QChar letter = item->text()[mark + 1].toLower();
+            EXPECT_FALSE(mnemonics.contains(letter)) << item->text().toStdString();
+            mnemonics.push_back(letter);
+        }
+    }
+    EXPECT_EQ(mnemonics.size(), 8);
 }
 
 // A window of the platform with an editor, whose procedure records the commands it gets,
@@ -174,6 +198,11 @@ TEST_F(EditorWindowTest, EveryAcceleratorReachesItsCommandWhileTheEditorHasTheFo
         QTest::keyClick(edit, key, Qt::ControlModifier);
         EXPECT_EQ(recorded, std::vector<std::uint16_t>{accelerator.command})
             << QKeySequence(key).toString().toStdString();
+    }
+    for (const Accelerator& accelerator : shift_accelerators) {
+        recorded.clear();
+        QTest::keyClick(edit, qt_key(accelerator), Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(recorded, std::vector<std::uint16_t>{accelerator.command}) << accelerator.key;
     }
     recorded.clear();
     QTest::keyClick(edit, Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
@@ -212,7 +241,10 @@ TEST_F(EditorWindowTest, AcceleratorsWorkByTheKeysPlaceUnderACyrillicLayout) {
         {"Ctrl+F on the F key", 0x0424, Qt::ControlModifier, 41, {command_id::save}},
         {"Ctrl+Q on the Q key", 0x0427, Qt::ControlModifier, 24, {command_id::search}},
         {"no accelerator on the A key", 0x0410, Qt::ControlModifier, 38, {}},
-        {"Shift as well", 0x0416, Qt::ControlModifier | Qt::ShiftModifier, 42, {}},
+        {"Ctrl+Shift+G on the G key", 0x0416, Qt::ControlModifier | Qt::ShiftModifier, 42,
+         {command_id::speak_from_caret}},
+        {"Ctrl+Shift on a key that has only Ctrl", 0x0424, Qt::ControlModifier | Qt::ShiftModifier,
+         41, {}},
         {"no Ctrl", 0x0416, Qt::NoModifier, 42, {}},
         {"a Latin letter keeps its own meaning", Qt::Key_A, Qt::ControlModifier, 42, {}},
     };

@@ -7,6 +7,7 @@
 
 #include "platform/cp1251_literal.h"
 #include "platform/edit_control.h"
+#include "platform/status_bar.h"
 #include "shell/editor_state.h"
 #include "shell/search_commands.h"
 #include "tests/shell/editor_dialogs_fixture.h"
@@ -22,6 +23,7 @@ QLineEdit* pattern_field(QWidget* dialog) {
 TEST_F(SearchDialogTest, CtrlQFindsWithEnterUntilEscapeThenCtrlWRepeats) {
     ASSERT_TRUE(editor().edit_control->set_text("едно две едно две едно"_cp1251));
     editor().search = SearchState{};
+    editor().search.status_line = editor().status_bar;
     bool checked = false;
     when_dialog_opens([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Търсач"));
@@ -43,10 +45,12 @@ TEST_F(SearchDialogTest, CtrlQFindsWithEnterUntilEscapeThenCtrlWRepeats) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_STREQ(editor().search.search_text, "две"_cp1251);
 
-    press_accelerator('W');  // after the last occurrence: one silent failure
+    press_accelerator('W');  // after the last occurrence: one failure, told in the status line
     EXPECT_EQ(editor().edit_control->selection().start, 14);
+    EXPECT_EQ(editor().status_bar->text(), "Не намирам повече."_cp1251);
     press_accelerator('W');
     EXPECT_EQ(editor().edit_control->selection().start, 5);
+    EXPECT_EQ(editor().status_bar->text(), "Намерих."_cp1251);
     EXPECT_EQ(editor().edit_control->selection().end, 8);
 }
 

@@ -1,38 +1,8 @@
-// Speaking from the real editor window on the offscreen platform, played through real ALSA
-// into a pipe: ALSA's default device is a file plugin writing into a FIFO that the test reads,
-// so the test decides how far a playback may get before it presses the next key.
+// Speaking from the real editor window: Ctrl+G, stop, a speak after a stop, reload and
+// closing while speaking.
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QAction>
-#include <QMainWindow>
-#include <QTest>
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "engine/speech_engine.h"
-#include "frontend/speak_utterance.h"
-#include "frontend/speaking_thread.h"
-#include "frontend/voice_loader.h"
-#include "platform/alsa/alsa_sound_output.h"
-#include "platform/cp1251.h"
-#include "platform/main_window.h"
-#include "platform/qt/qt_edit_control.h"
 #include "resources/command_ids.h"
-#include "shell/editor_state.h"
-#include "shell/startup.h"
-#include "tests/frontend/speaking_fixture.h"
+#include "tests/shell/speaking_window_fixture.h"
 
 // Qt's own worker threads synchronize inside the uninstrumented Qt libraries, where
 // ThreadSanitizer cannot see it; our code, which is instrumented, stays fully checked.
@@ -42,194 +12,7 @@ extern "C" const char* __tsan_default_options() {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string bg(const char* utf8) {
-    return utf8_to_cp1251(utf8);
-}
-
-// Types the text key by key, as a keyboard with a Bulgarian layout would.
-void type_text(QWidget* widget, const char* utf8) {
-    for (QChar character : QString::fromUtf8(utf8)) {
-        const auto key = static_cast<Qt::Key>(character.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(character), Qt::NoModifier);
-    }
-}
-
-// The read end of the FIFO, read on a thread of its own up to an allowance of bytes.
-class Capture {
-public:
-    explicit Capture(const fs::path& fifo) {
-        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        fd_ = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-        EXPECT_GE(fd_, 0);
-        ::fcntl(fd_, F_SETPIPE_SZ, 4096);
-        reader_ = std::thread([this] { read_until_finished(); });
-    }
-    ~Capture() {
-        allow_all();
-        finished_ = true;
-        reader_.join();
-        ::close(fd_);
-    }
-
-    void allow(std::size_t bytes) { allowed_ = bytes; }
-    void allow_all() { allowed_ = SIZE_MAX; }
-    std::size_t received() {
-        std::lock_guard lock(mutex_);
-        return bytes_.size();
-    }
-    // Everything written so far; call once nothing writes any more.
-    std::vector<std::int16_t> samples() {
-        allow_all();
-        while (drain() > 0) {
-        }
-        std::lock_guard lock(mutex_);
-        std::vector<std::int16_t> samples(bytes_.size() / 2);
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            samples[i] =
-                static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes_[2 * i]) |
-                                          static_cast<std::uint8_t>(bytes_[2 * i + 1]) << 8);
-        }
-        return samples;
-    }
-
-private:
-    ssize_t drain() {
-        std::lock_guard lock(mutex_);
-        if (bytes_.size() >= allowed_) {
-            return 0;
-        }
-        char chunk[4096];
-        const std::size_t room = std::min(sizeof chunk, allowed_ - bytes_.size());
-        const ssize_t got = ::read(fd_, chunk, room);
-        if (got > 0) {
-            bytes_.append(chunk, static_cast<std::size_t>(got));
-        }
-        return got;
-    }
-    void read_until_finished() {
-        while (!finished_) {
-            if (drain() <= 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-    }
-
-    int fd_ = -1;
-    std::mutex mutex_;
-    std::string bytes_;
-    std::atomic<std::size_t> allowed_{SIZE_MAX};
-    std::atomic<bool> finished_{false};
-    std::thread reader_;
-};
-
-// Keeps the data of every image it is given, as ALSA receives it.
-class RecordingOutput : public SoundOutput {
-public:
-    void play(const std::uint8_t* wav_image, std::size_t bytes) override {
-        for (std::size_t i = wav_header_size; i + 1 < bytes; i += 2) {
-            samples.push_back(static_cast<std::int16_t>(wav_image[i] | wav_image[i + 1] << 8));
-        }
-    }
-    void stop() override {}
-    std::vector<std::int16_t> samples;
-};
-
-constexpr std::string_view letters_utf8 = "абвгдежзийклмнопрстуфхцчшщъьюя !),.;?";
-constexpr int samples_per_sound = 1000;  // an utterance of a few words outlasts every buffer
-
-class SpeakingWindowTest : public testing::Test {
-protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("kivo_speaking_window_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder / "voice");
-        write_spelling_voice_folder(folder / "voice", bg(letters_utf8.data()), samples_per_sound,
-                                    5);
-        std::ofstream(folder / "asound.conf")
-            << "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \""
-            << (folder / "fifo").string() << "\"\n  format \"raw\"\n}\n";
-        ::setenv("ALSA_CONFIG_PATH", (folder / "asound.conf").c_str(), 1);
-        capture = std::make_unique<Capture>(folder / "fifo");
-        previous_directory = fs::current_path();
-        fs::current_path(folder / "voice");
-        output = std::make_unique<AlsaSoundOutput>();
-        state.engine = &speech_engine;
-        state.engine->sound_output = output.get();
-        state.memory_file = (folder / "pamet.slv").string();
-        window = open_editor_window(state);
-        ASSERT_TRUE(window);
-        widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget()));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(widget()));
-        editor()->setFocus();
-    }
-
-    void TearDown() override {
-        capture->allow_all();
-        end_speaking_at_once(state.speaking, output.get());
-        window.reset();
-        state.engine->sound_output = nullptr;
-        output.reset();
-        capture.reset();
-        fs::current_path(previous_directory);
-        fs::remove_all(folder);
-    }
-
-    QMainWindow* widget() const { return dynamic_cast<QMainWindow*>(window.get()); }
-    void menu_command(std::uint16_t id) const {
-        for (QAction* action : widget()->findChildren<QAction*>()) {
-            if (action->property("kivo_command").toUInt() == id) {
-                action->trigger();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no menu item " << id;
-    }
-    QtEditControl* editor() const { return dynamic_cast<QtEditControl*>(state.edit_control); }
-
-    // Ctrl+G, then the pipe holds the first utterance a little way into its playback.
-    bool speak_and_hold_the_first_utterance() {
-        capture->allow(2000);
-        QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
-        for (int waited = 0; waited < 10000 && capture->received() < 2000; waited += 5) {
-            QTest::qWait(5);
-        }
-        return capture->received() == 2000;
-    }
-
-    bool speech_ends() {
-        for (int waited = 0; waited < 10000 && speaking_thread_exists(state.speaking);
-             waited += 5) {
-            QTest::qWait(5);
-        }
-        return !speaking_thread_exists(state.speaking);
-    }
-
-    // What speaking these utterances one after the other sends to the sound device.
-    std::vector<std::int16_t> rendered(const std::vector<std::string>& utterances) {
-        auto reference = std::make_unique<SpeechEngine>();
-        reference->trace = nullptr;
-        EXPECT_TRUE(load_voice(*reference));
-        allocate_buffers(*reference);
-        RecordingOutput output;
-        reference->sound_output = &output;
-        for (const std::string& utterance : utterances) {
-            speak_utterance(*reference, utterance);
-        }
-        return output.samples;
-    }
-
-    fs::path folder;
-    fs::path previous_directory;
-    std::unique_ptr<Capture> capture;
-    std::unique_ptr<AlsaSoundOutput> output;
-    EditorState state;
-    std::unique_ptr<MainWindow> window;  // destroyed before the state it reports to
-};
+using namespace speaking_window;
 
 TEST_F(SpeakingWindowTest, CtrlGSpeaksTheTypedSentenceUtteranceByUtterance) {
     type_text(editor(), "Здравей, свят. Как си днес?");
@@ -245,8 +28,8 @@ TEST_F(SpeakingWindowTest, CtrlGSpeaksTheTypedSentenceUtteranceByUtterance) {
 }
 
 TEST_F(SpeakingWindowTest, OnlyTheSelectionIsSpoken) {
-    state.edit_control->set_text(bg("Първо изречение. Второ, избрано. Трето.").c_str());
-    state.edit_control->set_selection(17, 31);
+    state->edit_control->set_text(bg("Първо изречение. Второ, избрано. Трето.").c_str());
+    state->edit_control->set_selection(17, 31);
     QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
     ASSERT_TRUE(speech_ends());
     EXPECT_TRUE(capture->samples() == rendered({bg("Второ, избрано")}));
@@ -256,11 +39,11 @@ TEST_F(SpeakingWindowTest, CtrlHStopsAfterTheUtteranceThatPlays) {
     const std::string first = bg("Първото изречение е дълго и се чува цялото");
     const std::string text =
         first + bg(". Второто не се чува. Нито третото, нито което и да е след него.");
-    state.edit_control->set_text(text.c_str());
+    state->edit_control->set_text(text.c_str());
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
     QTest::keyClick(editor(), Qt::Key_H, Qt::ControlModifier);
-    EXPECT_EQ(state.speaking.speaking_busy, 0);
-    EXPECT_TRUE(speaking_thread_exists(state.speaking));
+    EXPECT_EQ(state->speaking.speaking_busy, 0);
+    EXPECT_TRUE(speaking_thread_exists(state->speaking));
     capture->allow_all();
     ASSERT_TRUE(speech_ends());
     EXPECT_TRUE(capture->samples() == rendered({first}));
@@ -268,11 +51,11 @@ TEST_F(SpeakingWindowTest, CtrlHStopsAfterTheUtteranceThatPlays) {
 
 TEST_F(SpeakingWindowTest, ASpeakAfterAStopStartsOnceTheStoppedUtteranceHasEnded) {
     const std::string first = bg("Първото изречение е дълго и се чува цялото");
-    state.edit_control->set_text((first + bg(". Второто не се чува. Трето.")).c_str());
+    state->edit_control->set_text((first + bg(". Второто не се чува. Трето.")).c_str());
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
     QTest::keyClick(editor(), Qt::Key_H, Qt::ControlModifier);
-    const std::int32_t third = static_cast<std::int32_t>(state.edit_control->text_length()) - 6;
-    state.edit_control->set_selection(third, third + 5);
+    const std::int32_t third = static_cast<std::int32_t>(state->edit_control->text_length()) - 6;
+    state->edit_control->set_selection(third, third + 5);
     QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
     QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);  // ignored: one is waiting
     EXPECT_EQ(capture->received(), 2000u);  // the keys were handled while it plays
@@ -283,22 +66,22 @@ TEST_F(SpeakingWindowTest, ASpeakAfterAStopStartsOnceTheStoppedUtteranceHasEnded
 
 TEST_F(SpeakingWindowTest, AReloadWhileSpeakingWaitsForTheThreadAndStopsTheSpeech) {
     const std::string first = bg("Първото изречение е дълго и се чува цялото");
-    state.edit_control->set_text(
+    state->edit_control->set_text(
         (first + bg(". Второто не се чува, защото гласът се презарежда.")).c_str());
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
     menu_command(command_id::utterance_240);         // "240 знака"
     menu_command(command_id::reload_voice);          // "&Презареди глас"
-    EXPECT_EQ(state.engine->utterance_length, 240);  // not reloaded under the playing utterance
-    EXPECT_EQ(state.speaking.speaking_busy, 0);
+    EXPECT_EQ(state->engine->utterance_length, 240);  // not reloaded under the playing utterance
+    EXPECT_EQ(state->speaking.speaking_busy, 0);
     capture->allow_all();
     ASSERT_TRUE(speech_ends());
-    EXPECT_EQ(state.engine->utterance_length, 5);  // reloaded once the thread had ended
+    EXPECT_EQ(state->engine->utterance_length, 5);  // reloaded once the thread had ended
     EXPECT_TRUE(capture->samples() == rendered({first}));
 }
 
 TEST_F(SpeakingWindowTest, ClosingWhileSpeakingEndsTheSpeech) {
     const std::string first = bg("Едно, две");
-    state.edit_control->set_text(
+    state->edit_control->set_text(
         (first + bg(", три, четири, пет, шест, седем, осем, девет.")).c_str());
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
     capture->allow_all();
@@ -306,7 +89,7 @@ TEST_F(SpeakingWindowTest, ClosingWhileSpeakingEndsTheSpeech) {
     for (int waited = 0; waited < 10000 && widget()->isVisible(); waited += 5) {
         QTest::qWait(5);
     }
-    EXPECT_FALSE(speaking_thread_exists(state.speaking));
+    EXPECT_FALSE(speaking_thread_exists(state->speaking));
     EXPECT_LE(capture->samples().size(), rendered({first}).size());
 }
 

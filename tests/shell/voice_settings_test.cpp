@@ -1,4 +1,5 @@
-// The 44 voice settings commands: what each stores, and nothing else.
+// The 44 voice settings commands: what each stores, and nothing else; the file that keeps
+// the choices from one run to the next.
 
 #include "shell/voice_settings.h"
 
@@ -17,6 +18,7 @@
 #include "frontend/voice_loader.h"
 #include "resources/command_ids.h"
 #include "resources/main_menu.h"
+#include "shell/voice_choices.h"
 #include "tests/frontend/speaking_fixture.h"
 
 namespace {
@@ -294,6 +296,61 @@ TEST(VoiceSettingsReload, AReloadReturnsEverySettingToTheConfiguration) {
     EXPECT_EQ(read_settings(*engine).ints, configured.ints);
     EXPECT_EQ(read_settings(*engine).floats, configured.floats);
     std::filesystem::current_path(previous);
+}
+
+}  // namespace
+
+// ---- The remembered choices' file ----------------------------------------------------------
+
+namespace {
+
+std::string choices_text(const VoiceChoices& choices) {
+    std::ostringstream text;
+    for (const SettingStore& store : choices.stores) {
+        text << static_cast<int>(store.setting) << "=" << store.value << " ";
+    }
+    return text.str();
+}
+
+TEST(VoiceChoicesFile, EveryCommandsValuesComeBackExactly) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "kivo" / voice_choices_name).string();
+    for (const VoiceSettingsCommand& command : voice_settings_commands()) {
+        VoiceChoices chosen;
+        remember_command(chosen, command);
+        ASSERT_TRUE(write_voice_choices(path, chosen));
+        const VoiceChoices read = read_voice_choices(path);
+        ASSERT_EQ(read.stores.size(), chosen.stores.size()) << command.id;
+        for (std::size_t i = 0; i < read.stores.size(); ++i) {
+            EXPECT_EQ(read.stores[i].setting, chosen.stores[i].setting);
+            EXPECT_EQ(read.stores[i].value, chosen.stores[i].value) << command.id;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+}
+
+// Only what some menu command stores is taken; the last line for a setting wins.
+TEST(VoiceChoicesFile, LinesOutsideTheMenusValuesAreLeftOut) {
+    struct Case {
+        const char* contents;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"speed_on 1\nspeed_factor 0.66\nperiods 3\n", "0=1 1=0.66 7=3 "},
+        {"periods 3\nperiods 21", "7=21 "},
+        {"periods 1000000\nutterance_length -5\nutterance_length 16\nTembre 0\n", ""},
+        {"speed_factor nan\nspeed_factor inf\nspeed_factor 0.66x\nspeed_factor 1e30\n", ""},
+        {"speed 0.66\nSPEED_ON 1\n\n#periods 3\nperiods\n periods  5 extra\n", "7=5 "},
+        {"transition_step -0.1\r\ntransitions_off 0\r\n", "5=-0.1 4=0 "},
+        {"", ""},
+    };
+    TempFolder folder;
+    const std::filesystem::path path = folder.path() / voice_choices_name;
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.contents;
+        EXPECT_EQ(choices_text(read_voice_choices(path.string())), c.read) << c.contents;
+    }
+    EXPECT_EQ(choices_text(read_voice_choices((folder.path() / "none").string())), "");
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+#include "shell/voice_choices.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/speech_engine.h"
+#include "platform/main_window.h"
+#include "shell/editor_state.h"
+
+namespace {
+
+using enum VoiceSetting;
+
+constexpr std::size_t largest_file = 4096;  // a few lines are all it ever holds
+
+struct SettingName {
+    VoiceSetting setting;
+    const char* name;
+};
+
+constexpr SettingName setting_names[] = {
+    {speed_on, "speed_on"},
+    {speed_factor, "speed_factor"},
+    {timbre_on, "timbre_on"},
+    {Tembre, "Tembre"},
+    {transitions_off, "transitions_off"},
+    {transition_step, "transition_step"},
+    {utterance_length, "utterance_length"},
+    {periods, "periods"},
+};
+
+const char* name_of(VoiceSetting setting) {
+    for (const SettingName& entry : setting_names) {
+        if (entry.setting == setting) {
+            return entry.name;
+        }
+    }
+    return "";
+}
+
+bool setting_named(const std::string& name, VoiceSetting& setting) {
+    for (const SettingName& entry : setting_names) {
+        if (name == entry.name) {
+            setting = entry.setting;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool some_command_stores(SettingStore wanted) {
+    for (const VoiceSettingsCommand& command : voice_settings_commands()) {
+        for (int i = 0; i < command.store_count; ++i) {
+            if (command.stores[i].setting == wanted.setting &&
+                command.stores[i].value == wanted.value) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void remember(VoiceChoices& choices, SettingStore store) {
+    for (SettingStore& kept : choices.stores) {
+        if (kept.setting == store.setting) {
+            kept.value = store.value;
+            return;
+        }
+    }
+    choices.stores.push_back(store);
+}
+
+bool in_group(VoiceSetting setting, VoiceGroup group) {
+    switch (group) {
+        case VoiceGroup::speed:
+            return setting == speed_on || setting == speed_factor;
+        case VoiceGroup::timbre:
+            return setting == timbre_on || setting == Tembre;
+        case VoiceGroup::transitions:
+            return setting == transitions_off || setting == transition_step;
+        case VoiceGroup::utterance:
+            return setting == utterance_length;
+        case VoiceGroup::periods:
+            return setting == periods;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string voice_choices_path(const std::string& memory_file) {
+    return (std::filesystem::path(memory_file).parent_path() / voice_choices_name).string();
+}
+
+VoiceChoices read_voice_choices(const std::string& path) {
+    VoiceChoices choices;
+    std::ifstream file(path, std::ios::binary);
+    std::string text(largest_file, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name;
+        std::string number;
+        VoiceSetting setting{};
+        if (!(words >> name >> number) || !setting_named(name, setting)) {
+            continue;
+        }
+        float value = 0.0f;
+        const char* end = number.data() + number.size();
+        const auto [stop, error] = std::from_chars(number.data(), end, value);
+        if (error == std::errc() && stop == end && some_command_stores({setting, value})) {
+            remember(choices, {setting, value});
+        }
+    }
+    return choices;
+}
+
+bool write_voice_choices(const std::string& path, const VoiceChoices& choices) {
+    std::string text;
+    for (const SettingStore& store : choices.stores) {
+        char number[32];
+        const auto written = std::to_chars(number, number + sizeof number, store.value);
+        text += std::string(name_of(store.setting)) + " " + std::string(number, written.ptr) + "\n";
+    }
+    const std::filesystem::path target(path);
+    std::filesystem::path partial = target;
+    partial += ".partial";
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = std::fclose(file) == 0 && written;
+    if (written) {
+        std::filesystem::rename(partial, target, error);
+    }
+    if (!written || error) {
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    return true;
+}
+
+void remember_command(VoiceChoices& choices, const VoiceSettingsCommand& command) {
+    for (int i = 0; i < command.store_count; ++i) {
+        remember(choices, command.stores[i]);
+    }
+}
+
+void apply_voice_choices(SpeechEngine& engine, const VoiceChoices& choices) {
+    for (const SettingStore& store : choices.stores) {
+        store_setting(engine, store);
+    }
+}
+
+VoiceGroup voice_group(const VoiceSettingsCommand& command) {
+    for (VoiceGroup group :
+         {VoiceGroup::speed, VoiceGroup::timbre, VoiceGroup::transitions, VoiceGroup::utterance}) {
+        if (in_group(command.stores[0].setting, group)) {
+            return group;
+        }
+    }
+    return VoiceGroup::periods;
+}
+
+bool is_in_force(const SpeechEngine& engine, const VoiceSettingsCommand& command) {
+    const VoiceGroup group = voice_group(command);
+    for (int i = 0; i < command.store_count; ++i) {
+        const SettingStore& store = command.stores[i];
+        if (in_group(store.setting, group) && setting_value(engine, store.setting) != store.value) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool choose_voice_setting(EditorState& editor, std::uint16_t id) {
+    const VoiceSettingsCommand* command = find_voice_settings_command(id);
+    if (command == nullptr || !apply_voice_settings_command(*editor.engine, id)) {
+        return false;
+    }
+    remember_command(editor.voice_choices, *command);
+    if (!editor.voice_choices_file.empty()) {
+        write_voice_choices(editor.voice_choices_file, editor.voice_choices);
+    }
+    if (editor.main_window != nullptr) {
+        show_voice_check_marks(*editor.main_window, *editor.engine);
+    }
+    return true;
+}
+
+void apply_remembered_voice_choices(EditorState& editor) {
+    editor.voice_choices = editor.voice_choices_file.empty()
+                               ? VoiceChoices{}
+                               : read_voice_choices(editor.voice_choices_file);
+    apply_voice_choices(*editor.engine, editor.voice_choices);
+}
+
+void forget_voice_choices(EditorState& editor) {
+    editor.voice_choices = {};
+    if (!editor.voice_choices_file.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(editor.voice_choices_file, ignored);
+    }
+}
+
+void show_voice_check_marks(MainWindow& window, const SpeechEngine& engine) {
+    for (const VoiceSettingsCommand& command : voice_settings_commands()) {
+        window.set_menu_item_checked(command.id, is_in_force(engine, command));
+    }
+}
