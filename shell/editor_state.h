@@ -1,7 +1,7 @@
 #pragma once
-// The running editor's state in one record, made by the editor's start-up and passed to the
-// commands. The platform calls the window procedure, the dialog procedures and the timers with
-// no room for it, so those reach it through running_editor.
+// The running editor's state in one record, made by the editor's start-up (or a test) and
+// passed to the commands. The window procedure and the dialog procedures are closures that
+// hold it, so no global is needed.
 
 #include <string>
 
@@ -32,6 +32,3 @@ struct EditorState : DocumentSession {
     TypingState typing;
     UnsavedTextKeeping unsaved;
 };
-
-// The editor whose window is open; nullptr before start-up and after the event loop.
-inline EditorState* running_editor = nullptr;
