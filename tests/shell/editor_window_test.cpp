@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +67,8 @@ bool show_and_activate(QWidget* widget) {
     return QTest::qWaitForWindowExposed(widget) && QTest::qWaitForWindowActive(widget);
 }
 
+void recording_proc(MainWindow& window, const WindowEvent& event);
+
 class EditorWindowTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -101,6 +103,16 @@ protected:
     }
     QMainWindow* widget() const { return widget_of(window.get()); }
     QtEditControl* editor() const { return dynamic_cast<QtEditControl*>(state.edit_control); }
+    // A recording window with the accelerators, active, with the focus in its editor.
+    QtEditControl* open_recording_window() {
+        window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
+        build_accelerators(*window);
+        window->show();
+        EXPECT_TRUE(show_and_activate(widget()));
+        auto* edit = widget()->findChild<QtEditControl*>();
+        edit->setFocus();
+        return edit;
+    }
     std::string text() const {
         std::vector<char> buffer(static_cast<std::size_t>(state.edit_control->text_length()) + 1);
         state.edit_control->copy_text(buffer.data(), static_cast<std::int32_t>(buffer.size()));
@@ -186,12 +198,7 @@ void recording_proc(MainWindow& window, const WindowEvent& event) {
 }
 
 TEST_F(EditorWindowTest, EveryAcceleratorReachesItsCommandWhileTheEditorHasTheFocus) {
-    window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
-    build_accelerators(*window);
-    window->show();
-    ASSERT_TRUE(show_and_activate(widget()));
-    auto* edit = widget()->findChild<QtEditControl*>();
-    edit->setFocus();
+    QtEditControl* edit = open_recording_window();
     for (const Accelerator& accelerator : accelerators) {
         const Qt::Key key = qt_key(accelerator);
         recorded.clear();
@@ -223,12 +230,7 @@ bool press_by_place(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, q
 }
 
 TEST_F(EditorWindowTest, AcceleratorsWorkByTheKeysPlaceUnderACyrillicLayout) {
-    window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
-    build_accelerators(*window);
-    window->show();
-    ASSERT_TRUE(show_and_activate(widget()));
-    auto* edit = widget()->findChild<QtEditControl*>();
-    edit->setFocus();
+    QtEditControl* edit = open_recording_window();
     struct Case {
         const char* name;
         int key;
@@ -361,8 +363,8 @@ TEST_F(EditorWindowTest, StartsWithTheRememberedRectangleTitleAndStatusTexts) {
 }
 
 TEST_F(EditorWindowTest, AnOddRememberedRectangleStillGivesAUsableWindow) {
-    for (const char* rect : {"10 10 12 13", "-2147483648 0 1 1", "0 -2147483648 2147483647 5",
-                             "500 400 100 100"}) {
+    for (const char* rect :
+         {"10 10 12 13", "-2147483648 0 1 1", "0 -2147483648 2147483647 5", "500 400 100 100"}) {
         SCOPED_TRACE(rect);
         remember(std::string(rect) + "\n#\n1251");
         open();
@@ -381,7 +383,8 @@ TEST_F(EditorWindowTest, AFirstRunShowsEveryMenuTitle) {
     ASSERT_EQ(bar->actions().size(), 11);
     EXPECT_GE(bar->width(), bar->sizeHint().width());
     for (QAction* popup : bar->actions()) {
-        EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(popup))) << popup->text().toStdString();
+        EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(popup)))
+            << popup->text().toStdString();
     }
     auto* more = bar->findChild<QToolButton*>("qt_menubar_ext_button");
     EXPECT_TRUE(more == nullptr || !more->isVisible()) << "no \u00bb for hidden titles";
