@@ -88,10 +88,11 @@ public:
         }
     }
 
+    // Ends the sentence at the mark end; a clause mark holds the pitch up as a comma does.
     void finish(char end) {
-        const Contour& last = end != '?' ? table_.statement
-                              : asking_  ? table_.asking
-                                         : table_.question;
+        const Contour& last = end == '?'         ? (asking_ ? table_.asking : table_.question)
+                              : ends_clause(end) ? table_.comma
+                                                 : table_.statement;
         for (int i = 0; i < voiced_count_; ++i) {
             set_level(i, body_level(i));
         }
@@ -186,7 +187,7 @@ bool load_intonation(SpeechEngine& engine, const char* path) {
     return opened;
 }
 
-void apply_intonation(SpeechEngine& engine, const char* text) {
+void apply_intonation(SpeechEngine& engine, const char* text, char following_mark) {
     Sentence sentence(engine);
     const int end = static_cast<int>(std::strlen(text));
     int token = 0;
@@ -194,8 +195,10 @@ void apply_intonation(SpeechEngine& engine, const char* text) {
     for (int pos = 0; pos <= end;) {
         const char c = text[pos];
         sentence.look_at_start(text + pos);
+        // The full stop the front end adds at the end stands for the mark that follows, if any.
+        const bool added_stop = pos == end - 1 && c == '.' && following_mark != '\0';
         if (ends_sentence(c)) {
-            sentence.finish(c);
+            sentence.finish(added_stop ? following_mark : c);
         } else if (ends_clause(c)) {
             sentence.add_comma();
         }

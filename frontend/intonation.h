@@ -14,5 +14,6 @@
 bool load_intonation(SpeechEngine& engine, const char* path);
 
 // Rewrites the token codes that tokenize made from text: every sound with pitch variants
-// becomes its variant for its place in its sentence.
-void apply_intonation(SpeechEngine& engine, const char* text);
+// becomes its variant for its place in its sentence. A last sentence without its own mark
+// ends as following_mark says (a question for "?", held up for a comma), else as a statement.
+void apply_intonation(SpeechEngine& engine, const char* text, char following_mark = '\0');

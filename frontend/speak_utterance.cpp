@@ -28,13 +28,14 @@ bool append_full_stop(char* text, int capacity) {
     return true;
 }
 
-bool make_plan(SpeechEngine& engine, std::string_view piece, char* text) {
+bool make_plan(SpeechEngine& engine, std::string_view piece, char* text,
+               char following_mark = '\0') {
     const int capacity = text_capacity(engine.max_text_length);
     if (!normalize_utterance(engine, piece, text, capacity) || !tokenize(engine, text)) {
         return false;
     }
     if (engine.intonation.loaded) {
-        apply_intonation(engine, text);
+        apply_intonation(engine, text, following_mark);
     }
     return copy_tokens_to_plan(engine);
 }
@@ -52,9 +53,9 @@ std::size_t last_space_up_to(std::string_view text, std::size_t limit) {
 // Plans the longest first piece of text that fits the buffers, preferring one that ends
 // before a space. Sets length to the piece's length; false when not even one byte fits.
 bool plan_first_piece(SpeechEngine& engine, std::string_view text, char* normalized,
-                      std::size_t& length) {
+                      std::size_t& length, char following_mark) {
     length = text.size();
-    if (make_plan(engine, text, normalized)) {
+    if (make_plan(engine, text, normalized, following_mark)) {
         return true;
     }
     std::size_t fits = 0;
@@ -115,11 +116,12 @@ bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, cha
 }
 
 void plan_utterance(SpeechEngine& engine, std::string_view text,
-                    const std::function<void(SpeechEngine&)>& on_plan) {
+                    const std::function<void(SpeechEngine&)>& on_plan, char following_mark) {
     char normalized[text_buffer_capacity];
     do {
         std::size_t length = 0;
-        if (plan_first_piece(engine, text, normalized, length)) {
+        // Only the piece that ends the text ends where the following mark stands.
+        if (plan_first_piece(engine, text, normalized, length, following_mark)) {
             on_plan(engine);
         }
         // A byte that does not fit even alone cannot be spoken; it is the only thing left out.
@@ -127,9 +129,12 @@ void plan_utterance(SpeechEngine& engine, std::string_view text,
     } while (!text.empty());
 }
 
-void speak_utterance(SpeechEngine& engine, std::string_view text) {
-    plan_utterance(engine, text, [](SpeechEngine& e) {
-        reset_output(e);
-        render_plan(e);
-    });
+void speak_utterance(SpeechEngine& engine, std::string_view text, char following_mark) {
+    plan_utterance(
+        engine, text,
+        [](SpeechEngine& e) {
+            reset_output(e);
+            render_plan(e);
+        },
+        following_mark);
 }

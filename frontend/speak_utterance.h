@@ -12,12 +12,17 @@
 // stop and the passes' growth, 24,999 token codes, 15,999 plan codes - is spoken as several
 // consecutive pieces, each cut before a space where one is near, so nothing is dropped. A NUL
 // byte inside text counts as a space.
-void speak_utterance(SpeechEngine& engine, std::string_view text);
+//
+// following_mark is the mark that ends text's last sentence in the document but that the
+// utterance splitter hands to the next utterance (see utterance_splitter.h): with a voice's
+// intonation, "?" makes that sentence a question and "," holds its pitch up. NUL: none.
+void speak_utterance(SpeechEngine& engine, std::string_view text, char following_mark = '\0');
 
 // The front end of speak_utterance without the render: calls on_plan once per piece, with
 // the piece's plan in engine.plan.
 void plan_utterance(SpeechEngine& engine, std::string_view text,
-                    const std::function<void(SpeechEngine&)>& on_plan);
+                    const std::function<void(SpeechEngine&)>& on_plan,
+                    char following_mark = '\0');
 
 // " " + piece + " ", folded, rewritten by the passes that are on, then "." appended, into
 // text (a buffer of capacity bytes). False when it would not fit.

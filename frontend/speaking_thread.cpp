@@ -24,7 +24,7 @@ void run_speaking_thread(Speaking* state, SpeechEngine* engine) {
     std::string_view utterance;
     while (next_utterance(scan, engine->utterance_length, requests, utterance)) {
         state->spoken = packed(scan.text, utterance);
-        speak_utterance(*engine, utterance);
+        speak_utterance(*engine, utterance, mark_after(scan));
     }
     state->spoken = Speaking::nothing_spoken;
     state->speaking_busy = 0;

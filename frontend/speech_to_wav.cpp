@@ -76,9 +76,10 @@ bool writing_failed(SpeechQueue& queue) {
     return queue.failed;
 }
 
-bool take_utterance(SpeechQueue& queue, std::string& utterance, std::int64_t& index) {
+bool take_utterance(SpeechQueue& queue, std::string& utterance, char& following_mark,
+                    std::int64_t& index) {
     std::lock_guard lock(queue.source_mutex);
-    if (writing_failed(queue) || !queue.source(utterance)) {
+    if (writing_failed(queue) || !queue.source(utterance, following_mark)) {
         return false;
     }
     index = queue.handed_out++;
@@ -103,9 +104,10 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
     engine.write_wav = 0;
     engine.play = 1;
     std::string utterance;
-    while (take_utterance(queue, utterance, output.index)) {
+    char following_mark = '\0';
+    while (take_utterance(queue, utterance, following_mark, output.index)) {
         after_take(output.index);
-        speak_utterance(engine, utterance);
+        speak_utterance(engine, utterance, following_mark);
         if (output.wait_for_turn()) {
             pass_turn(queue, engine);
         }
@@ -170,12 +172,13 @@ bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavSt
 bool write_speech_wav(SpeechEngine& engine, std::string_view text, WavStream& out,
                       WavHeader& format, int workers) {
     UtteranceScan scan{text};
-    const UtteranceSource source = [&](std::string& utterance) {
+    const UtteranceSource source = [&](std::string& utterance, char& following_mark) {
         std::string_view next;
         if (!next_utterance(scan, engine.utterance_length, {}, next)) {
             return false;
         }
         utterance.assign(next);
+        following_mark = mark_after(scan);
         return true;
     };
     return write_speech_wav(engine, source, out, format, workers);

@@ -36,9 +36,10 @@ bool speech_to_wav(SpeechEngine& engine, std::string_view text, const std::strin
 bool write_speech_wav(SpeechEngine& engine, std::string_view text, WavStream& out,
                       WavHeader& format, int workers = 1);
 
-// Gives the next utterance, false when there is none; called by one engine at a time, in
-// order. For a text that is not held whole (a stream being read).
-using UtteranceSource = std::function<bool(std::string& utterance)>;
+// Gives the next utterance and the mark that follows it (see speak_utterance), false when
+// there is none; called by one engine at a time, in order. For a text that is not held whole
+// (a stream being read).
+using UtteranceSource = std::function<bool(std::string& utterance, char& following_mark)>;
 
 bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavStream& out,
                       WavHeader& format, int workers = 1);

@@ -37,3 +37,11 @@ inline bool is_utterance_mark(char byte) {
 // A back request never moves an utterance's start before the beginning of the text.
 bool next_utterance(UtteranceScan& scan, const std::atomic<std::int32_t>& utterance_length,
                     const SpeakingRequests& requests, std::string_view& utterance);
+
+// The mark that completed the utterance just handed out, which the next one begins with; NUL
+// when the utterance ended with the text.
+inline char mark_after(const UtteranceScan& scan) {
+    const bool inside = scan.returned && scan.pos >= 0 &&
+                        scan.pos < static_cast<std::int64_t>(scan.text.size());
+    return inside ? scan.text[static_cast<std::size_t>(scan.pos)] : '\0';
+}

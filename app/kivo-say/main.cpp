@@ -78,9 +78,12 @@ void print_plan(const SpeechEngine& engine, bool& first_piece) {
 
 int print_plans(SpeechEngine& engine, TextSource& text) {
     std::string utterance;
-    while (next_text_utterance(text, engine.utterance_length, utterance)) {
+    char following_mark = '\0';
+    while (next_text_utterance(text, engine.utterance_length, utterance, following_mark)) {
         bool first_piece = true;
-        plan_utterance(engine, utterance, [&](SpeechEngine& e) { print_plan(e, first_piece); });
+        plan_utterance(
+            engine, utterance, [&](SpeechEngine& e) { print_plan(e, first_piece); },
+            following_mark);
         std::fputc('\n', stdout);
     }
     return std::fflush(stdout) == 0 ? 0 : fail("cannot write the plan");
@@ -111,8 +114,9 @@ int write_speech(SpeechEngine& engine, TextSource& text, const std::string& path
     }
     remove_on_interrupt(out.temp_path);
     bool words = false;
-    const UtteranceSource next = [&](std::string& utterance) {
-        const bool more = next_text_utterance(text, engine.utterance_length, utterance);
+    const UtteranceSource next = [&](std::string& utterance, char& following_mark) {
+        const bool more =
+            next_text_utterance(text, engine.utterance_length, utterance, following_mark);
         words = words || (more && speakable(utterance));
         return more;
     };
@@ -140,8 +144,9 @@ int play_speech(SpeechEngine& engine, TextSource& text) {
     std::string utterance;
     bool words = false;
     bool sounded = false;
-    while (next_text_utterance(text, engine.utterance_length, utterance)) {
-        speak_utterance(engine, utterance);
+    char following_mark = '\0';
+    while (next_text_utterance(text, engine.utterance_length, utterance, following_mark)) {
+        speak_utterance(engine, utterance, following_mark);
         words = words || speakable(utterance);
         sounded = sounded || engine.write_pos > lead_samples;
     }

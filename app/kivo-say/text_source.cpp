@@ -72,7 +72,7 @@ void close_text_source(TextSource& source) {
 }
 
 bool next_text_utterance(TextSource& source, const Setting& utterance_length,
-                         std::string& utterance) {
+                         std::string& utterance, char& following_mark) {
     // An utterance starts the scan afresh: the cut never depends on what came before it.
     while (!source.read_failed) {
         if (source.at_end && source.text.empty() && source.handed_out) {
@@ -86,6 +86,7 @@ bool next_text_utterance(TextSource& source, const Setting& utterance_length,
             utterance.assign(next);
             source.text.erase(0, next.size());
             source.handed_out = true;
+            following_mark = source.text.empty() ? '\0' : source.text[0];
             return true;
         }
         read_block(source);

@@ -26,4 +26,4 @@ void close_text_source(TextSource& source);
 
 // The next utterance; false at the end of the text or when reading fails (read_failed).
 bool next_text_utterance(TextSource& source, const Setting& utterance_length,
-                         std::string& utterance);
+                         std::string& utterance, char& following_mark);

@@ -39,13 +39,16 @@ protected:
     }
 
     // The plan of a text, as codes separated by spaces.
-    std::string plan_of(const std::string& utf8) {
+    std::string plan_of(const std::string& utf8, char following_mark = '\0') {
         std::string out;
-        plan_utterance(engine, utf8_to_cp1251(utf8), [&out](SpeechEngine& e) {
-            for (int k = 0; e.plan[k] >= 0; ++k) {
-                out += (out.empty() ? "" : " ") + std::to_string(e.plan[k]);
-            }
-        });
+        plan_utterance(
+            engine, utf8_to_cp1251(utf8),
+            [&out](SpeechEngine& e) {
+                for (int k = 0; e.plan[k] >= 0; ++k) {
+                    out += (out.empty() ? "" : " ") + std::to_string(e.plan[k]);
+                }
+            },
+            following_mark);
         return out;
     }
 
@@ -75,6 +78,14 @@ TEST_F(IntonationTest, EachVowelTakesTheLevelOfItsPlace) {
     for (const Row& row : rows) {
         EXPECT_EQ(plan_of(row.text), row.plan) << row.text;
     }
+}
+
+// The mark that the splitter hands to the next utterance still ends this one's last sentence.
+TEST_F(IntonationTest, TheFollowingMarkEndsTheLastSentence) {
+    EXPECT_EQ(plan_of("ааа", '?'), "0 12 10 13 0 3");
+    EXPECT_EQ(plan_of("ааа", ','), "0 13 11 13 0 3");
+    EXPECT_EQ(plan_of("ааа", '.'), plan_of("ааа"));
+    EXPECT_EQ(plan_of("ааа. ааа", '?'), "0 12 11 10 3 0 12 10 13 0 3");
 }
 
 TEST_F(IntonationTest, WithoutTheFileNothingChanges) {

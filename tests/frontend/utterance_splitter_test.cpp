@@ -132,4 +132,18 @@ TEST(UtteranceSplitter, OnlyTheSixMarksCut) {
               (std::vector<std::string>{"a", "!b", ")c", ",d", ".e", ";f", "?g:h-i\nj"}));
 }
 
+// The mark that completes an utterance is known while it is spoken, though the next one
+// begins with it; the last utterance has none.
+TEST(UtteranceSplitter, TheMarkAfterAnUtteranceIsTheOneThatCompletedIt) {
+    std::atomic<std::int32_t> length{0};
+    const std::string text = "a?b,c";
+    UtteranceScan scan{text};
+    std::string marks;
+    std::string_view utterance;
+    while (next_utterance(scan, length, {}, utterance)) {
+        marks += mark_after(scan) == '\0' ? '0' : mark_after(scan);
+    }
+    EXPECT_EQ(marks, "?,0");
+}
+
 }  // namespace
