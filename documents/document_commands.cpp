@@ -57,6 +57,29 @@ bool acts_on(TextCode code) {
     return code == kTextCodeCp1251 || code == kTextCodeMik;
 }
 
+// Before a command replaces the text: while it has unsaved changes, asks whether to save them.
+// True when the command may go on: nothing was unsaved, the changes were saved ("Да", through
+// the save dialog when the document has no file), or the user chose to drop them ("Не").
+bool may_replace_text(DocumentSession& session) {
+    EditControl* edit = session.edit_control;
+    if (edit == nullptr || !edit->modified()) {
+        return true;
+    }
+    switch (ask_question(session.main_window,
+                         "Текстът има незаписани промени. Да ги запиша ли?"_cp1251,
+                         "Незаписани промени"_cp1251)) {
+        case QuestionAnswer::yes:
+            save_document(session);
+            // A save that failed (its box said so) or was cancelled leaves the text unsaved.
+            return !edit->modified();
+        case QuestionAnswer::no:
+            return true;
+        case QuestionAnswer::cancel:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool open_document_as(DocumentSession& session, const char* path, TextCode code) {
@@ -115,12 +138,18 @@ bool run_document_dialog(DocumentSession& session, FileDialogMode mode) {
 }
 
 void new_document(DocumentSession& session) {
+    if (!may_replace_text(session)) {
+        return;
+    }
     session.document.opened = !set_editor_text(session, nullptr);
     session.document.shown_in_part = false;
     set_document_title(session, "Безимен"_cp1251);
 }
 
 void open_document_command(DocumentSession& session, TextCode code) {
+    if (!may_replace_text(session)) {
+        return;
+    }
     session.document.text_code = code;
     run_document_dialog(session, FileDialogMode::open);
 }
@@ -140,6 +169,9 @@ const char* reload_failure(DocumentReadResult result) {
 void reload_document(DocumentSession& session) {
     if (!session.document.opened) {
         show_message_box(nullptr, "Не е отварян свитък!"_cp1251, "Как да презаредя?!"_cp1251);
+        return;
+    }
+    if (!may_replace_text(session)) {
         return;
     }
     const std::string name = session.document.current_path;
@@ -183,7 +215,7 @@ void open_dropped_files(DocumentSession& session, const std::vector<std::string>
     TextCode code = session.document.text_code == kTextCodeMik ? kTextCodeMik : kTextCodeCp1251;
     // Read first: a file that cannot be opened must not cost the user the text on screen.
     DocumentRead read = read_document_file(name, code);
-    if (read.result != DocumentReadResult::read) {
+    if (read.result != DocumentReadResult::read || !may_replace_text(session)) {
         return;
     }
     session.document.opened = !set_editor_text(session, nullptr);
@@ -205,7 +237,7 @@ void add_recent_document(DocumentSession& session, const char* path) {
 }
 
 void open_last_document(DocumentSession& session) {
-    if (acts_on(session.document.text_code)) {
+    if (acts_on(session.document.text_code) && may_replace_text(session)) {
         const char* last = session.last_document_path;
         std::string path(last, strnlen(last, sizeof session.last_document_path));
         open_document(session, path.c_str());
@@ -214,7 +246,7 @@ void open_last_document(DocumentSession& session) {
 
 void open_recent_document(DocumentSession& session, int command) {
     int n = recent_slot_of_command(command);
-    if (n < 0 || !acts_on(session.recent.recent_slots[n].text_code)) {
+    if (n < 0 || !acts_on(session.recent.recent_slots[n].text_code) || !may_replace_text(session)) {
         return;
     }
     // Each entry reads with the code its document was opened or saved with.

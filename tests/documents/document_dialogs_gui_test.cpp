@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -10,9 +12,11 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,6 +310,188 @@ TEST_F(DocumentDialogs, ADropOfTwoFilesOpensTheLast) {
         EXPECT_STREQ(editor->document.current_path, last.c_str());
     }
     EXPECT_EQ(entries_below_save_as().size(), 2u);  // a drop is not listed
+}
+
+namespace {
+
+std::string shown_title() {
+    return dynamic_cast<QMainWindow*>(editor->main_window)->windowTitle().toStdString();
+}
+
+void type_into_editor(const char* text) {
+    QTest::keyClicks(dynamic_cast<QWidget*>(editor->edit_control), text);
+}
+
+void drop_on_editor(const std::string& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    auto* target = dynamic_cast<QAbstractScrollArea*>(editor->edit_control)->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+// A command that replaces the text: how it is run once the question (if any) is answered, and
+// the text it shows when it goes on.
+struct ReplacingCommand {
+    const char* name;
+    // Adds the steps of the command's own dialogs, when it goes on, and runs it.
+    std::function<bool(ModalScript&, bool goes_on)> run;
+    std::string shown;  // "" for "what the current file holds" (Reload)
+};
+
+}  // namespace
+
+TEST_F(DocumentDialogs, EveryCommandThatReplacesUnsavedTextAsksFirst) {
+    std::string other;
+    auto by_menu = [](std::uint16_t command) {
+        return
+            [command](ModalScript& script, bool) { return script.run([=] { choose(command); }); };
+    };
+    auto by_dialog = [&other](std::uint16_t command) {
+        return [command, &other](ModalScript& script, bool goes_on) {
+            if (goes_on) {
+                script.choose_file(other, 0);
+            }
+            return script.run([=] { choose(command); });
+        };
+    };
+    const ReplacingCommand commands[] = {
+        {"new", by_menu(command_id::new_document), ""},
+        {"open", by_dialog(command_id::open), "other"},
+        {"open MIK", by_dialog(command_id::open_mik), "other"},
+        {"reload", by_menu(command_id::reload_document), "(the file)"},
+        {"recent", by_menu(command_id::first_recent_document), "other"},
+        {"last document", by_menu(command_id::last_document), "last"},
+        {"drop",
+         [&other](ModalScript& script, bool) { return script.run([&] { drop_on_editor(other); }); },
+         "other"},
+    };
+    enum class Case { unchanged, yes, no, cancel };
+    for (const ReplacingCommand& command : commands) {
+        for (Case c : {Case::unchanged, Case::yes, Case::no, Case::cancel}) {
+            SCOPED_TRACE(std::string(command.name) + " " + std::to_string(static_cast<int>(c)));
+            std::string last = folder.write("last.txt", "last");
+            open_editor("20 20 600 400\n" + last + "#\n1251");
+            other = folder.write("other.txt", "other");
+            std::string current = folder.write("current.txt", "current");
+            ASSERT_TRUE(ModalScript().choose_file(other, 0).run([] { choose(command_id::open); }));
+            ASSERT_TRUE(
+                ModalScript().choose_file(current, 0).run([] { choose(command_id::open); }));
+            if (c != Case::unchanged) {
+                type_into_editor("typed ");
+                ASSERT_EQ(shown_title(), "*" + title_for(current));
+            }
+            ModalScript script;
+            MessageBoxSeen question;
+            if (c != Case::unchanged) {
+                QuestionReply reply = c == Case::yes  ? QuestionReply::yes
+                                      : c == Case::no ? QuestionReply::no
+                                                      : QuestionReply::cancel;
+                script.answer_question(reply, &question);
+            }
+            bool goes_on = c != Case::cancel;
+            ASSERT_TRUE(command.run(script, goes_on)) << "a dialog that should not come, came";
+            std::string on_disk = c == Case::yes ? "typed current" : "current";
+            EXPECT_EQ(read_file(current), on_disk);
+            if (!goes_on) {
+                EXPECT_EQ(editor_text(), "typed current");
+                EXPECT_EQ(shown_title(), "*" + title_for(current));
+                EXPECT_EQ(question.text, "Текстът има незаписани промени. Да ги запиша ли?");
+                EXPECT_EQ(question.caption, "Незаписани промени");
+                continue;
+            }
+            EXPECT_EQ(editor_text(), command.shown == "(the file)" ? on_disk : command.shown);
+            EXPECT_TRUE(shown_title().starts_with("КИВО")) << "no mark once replaced";
+        }
+    }
+}
+
+TEST_F(DocumentDialogs, EnterSavesAndEscapeOrTheCloseBoxCancel) {
+    for (QuestionReply reply :
+         {QuestionReply::escape_key, QuestionReply::close_box, QuestionReply::enter_key}) {
+        open_editor("");
+        std::string current = folder.write("current.txt", "current");
+        ASSERT_TRUE(ModalScript().choose_file(current, 0).run([] { choose(command_id::open); }));
+        type_into_editor("x");
+        ASSERT_TRUE(
+            ModalScript().answer_question(reply).run([] { choose(command_id::new_document); }));
+        bool saved = reply == QuestionReply::enter_key;
+        EXPECT_EQ(editor_text(), saved ? "" : "xcurrent");
+        EXPECT_EQ(read_file(current), saved ? "xcurrent" : "current");
+    }
+}
+
+TEST_F(DocumentDialogs, AYesWhoseSaveFailsOrIsCancelledKeepsTheText) {
+    // The document's folder is gone, so its save cannot be made.
+    std::filesystem::create_directory(folder.path("gone"));
+    std::string doomed = folder.write("gone/doc.txt", "doc");
+    ASSERT_TRUE(ModalScript().choose_file(doomed, 0).run([] { choose(command_id::open); }));
+    type_into_editor("typed ");
+    std::filesystem::remove_all(folder.path("gone"));
+    MessageBoxSeen failure;
+    ASSERT_TRUE(ModalScript().answer_question(QuestionReply::yes).press_ok(&failure).run([] {
+        choose(command_id::new_document);
+    }));
+    EXPECT_EQ(failure.text, "Не мога да го запиша!");
+    EXPECT_EQ(editor_text(), "typed doc");
+    EXPECT_EQ(shown_title(), "*" + title_for(doomed));
+
+    // A new text has no file: "Да" asks for one, and a cancelled dialog cancels the command.
+    ASSERT_TRUE(ModalScript().answer_question(QuestionReply::no).run([] {
+        choose(command_id::new_document);
+    }));
+    type_into_editor("unnamed");
+    std::string other = folder.write("other.txt", "other");
+    ASSERT_TRUE(ModalScript().answer_question(QuestionReply::yes).cancel_file_dialog(0).run([] {
+        choose(command_id::open);
+    }));
+    EXPECT_EQ(editor_text(), "unnamed");
+    std::string named = folder.path("named.txt");
+    ASSERT_TRUE(ModalScript()
+                    .answer_question(QuestionReply::yes)
+                    .choose_file(named, 0)
+                    .choose_file(other, 0)
+                    .run([] { choose(command_id::open); }));
+    EXPECT_EQ(read_file(named), "unnamed");
+    EXPECT_EQ(editor_text(), "other");
+}
+
+TEST_F(DocumentDialogs, TheTitleMarksTheTextFromItsFirstEditUntilSavedOrReplaced) {
+    std::string doc = folder.write("doc.txt", "doc");
+    ASSERT_TRUE(ModalScript().choose_file(doc, 0).run([] { choose(command_id::open); }));
+    EXPECT_EQ(shown_title(), title_for(doc));
+    type_into_editor("a");
+    EXPECT_EQ(shown_title(), "*" + title_for(doc)) << "from the first key on";
+    EXPECT_EQ(editor->main_window->title(), utf8_to_cp1251(title_for(doc)));
+    editor->edit_control->undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown_title(), title_for(doc)) << "undone back to the file's text";
+    type_into_editor("b");
+    choose(command_id::save);
+    EXPECT_EQ(shown_title(), title_for(doc));
+    EXPECT_EQ(read_file(doc), "bdoc");
+    type_into_editor("c");
+    ASSERT_TRUE(ModalScript().answer_question(QuestionReply::no).run([] {
+        choose(command_id::reload_document);
+    }));
+    EXPECT_EQ(shown_title(), title_for(doc));
+    EXPECT_EQ(editor_text(), "bdoc");
+}
+
+TEST_F(DocumentDialogs, AHardLinkedFileSavedFromTheEditorKeepsItsLinks) {
+    std::string doc = folder.write("doc.txt", "doc");
+    std::string twin = folder.path("twin.txt");
+    ASSERT_EQ(::link(doc.c_str(), twin.c_str()), 0);
+    ASSERT_TRUE(ModalScript().choose_file(doc, 0).run([] { choose(command_id::open); }));
+    type_into_editor("new ");
+    choose(command_id::save);
+    struct stat info {};
+    ASSERT_EQ(::stat(doc.c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 2u);
+    EXPECT_EQ(read_file(twin), "new doc");
+    EXPECT_EQ(count_entries(folder.root), 2) << "the backup is gone";
 }
 
 int main(int argc, char** argv) {

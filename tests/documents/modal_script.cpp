@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -95,6 +96,51 @@ ModalScript& ModalScript::confirm_replacing() {
             return false;
         }
         later(box, [box] { box->button(QMessageBox::Yes)->click(); });
+        return true;
+    });
+    return *this;
+}
+
+ModalScript& ModalScript::answer_question(QuestionReply reply, MessageBoxSeen* seen) {
+    steps_.push_back([=](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || box->buttons().size() != 3) {
+            return false;
+        }
+        if (seen) {
+            seen->text = box->text().toStdString();
+            seen->caption = box->windowTitle().toStdString();
+        }
+        auto button = [box](const char* text) {
+            for (QAbstractButton* candidate : box->buttons()) {
+                if (candidate->text() == QString::fromUtf8(text)) {
+                    return candidate;
+                }
+            }
+            return static_cast<QAbstractButton*>(nullptr);
+        };
+        later(box, [box, reply, button] {
+            switch (reply) {
+                case QuestionReply::yes:
+                    button("Да")->click();
+                    break;
+                case QuestionReply::no:
+                    button("Не")->click();
+                    break;
+                case QuestionReply::cancel:
+                    button("Отказ")->click();
+                    break;
+                case QuestionReply::enter_key:
+                    QTest::keyClick(box, Qt::Key_Return);
+                    break;
+                case QuestionReply::escape_key:
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    break;
+                case QuestionReply::close_box:
+                    box->close();
+                    break;
+            }
+        });
         return true;
     });
     return *this;

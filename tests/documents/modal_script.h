@@ -23,6 +23,9 @@ struct MessageBoxSeen {
     std::string caption;
 };
 
+// How the question before a text is replaced is answered.
+enum class QuestionReply { yes, no, cancel, enter_key, escape_key, close_box };
+
 class ModalScript {
 public:
     // Types path into the dialog's name field, chooses the filter (1-based, 0 to keep the
@@ -33,6 +36,8 @@ public:
     ModalScript& press_ok(MessageBoxSeen* seen);
     // The dialog's own question before an existing file is replaced.
     ModalScript& confirm_replacing();
+    // The editor's question whether to save the changes ("Да", "Не", "Отказ").
+    ModalScript& answer_question(QuestionReply reply, MessageBoxSeen* seen = nullptr);
 
     // Runs command while the steps answer its dialogs; false when a step did not come.
     bool run(const std::function<void()>& command);
