@@ -491,7 +491,7 @@ TEST_F(DocumentDialogs, AHardLinkedFileSavedFromTheEditorKeepsItsLinks) {
     ASSERT_EQ(::stat(doc.c_str(), &info), 0);
     EXPECT_EQ(info.st_nlink, 2u);
     EXPECT_EQ(read_file(twin), "new doc");
-    EXPECT_EQ(count_entries(folder.root), 2) << "the backup is gone";
+    EXPECT_EQ(count_entries(folder.root()), 2) << "the backup is gone";
 }
 
 int main(int argc, char** argv) {
