@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp1251.h"
-#include "platform/cp1251_literal.h"
-#include "resources/command_ids.h"
+#include "resources/main_menu.h"
 
 DialogScript dialog_script;
 
@@ -50,27 +49,21 @@ std::int32_t FakeEditControl::stream_out(const EditChunkSink& sink) const {
 }
 
 FakeMainWindow::FakeMainWindow() {
-    first_popup = {{command_id::new_document, "&Нов свитък\tCtrl+N"_cp1251},
-                   {0, ""},
-                   {command_id::open, "&Отвори...\tCtrl+O"_cp1251},
-                   {command_id::open_mik, "&Отвори МИК...\tCtrl+M"_cp1251},
-                   {command_id::reload_document, "&Презареди\tCtrl+P"_cp1251},
-                   {command_id::save, "Запи&ши\tCtrl+F"_cp1251},
-                   {command_id::save_as, "Запази &като...\tCtrl+K"_cp1251},
-                   {0, ""},
-                   {command_id::exit, "И&зход\tCtrl+1"_cp1251}};
+    for (const MenuItem& item : main_menu.front().items) {
+        first_popup.push_back({item.command, utf8_to_cp1251(item.text)});
+    }
 }
 
 void FakeMainWindow::insert_menu_item(std::uint16_t before_command, std::uint16_t command,
                                       const char* label) {
-    auto anchor = std::find_if(first_popup.begin(), first_popup.end(), [&](const MenuItem& item) {
+    auto anchor = std::find_if(first_popup.begin(), first_popup.end(), [&](const PopupItem& item) {
         return item.command == before_command;
     });
-    first_popup.insert(anchor, MenuItem{command, label});
+    first_popup.insert(anchor, PopupItem{command, label});
 }
 
 bool FakeMainWindow::set_menu_item_label(std::uint16_t command, const char* label) {
-    for (MenuItem& item : first_popup) {
+    for (PopupItem& item : first_popup) {
         if (item.command == command) {
             item.label = label;
             return true;

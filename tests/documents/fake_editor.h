@@ -61,10 +61,10 @@ public:
     void repaint_now() override {}
 };
 
-struct MenuItem {
+struct PopupItem {
     std::uint16_t command;  // 0 for a separator
     std::string label;
-    bool operator==(const MenuItem&) const = default;
+    bool operator==(const PopupItem&) const = default;
 };
 
 class FakeMainWindow : public MainWindow {
@@ -72,7 +72,7 @@ public:
     FakeMainWindow();
     std::string title_text;
     bool modified_mark = false;
-    std::vector<MenuItem> first_popup;  // "&Вход" as the menu table builds it
+    std::vector<PopupItem> first_popup;  // "&Вход" as the menu table builds it
 
     EditControl* create_edit_control() override { return nullptr; }
     StatusBar* create_status_bar(const char*) override { return nullptr; }

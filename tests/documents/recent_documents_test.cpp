@@ -15,7 +15,7 @@ namespace {
 std::vector<std::uint16_t> commands_below_save_as(const FakeMainWindow& window) {
     std::vector<std::uint16_t> commands;
     bool below = false;
-    for (const MenuItem& item : window.first_popup) {
+    for (const PopupItem& item : window.first_popup) {
         if (below && item.command != 0) {
             commands.push_back(item.command);
         }
@@ -25,7 +25,7 @@ std::vector<std::uint16_t> commands_below_save_as(const FakeMainWindow& window) 
 }
 
 std::string label_of(const FakeMainWindow& window, std::uint16_t command) {
-    for (const MenuItem& item : window.first_popup) {
+    for (const PopupItem& item : window.first_popup) {
         if (item.command == command) {
             return item.label;
         }
