@@ -180,3 +180,17 @@ TEST(EditorRestart, AKillDuringTheRefreshLeavesThePreviousRecoveryReadable) {
     EXPECT_EQ(shown["length"], std::to_string(left->text.size() - breaks));
     EXPECT_TRUE(shown["text"].starts_with(left->text.substr(0, 1) == "a" ? "aЕдин" : "baЕдин"));
 }
+
+TEST(EditorRestart, TheEndOfTheSessionClosesAnOpenQuestionAndKeepsTheText) {
+    TempFolder folder;
+    EditorChild editor(folder.root());
+    ASSERT_TRUE(editor.ready());
+    ASSERT_TRUE(editor.send("type asked"));
+    // New asks whether to save the changes; the session ends while the question is open.
+    ASSERT_TRUE(editor.send("command 9071"));
+    editor.kill(SIGTERM);
+    EXPECT_EQ(editor.wait_for_exit(), 0);
+    std::vector<std::string> kept = state_files(folder, ".recovery");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read_recovery_file(kept[0])->text, "asked");
+}

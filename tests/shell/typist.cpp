@@ -9,8 +9,8 @@
 //   report         answers "title=", "status=", "caret=", "length=" and "text=" lines (the
 //                  text's first 1,000 characters as hex UTF-8)
 //
-// "ready" comes once the window is up. Every command is answered by "ok" (after what it
-// started has been handled) or "error".
+// "ready" comes once the window is up. Every command is answered by "ok" (after it has run, or
+// while the modal dialog it opened is open) or "error".
 
 #include <unistd.h>
 
@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -146,9 +147,11 @@ void read_commands(int fd) {
     while ((end = pending.find('\n')) != std::string::npos) {
         std::string line = pending.substr(0, end);
         pending.erase(0, end + 1);
-        bool done = run(line);
-        // What the command started (a close, a timer) runs before the answer.
-        QTimer::singleShot(0, [done] { reply(done ? "ok" : "error"); });
+        // Both from the event loop, in this order: the answer comes once the command has run,
+        // or, when it opened a modal dialog, from the dialog's own loop while it is open.
+        auto done = std::make_shared<bool>(true);
+        QTimer::singleShot(0, [line, done] { *done = run(line); });
+        QTimer::singleShot(0, [done] { reply(*done ? "ok" : "error"); });
     }
 }
 
