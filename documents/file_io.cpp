@@ -4,7 +4,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+std::string home_folder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        return home;
+    }
+    const passwd* user = getpwuid(getuid());
+    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : ".";
+}
+
+}  // namespace
+
+std::string xdg_base_folder(const char* variable, const char* below_home) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? std::string(value)
+                                               : home_folder() + "/" + below_home;
+}
 
 std::string folder_of(const std::string& name) {
     std::size_t slash = name.rfind('/');

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// An XDG base folder: the variable's value when it is an absolute path, else the folder below
+// the user's home ("$HOME/.config" for XDG_CONFIG_HOME with ".config").
+std::string xdg_base_folder(const char* variable, const char* below_home);
+
 // The folder part of a name ("." when it has none) and the last part.
 std::string folder_of(const std::string& name);
 std::string base_name_of(const std::string& name);

@@ -1,7 +1,6 @@
 #include "documents/recovery_session.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,19 +11,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "documents/file_io.h"
+
 namespace {
 
 constexpr std::string_view kLockSuffix = ".lock";
 constexpr std::string_view kRecoverySuffix = ".recovery";
-
-std::string home_folder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : ".";
-}
 
 std::string session_file(const std::string& lock_file, std::string_view suffix) {
     return lock_file.substr(0, lock_file.size() - kLockSuffix.size()) + std::string(suffix);
@@ -70,10 +62,7 @@ struct Candidate {
 }  // namespace
 
 std::string default_recovery_folder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    std::string folder =
-        state != nullptr && state[0] == '/' ? std::string(state) : home_folder() + "/.local/state";
-    return folder + "/kivo";
+    return xdg_base_folder("XDG_STATE_HOME", ".local/state") + "/kivo";
 }
 
 bool start_recovery_session(RecoverySession& session, const std::string& folder) {

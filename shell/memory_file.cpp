@@ -1,7 +1,6 @@
 #include "shell/memory_file.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,21 +9,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "documents/file_io.h"
+
 namespace {
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string home_folder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : ".";
-}
 
 bool rect_fits_screen(const WindowRect& rect, ScreenSize screen) {
     std::int64_t width_limit = 2 * static_cast<std::int64_t>(screen.width);
@@ -54,10 +46,7 @@ File open_memory_file(const std::string& path) {
 }  // namespace
 
 std::string memory_file_path() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string folder =
-        config != nullptr && config[0] == '/' ? std::string(config) : home_folder() + "/.config";
-    return folder + "/kivo/pamet.slv";
+    return xdg_base_folder("XDG_CONFIG_HOME", ".config") + "/kivo/pamet.slv";
 }
 
 MemoryFileContents read_memory_file(const std::string& path, ScreenSize screen) {

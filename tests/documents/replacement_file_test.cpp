@@ -29,6 +29,20 @@ bool write_in_chunks(const std::string& path, const std::string& text, std::size
     return finish_replacement(file);
 }
 
+// A file-size limit makes the write fail half-way, as a full disk does.
+bool write_against_a_size_limit(const std::string& path, const std::string& text,
+                                std::size_t chunk) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 50000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    bool written = write_in_chunks(path, text, chunk);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    return written;
+}
+
 mode_t mode_of(const std::string& name) {
     struct stat info {};
     ::stat(name.c_str(), &info);
@@ -110,17 +124,8 @@ TEST(ReplacementFile, AFailedWriteLeavesTheOldFileByteForByte) {
     const std::string new_text(200000, 'n');
     TempFolder folder;
 
-    // A file-size limit makes a write fail half-way, as a full disk does.
     std::string halfway = folder.write("halfway.txt", old_text);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 50000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    bool written = write_in_chunks(halfway, new_text, 4096);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(write_against_a_size_limit(halfway, new_text, 4096));
     EXPECT_TRUE(read_file(halfway) == old_text) << "halfway";
 
     // A folder where no new file may be made, holding a file that may itself be written.
@@ -198,15 +203,7 @@ TEST(ReplacementFile, AHardLinkedFileIsWrittenInPlaceAndKeepsItsLinks) {
     // A write that fails half-way puts the old contents back from the backup.
     const std::string old_text(30000, 'o');
     write_file(doc, old_text);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 50000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    bool written = write_in_chunks(doc, std::string(2 << 20, 'n'), 1 << 20);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(write_against_a_size_limit(doc, std::string(2 << 20, 'n'), 1 << 20));
     EXPECT_TRUE(read_file(other) == old_text);
     EXPECT_EQ(links_of(doc), 2u);
     EXPECT_EQ(count_entries(folder.root()), 2);
