@@ -9,6 +9,7 @@
 #include "shell/information_commands.h"
 #include "shell/search_commands.h"
 #include "shell/speaking_commands.h"
+#include "shell/speech_saving.h"
 #include "shell/status_messages.h"
 #include "shell/voice_choices.h"
 
@@ -106,6 +107,10 @@ void route_command(EditorState& editor, std::uint16_t id) {
         open_recent_document(editor, id);
     } else if (command_id::is_voice_setting(id)) {
         choose_voice_setting(editor, id);
+    } else if (id == command_id::save_speech) {
+        save_speech_command(editor);
+    } else if (id == command_id::stop_saving_speech) {
+        stop_saving_speech_command(editor);
     } else if (id == command_id::reload_voice) {
         reload_voice_after_speaking(editor, [&editor] { return reload_voice(editor); });
     } else if (!run_document_command(editor, id) && !run_editing_command(editor, id) &&

@@ -9,6 +9,7 @@
 #include "frontend/speaking_thread.h"
 #include "shell/search_commands.h"
 #include "shell/typed_messages.h"
+#include "shell/speech_saving.h"
 #include "shell/spoken_highlight.h"
 #include "shell/unsaved_text.h"
 #include "shell/voice_choices.h"
@@ -26,6 +27,7 @@ struct EditorState : DocumentSession {
     Speaking speaking;
     bool stop_asked = false;  // the speech now running was stopped, so its end is no finish
     SpokenHighlight spoken_highlight;
+    SpeechSaving saving;
     VoiceChoices voice_choices;
     std::string voice_choices_file;  // beside the memory file; empty: choices are not kept
     SearchState search;

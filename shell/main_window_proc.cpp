@@ -9,6 +9,7 @@
 #include "shell/editor_voice.h"
 #include "shell/memory_file.h"
 #include "shell/speaking_commands.h"
+#include "shell/speech_saving.h"
 #include "shell/typed_messages.h"
 #include "shell/unsaved_text.h"
 
@@ -39,6 +40,7 @@ void on_size(EditorState& editor, const WindowEvent& event) {
 
 void on_close(EditorState& editor, MainWindow& window) {
     end_speaking_for_close(editor);
+    end_speech_saving_for_close(editor);
     keep_unsaved_text_for_close(editor);
     write_memory_file(editor.memory_file, window.window_rect(), editor.document.current_path,
                       editor.document.text_code);
@@ -70,7 +72,8 @@ void main_window_proc(EditorState& editor, MainWindow& window, const WindowEvent
             route_command(editor, event.id);
             break;
         case WindowMessage::timer:
-            if (!speaking_timer_tick(editor, event.id) && !recovery_timer_tick(editor, event.id)) {
+            if (!speaking_timer_tick(editor, event.id) && !recovery_timer_tick(editor, event.id) &&
+                !speech_saving_timer_tick(editor, event.id)) {
                 typed_message_tick(editor.typing, event.id);
             }
             break;

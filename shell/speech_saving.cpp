@@ -1,0 +1,202 @@
+#include "shell/speech_saving.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "documents/document_file.h"
+#include "engine/speech_engine.h"
+#include "engine/wav_stream.h"
+#include "frontend/speaking_thread.h"
+#include "frontend/speech_to_wav.h"
+#include "frontend/utterance_splitter.h"
+#include "frontend/voice_loader.h"
+#include "platform/cp1251_literal.h"
+#include "platform/dialogs.h"
+#include "platform/main_window.h"
+#include "shell/editor_state.h"
+#include "shell/speaking_commands.h"
+#include "shell/status_messages.h"
+#include "shell/voice_settings.h"
+
+namespace {
+
+constexpr std::array all_settings = {
+    VoiceSetting::speed_on,         VoiceSetting::speed_factor,    VoiceSetting::timbre_on,
+    VoiceSetting::Tembre,           VoiceSetting::transitions_off, VoiceSetting::transition_step,
+    VoiceSetting::utterance_length, VoiceSetting::periods,
+};
+
+void copy_settings(const SpeechEngine& from, SpeechSaving& job) {
+    for (VoiceSetting setting : all_settings) {
+        job.settings[static_cast<std::size_t>(setting)] = setting_value(from, setting);
+    }
+    job.utterance_length = from.utterance_length;
+}
+
+void apply_settings(const SpeechSaving& job, SpeechEngine& engine) {
+    for (VoiceSetting setting : all_settings) {
+        store_setting(engine, {setting, job.settings[static_cast<std::size_t>(setting)]});
+    }
+    engine.utterance_length = job.utterance_length;  // whole, whatever its size
+}
+
+// The voice of the editor's engine, loaded afresh, with the settings taken from it.
+std::unique_ptr<SpeechEngine> saving_engine(const SpeechSaving& job) {
+    auto engine = std::make_unique<SpeechEngine>(nullptr, job.voice_folder.c_str());
+    if (!load_voice(*engine)) {
+        return nullptr;
+    }
+    apply_settings(job, *engine);
+    allocate_buffers(*engine);
+    return engine->samples ? std::move(engine) : nullptr;
+}
+
+SavingResult save(SpeechSaving& job) {
+    std::unique_ptr<SpeechEngine> engine = saving_engine(job);
+    WavStream out;
+    if (!engine || !open_wav_stream(out, job.path, engine->wav_header)) {
+        return SavingResult::failed;
+    }
+    UtteranceScan scan{job.text};
+    const UtteranceSource source = [&](std::string& utterance, char& following_mark) {
+        std::string_view next;
+        if (job.cancel != 0 || !next_utterance(scan, engine->utterance_length, {}, next)) {
+            return false;
+        }
+        utterance.assign(next);
+        following_mark = mark_after(scan);
+        job.spoken = scan.pos;
+        return true;
+    };
+    WavHeader format = {};
+    const bool written = write_speech_wav(*engine, source, out, format);
+    if (job.cancel != 0) {
+        abandon_wav_stream(out);
+        return SavingResult::cancelled;
+    }
+    return written && finish_wav_stream(out, format) ? SavingResult::saved : SavingResult::failed;
+}
+
+void run_saving(SpeechSaving* job) {
+    job->result = save(*job);
+    job->ended = 1;
+}
+
+std::string progress_message(const SpeechSaving& job) {
+    const auto total = static_cast<std::int64_t>(job.text.size());
+    const std::int64_t percent = total > 0 ? job.spoken * 100 / total : 0;
+    char message[128];
+    std::snprintf(message, sizeof message, "%s %lld%% (%s)", "Записвам звука:"_cp1251,
+                  static_cast<long long>(percent), "Ctrl+Shift+H спира"_cp1251);
+    return message;
+}
+
+void report(EditorState& editor, SavingResult result) {
+    switch (result) {
+        case SavingResult::saved:
+            show_status(editor.status_bar, status_message::speech_saved);
+            break;
+        case SavingResult::cancelled:
+            show_status(editor.status_bar, status_message::speech_saving_cancelled);
+            break;
+        case SavingResult::failed:
+            show_status(editor.status_bar, status_message::speech_not_saved);
+            show_message_box(editor.main_window, "Не мога да запиша звука!"_cp1251,
+                             "Неуспех!"_cp1251);
+            break;
+    }
+}
+
+constexpr FileFilter sound_filters[] = {{"Звук (*.wav)"_cp1251, "*.wav"}};
+
+}  // namespace
+
+bool start_saving_speech(SpeechSaving& job, const SpeechEngine& engine, std::string text,
+                         std::string path) {
+    if (saving_speech(job)) {
+        return false;
+    }
+    job.text = std::move(text);
+    job.path = std::move(path);
+    job.voice_folder = engine.voice_folder;
+    copy_settings(engine, job);
+    job.spoken = 0;
+    job.cancel = 0;
+    job.ended = 0;
+    job.result = SavingResult::failed;
+    try {
+        job.thread = std::thread(run_saving, &job);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+SavingResult finish_saving_speech(SpeechSaving& job) {
+    if (job.thread.joinable()) {
+        job.thread.join();
+    }
+    job.text = {};
+    return job.result;
+}
+
+bool saving_speech(const SpeechSaving& job) {
+    return job.thread.joinable();
+}
+
+void save_speech_command(EditorState& editor) {
+    if (saving_speech(editor.saving) || editor.edit_control == nullptr) {
+        return;
+    }
+    const std::optional<FileDialogChoice> choice =
+        run_platform_file_dialog(editor.main_window, FileDialogMode::save_as, sound_filters, 1);
+    if (choice) {
+        save_speech_to(editor, system_path(choice->path));
+    }
+}
+
+void save_speech_to(EditorState& editor, std::string path) {
+    if (saving_speech(editor.saving) || editor.edit_control == nullptr ||
+        editor.engine == nullptr) {
+        return;
+    }
+    TextOrigin origin;
+    std::string text = text_to_speak(*editor.edit_control, origin);
+    if (!start_saving_speech(editor.saving, *editor.engine, std::move(text), std::move(path))) {
+        report(editor, SavingResult::failed);
+        return;
+    }
+    show_status(editor.status_bar, progress_message(editor.saving).c_str());
+    if (editor.main_window != nullptr) {
+        editor.main_window->start_timer(speech_saving_timer, speech_saving_interval_ms);
+    }
+}
+
+void stop_saving_speech_command(EditorState& editor) {
+    editor.saving.cancel = 1;
+}
+
+bool speech_saving_timer_tick(EditorState& editor, std::uint16_t timer_id) {
+    if (timer_id != speech_saving_timer) {
+        return false;
+    }
+    if (editor.saving.ended == 0) {
+        show_status(editor.status_bar, progress_message(editor.saving).c_str());
+        return true;
+    }
+    if (editor.main_window != nullptr) {
+        editor.main_window->stop_timer(speech_saving_timer);
+    }
+    report(editor, finish_saving_speech(editor.saving));
+    return true;
+}
+
+void end_speech_saving_for_close(EditorState& editor) {
+    editor.saving.cancel = 1;
+    finish_saving_speech(editor.saving);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Saving the speech of the selection, or of the whole text, into a WAV file the user names.
+// An engine of its own renders it on a thread of its own, with the voice settings in force
+// when the command was given, so the editor (and its speech) goes on meanwhile. The file holds
+// the same bytes as kivo-say -o gives for that text and those settings, and appears complete
+// or not at all. A timer of the main window shows the progress in the status line and notes
+// the end; the stop command ends the rendering before the next utterance and leaves no file.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "resources/command_ids.h"
+
+class SpeechEngine;
+struct EditorState;
+
+inline constexpr std::uint16_t speech_saving_timer = command_id::save_speech;
+inline constexpr std::int32_t speech_saving_interval_ms = 100;
+
+enum class SavingResult : std::uint8_t { saved, cancelled, failed };
+
+struct SpeechSaving {
+    // Given to the thread before it starts and left alone while it runs.
+    std::string text;  // Windows-1251
+    std::string path;  // the WAV file's file-system name
+    std::string voice_folder;
+    float settings[8] = {};  // the voice settings, by VoiceSetting
+    std::int32_t utterance_length = 0;
+
+    std::thread thread;
+    std::atomic<std::int64_t> spoken{0};  // bytes of the text rendered so far
+    std::atomic<std::int32_t> cancel{0};
+    std::atomic<std::int32_t> ended{0};          // raised by the thread as its last act
+    SavingResult result = SavingResult::failed;  // the thread's, read once it has been joined
+};
+
+// Starts the thread that saves the speech of text into path with engine's voice and
+// settings; false when a saving runs already or no thread could be had.
+bool start_saving_speech(SpeechSaving& job, const SpeechEngine& engine, std::string text,
+                         std::string path);
+// Joins the thread (at once once ended is raised) and gives its result.
+SavingResult finish_saving_speech(SpeechSaving& job);
+bool saving_speech(const SpeechSaving& job);
+
+// The editor's commands: the save dialog and then the saving, and its stop.
+void save_speech_command(EditorState& editor);
+// What the save command does once the file is named (path: its file-system name).
+void save_speech_to(EditorState& editor, std::string path);
+void stop_saving_speech_command(EditorState& editor);
+// A timer tick of the main window; false when it is not the saving's timer.
+bool speech_saving_timer_tick(EditorState& editor, std::uint16_t timer_id);
+// Closing the window: the saving stops and its thread is awaited; no file is left.
+void end_speech_saving_for_close(EditorState& editor);
