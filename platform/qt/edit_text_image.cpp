@@ -55,14 +55,34 @@ Decoded decode_utf8_character(std::string_view bytes, std::size_t& at) {
     return {code_point, cp1251_byte_of(code_point)};
 }
 
+// Each Windows-1251 byte's UTF-8 form, at most three bytes.
+struct Utf8Form {
+    char bytes[3];
+    std::uint8_t length;
+};
+
 void append_cp1251_as_utf8(std::string& out, std::string_view bytes) {
-    for (char byte : bytes) {
-        if (static_cast<unsigned char>(byte) < 0x80) {
-            out += byte;
-        } else {
-            append_utf8(out, cp1251_to_unicode(static_cast<unsigned char>(byte)));
+    static const std::array<Utf8Form, 256> forms = [] {
+        std::array<Utf8Form, 256> table{};
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string form;
+            append_utf8(form, cp1251_to_unicode(static_cast<unsigned char>(byte)));
+            form.copy(table[byte].bytes, form.size());
+            table[byte].length = static_cast<std::uint8_t>(form.size());
         }
+        return table;
+    }();
+    std::size_t at = out.size();
+    out.resize(at + 3 * bytes.size());
+    char* to = out.data() + at;
+    for (char byte : bytes) {
+        const Utf8Form& form = forms[static_cast<unsigned char>(byte)];
+        to[0] = form.bytes[0];
+        to[1] = form.bytes[1];
+        to[2] = form.bytes[2];
+        to += form.length;
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 // Drops the entries of [from, to), moves those after by shift and puts `inserted` in place.
@@ -161,7 +181,7 @@ std::u16string EditTextImage::set_utf8(std::string_view utf8) {
 
 std::string EditTextImage::utf8() const {
     std::string out;
-    out.reserve(bytes_.size() + bytes_.size() / 2);
+    out.reserve(3 * bytes_.size() + 4 * foreign_.size());
     std::string_view bytes = bytes_;
     std::size_t done = 0;
     for (const Foreign& foreign : foreign_) {
