@@ -26,15 +26,23 @@ struct FileFilter {
     const char* pattern = "";
 };
 enum class FileDialogMode : std::uint8_t { open, save_as };
+// Where a dialog starts, and the encoding a save dialog offers.
+struct FileDialogPlace {
+    std::string folder;  // Windows-1251; empty or missing: the working directory, else home
+    bool offer_encoding = false;  // save: a choice of Windows-1251 or UTF-8
+    bool utf8 = false;            // the encoding chosen at first
+};
 struct FileDialogChoice {
     std::string path;               // Windows-1251
     std::int32_t filter_index = 1;  // 1-based, the filter chosen at the end
+    bool utf8 = false;              // the encoding chosen, when one was offered
 };
 // The common open or save dialog, proposing no name: open wants an existing file; save asks
 // before replacing one. filter_index (1-based) is preselected. Nothing when cancelled.
 std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, FileDialogMode mode,
                                                          std::span<const FileFilter> filters,
-                                                         std::int32_t filter_index);
+                                                         std::int32_t filter_index,
+                                                         const FileDialogPlace& place = {});
 
 // The font dialog, opened on the current font; nothing when cancelled.
 std::optional<EditFont> choose_font(MainWindow* owner, const EditFont& current);

@@ -1,4 +1,9 @@
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -21,6 +26,35 @@ QWidget* widget_of(MainWindow* owner) {
 QString filter_entry(const FileFilter& filter) {
     return qstring_from_cp1251(filter.label) + QStringLiteral(" (") +
            qstring_from_cp1251(filter.pattern) + QStringLiteral(")");
+}
+
+// The folder asked for when it exists, else the working directory (the folder the program was
+// started from, which it never leaves), else the home folder. Qt would otherwise start in the
+// folder it visited last.
+QString start_folder(const std::string& folder) {
+    for (const QString& candidate :
+         {qstring_from_cp1251(folder), QDir::currentPath(), QDir::homePath()}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir()) {
+            return candidate;
+        }
+    }
+    return QDir::homePath();
+}
+
+// A row "Кодиране:" below the file type, as Qt's own dialog lays out its rows.
+QComboBox* add_encoding_choice(QFileDialog& dialog, bool utf8) {
+    auto* choice = new QComboBox(&dialog);
+    choice->setObjectName(QStringLiteral("kivo_encoding"));
+    choice->addItems({QStringLiteral("Windows-1251"), QStringLiteral("UTF-8")});
+    choice->setCurrentIndex(utf8 ? 1 : 0);
+    auto* label = new QLabel(QStringLiteral("&Кодиране:"), &dialog);
+    label->setBuddy(choice);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        int row = grid->rowCount();
+        grid->addWidget(label, row, 0);
+        grid->addWidget(choice, row, 1);
+    }
+    return choice;
 }
 
 }  // namespace
@@ -50,8 +84,10 @@ QuestionAnswer ask_question(MainWindow* owner, const char* text, const char* cap
 
 std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, FileDialogMode mode,
                                                          std::span<const FileFilter> filters,
-                                                         std::int32_t filter_index) {
+                                                         std::int32_t filter_index,
+                                                         const FileDialogPlace& place) {
     QFileDialog dialog(widget_of(owner));
+    dialog.setDirectory(start_folder(place.folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     QStringList entries;
@@ -69,10 +105,15 @@ std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow* owner, File
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
     }
+    QComboBox* encoding = nullptr;
+    if (mode == FileDialogMode::save_as && place.offer_encoding) {
+        encoding = add_encoding_choice(dialog, place.utf8);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     FileDialogChoice choice;
+    choice.utf8 = encoding != nullptr && encoding->currentIndex() == 1;
     choice.path = cp1251_from_qstring(dialog.selectedFiles().first());
     // With the details hidden, Qt may name the chosen filter by its label alone.
     choice.filter_index = filter_index;

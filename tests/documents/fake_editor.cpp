@@ -88,11 +88,12 @@ QuestionAnswer ask_question(MainWindow* owner, const char* text, const char* cap
 
 std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow*, FileDialogMode mode,
                                                          std::span<const FileFilter> filters,
-                                                         std::int32_t filter_index) {
+                                                         std::int32_t filter_index,
+                                                         const FileDialogPlace& place) {
     if (filters.size() != 9) {
         return std::nullopt;
     }
-    dialog_script.calls.push_back({mode, filter_index});
+    dialog_script.calls.push_back({mode, filter_index, place});
     if (dialog_script.answers.empty()) {
         return std::nullopt;
     }

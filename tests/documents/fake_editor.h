@@ -110,6 +110,7 @@ struct MessageBoxShown {
 struct FileDialogCall {
     FileDialogMode mode;
     std::int32_t filter_index;
+    FileDialogPlace place;
 };
 
 // What the dialogs answer next (nothing: the user cancels) and what they were asked.
