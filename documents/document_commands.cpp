@@ -1,6 +1,8 @@
 #include "documents/document_commands.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "documents/document_file.h"
 #include "documents/document_writing.h"
@@ -12,6 +14,13 @@ namespace {
 
 bool set_editor_text(DocumentSession& session, const char* text) {
     return session.edit_control != nullptr && session.edit_control->set_text(text);
+}
+
+bool show_read_text(DocumentSession& session, const DocumentRead& read) {
+    if (read.code == kTextCodeUtf8) {
+        return session.edit_control != nullptr && session.edit_control->set_unicode_text(read.text);
+    }
+    return set_editor_text(session, read.text.c_str());
 }
 
 // Shows what read_document_file delivered and records where it came from.
@@ -33,19 +42,20 @@ bool show_document_read(DocumentSession& session, const std::string& path, const
     }
     if (code == kTextCodeMik) {
         set_editor_text(session, nullptr);
-        bool accepted = set_editor_text(session, read.text.c_str());
+        bool accepted = show_read_text(session, read);
         set_current_path(document, path);
         set_document_title(session, path.c_str());
         document.opened = accepted;
         document.text_code = kTextCodeMik;
         return true;
     }
-    if (set_editor_text(session, read.text.c_str())) {
+    if (show_read_text(session, read)) {
         set_document_title(session, path.c_str());
     }
     document.opened = true;
     set_current_path(document, path);
-    document.text_code = kTextCodeCp1251;
+    document.text_code = read.code;
+    document.byte_order_mark = read.byte_order_mark;
     return true;
 }
 
@@ -54,7 +64,63 @@ void show_save_failure(MainWindow* owner) {
 }
 
 bool acts_on(TextCode code) {
-    return code == kTextCodeCp1251 || code == kTextCodeMik;
+    return code == kTextCodeCp1251 || code == kTextCodeMik || code == kTextCodeUtf8;
+}
+
+// MIK reads as MIK; any other code looks for UTF-8, the UTF-8 code keeping a document UTF-8
+// even while it holds ASCII only.
+TextCode reading_code(TextCode current) {
+    return current == kTextCodeMik || current == kTextCodeUtf8 ? current : kTextCodeCp1251;
+}
+
+// "1 знак", "5 знака".
+std::string characters(std::int32_t count) {
+    return std::to_string(count) + (count == 1 ? " знак"_cp1251 : " знака"_cp1251);
+}
+
+// The code a save writes in: the one asked for, unless Windows-1251 would lose characters and
+// the user takes UTF-8 instead ("Да") or keeps the loss ("Не"); nothing after "Отказ".
+std::optional<TextCode> confirm_saving_code(DocumentSession& session, TextCode wanted) {
+    EditControl* edit = session.edit_control;
+    if (wanted == kTextCodeUtf8 || edit == nullptr || edit->unstorable_count() == 0) {
+        return wanted;
+    }
+    std::string text = "Windows-1251 не може да запише "_cp1251 +
+                       characters(edit->unstorable_count()) +
+                       " от текста: те ще станат \"?\".\nДа запиша ли свитъка в UTF-8?"_cp1251;
+    switch (ask_question(session.main_window, text.c_str(), "Запис"_cp1251)) {
+        case QuestionAnswer::yes:
+            return kTextCodeUtf8;
+        case QuestionAnswer::no:
+            return wanted;
+        case QuestionAnswer::cancel:
+            break;
+    }
+    return std::nullopt;
+}
+
+enum class SaveOutcome : std::uint8_t { saved, failed, cancelled };
+
+SaveOutcome save_after_question(DocumentSession& session, const char* path, TextCode wanted) {
+    std::optional<TextCode> code = confirm_saving_code(session, wanted);
+    if (!code) {
+        return SaveOutcome::cancelled;
+    }
+    return save_document_to(session, path, *code) ? SaveOutcome::saved : SaveOutcome::failed;
+}
+
+// Where the file dialogs start: the current document's folder, else the working directory
+// (the folder the editor was started from).
+FileDialogPlace dialog_place(const DocumentSession& session, FileDialogMode mode) {
+    FileDialogPlace place;
+    std::string_view current = session.document.current_path;
+    std::size_t slash = current.rfind('/');
+    if (!is_placeholder_path(session.document.current_path) && slash != std::string_view::npos) {
+        place.folder = current.substr(0, slash == 0 ? 1 : slash);
+    }
+    place.offer_encoding = mode == FileDialogMode::save_as;
+    place.utf8 = session.document.text_code == kTextCodeUtf8;
+    return place;
 }
 
 // Before a command replaces the text: while it has unsaved changes, asks whether to save them.
@@ -89,18 +155,24 @@ bool open_document_as(DocumentSession& session, const char* path, TextCode code)
 }
 
 bool open_document(DocumentSession& session, const char* path) {
-    const TextCode code =
-        session.document.text_code == kTextCodeMik ? kTextCodeMik : kTextCodeCp1251;
-    return open_document_as(session, path, code);
+    return open_document_as(session, path, reading_code(session.document.text_code));
 }
 
-bool save_document_to(DocumentSession& session, const char* path) {
+bool save_document_to(DocumentSession& session, const char* path, TextCode code) {
     std::string name = path;
     EditControl* edit = session.edit_control;
-    if (edit == nullptr || !write_document_file(*edit, name, session.document.text_code)) {
+    DocumentState& document = session.document;
+    // A UTF-8 document keeps its mark; one that becomes UTF-8 gets none, as editors write it.
+    bool mark = document.text_code == kTextCodeUtf8 && document.byte_order_mark;
+    if (edit == nullptr || !write_document_file(*edit, name, code, mark)) {
         return false;
     }
-    set_current_path(session.document, name);
+    // A MIK document stays MIK when it is saved as such; UTF-8 and Windows-1251 follow the file.
+    if (code == kTextCodeUtf8 || document.text_code == kTextCodeUtf8) {
+        document.text_code = code;
+        document.byte_order_mark = mark && code == kTextCodeUtf8;
+    }
+    set_current_path(document, name);
     set_document_title(session, name.c_str());
     edit->set_modified(false);
     session.document.shown_in_part = false;
@@ -117,23 +189,42 @@ void set_document_title(DocumentSession& session, const char* path) {
 
 bool run_document_dialog(DocumentSession& session, FileDialogMode mode) {
     MainWindow* owner = session.main_window;
-    std::optional<FileDialogChoice> choice = run_file_dialog(owner, mode, session.file_dialog);
+    std::optional<FileDialogChoice> choice =
+        run_file_dialog(owner, mode, session.file_dialog, dialog_place(session, mode));
     if (!choice) {
         return true;
     }
     const char* path = choice->path.c_str();
     if (mode == FileDialogMode::open) {
-        if (!open_document(session, path)) {
-            show_message_box(owner, "Свитъкът не може да бъде отворен."_cp1251, "Грешка!"_cp1251);
+        if (!open_chosen_document(session, path)) {
             return false;
         }
-    } else if (!save_document_to(session, path)) {
         remember_filter(session.file_dialog, *choice);
+        return true;
+    }
+    TextCode wanted = choice->utf8                                 ? kTextCodeUtf8
+                      : session.document.text_code == kTextCodeMik ? kTextCodeMik
+                                                                   : kTextCodeCp1251;
+    SaveOutcome saved = save_after_question(session, path, wanted);
+    if (saved == SaveOutcome::cancelled) {
+        return true;
+    }
+    remember_filter(session.file_dialog, *choice);
+    if (saved == SaveOutcome::failed) {
         show_save_failure(owner);
         return false;
     }
     add_recent_document(session, path);
-    remember_filter(session.file_dialog, *choice);
+    return true;
+}
+
+bool open_chosen_document(DocumentSession& session, const char* path) {
+    if (!open_document(session, path)) {
+        show_message_box(session.main_window, "Свитъкът не може да бъде отворен."_cp1251,
+                         "Грешка!"_cp1251);
+        return false;
+    }
+    add_recent_document(session, path);
     return true;
 }
 
@@ -143,6 +234,7 @@ void new_document(DocumentSession& session) {
     }
     session.document.opened = !set_editor_text(session, nullptr);
     session.document.shown_in_part = false;
+    session.document.byte_order_mark = false;
     set_document_title(session, "Безимен"_cp1251);
 }
 
@@ -198,7 +290,8 @@ void save_document(DocumentSession& session) {
     }
     // Unlike a silent failure, the box keeps the user from closing the editor believing the
     // text is saved.
-    if (!save_document_to(session, session.document.current_path)) {
+    if (save_after_question(session, session.document.current_path,
+                            session.document.text_code) == SaveOutcome::failed) {
         show_save_failure(session.main_window);
     }
 }
@@ -212,7 +305,7 @@ void open_dropped_files(DocumentSession& session, const std::vector<std::string>
         return;
     }
     const std::string& name = files.back();
-    TextCode code = session.document.text_code == kTextCodeMik ? kTextCodeMik : kTextCodeCp1251;
+    TextCode code = reading_code(session.document.text_code);
     // Read first: a file that cannot be opened must not cost the user the text on screen.
     DocumentRead read = read_document_file(name, code);
     if (read.result != DocumentReadResult::read || !may_replace_text(session)) {

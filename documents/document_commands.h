@@ -34,10 +34,14 @@ bool open_document(DocumentSession& session, const char* path);
 // Reads path by the given code instead of the current one; nothing changes when no file
 // matches.
 bool open_document_as(DocumentSession& session, const char* path, TextCode code);
-// Writes the text in place of path, then makes path the current path, titles the window with
-// it and marks the text saved. False, with the old file and every state as they were, on any
-// failure.
-bool save_document_to(DocumentSession& session, const char* path);
+// Writes the text in place of path in the code given (UTF-8, or Windows-1251 for any other),
+// then makes path the current path, titles the window with it and marks the text saved; a
+// document written in UTF-8 becomes a UTF-8 document, one written in Windows-1251 stops being
+// one. False, with the old file and every state as they were, on any failure.
+bool save_document_to(DocumentSession& session, const char* path, TextCode code);
+// What follows a file chosen to open (in the dialog, or on the command line): it is read by the
+// current code and listed among the recent documents, or a box says it cannot be opened.
+bool open_chosen_document(DocumentSession& session, const char* path);
 
 // Titles the main window with the base caption, " [", path and "]".
 void set_document_title(DocumentSession& session, const char* path);

@@ -7,7 +7,7 @@
 using TextCode = std::int32_t;
 constexpr TextCode kTextCodeCp1251 = 1251;
 constexpr TextCode kTextCodeMik = 128;
-constexpr TextCode kTextCodeUtf8 = 65001;
+constexpr TextCode kTextCodeUtf8 = 65001;  // the memory file records it as any other code
 
 // current_path holds at most this many bytes of text and its terminating zero.
 constexpr std::size_t kMaxPathBytes = 254;
@@ -22,6 +22,7 @@ struct DocumentState {
     // The file goes on after a zero byte where the shown text stops: saving over it in place
     // would lose that rest, so Save asks first.
     bool shown_in_part = false;
+    bool byte_order_mark = false;  // a UTF-8 document that began with one keeps it
 };
 
 void reset_document_state(DocumentState& state);

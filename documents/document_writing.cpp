@@ -5,11 +5,23 @@
 #include "documents/line_ends.h"
 #include "documents/replacement_file.h"
 #include "platform/edit_control.h"
+#include "platform/utf8.h"
 
-bool write_document_file(const EditControl& edit, std::string_view path, TextCode code) {
+bool write_document_file(const EditControl& edit, std::string_view path, TextCode code,
+                         bool byte_order_mark) {
     ReplacementFile file;
     if (path.size() > kMaxPathBytes || !begin_replacement(file, path)) {
         return false;
+    }
+    if (code == kTextCodeUtf8) {
+        if (byte_order_mark) {
+            write_replacement_chunk(file, utf8_byte_order_mark.data(), utf8_byte_order_mark.size());
+        }
+        edit.stream_out_utf8([&file](const char* bytes, std::int32_t count) {
+            return count >= 0 &&
+                   write_replacement_chunk(file, bytes, static_cast<std::size_t>(count));
+        });
+        return finish_replacement(file);
     }
     const bool dos_line_ends = code == kTextCodeMik;
     char previous = '\0';

@@ -3,8 +3,9 @@
 #include "documents/file_filters.h"
 
 std::optional<FileDialogChoice> run_file_dialog(MainWindow* owner, FileDialogMode mode,
-                                                const FileDialogMemory& memory) {
-    return run_platform_file_dialog(owner, mode, file_filters(), memory.filter_index);
+                                                const FileDialogMemory& memory,
+                                                const FileDialogPlace& place) {
+    return run_platform_file_dialog(owner, mode, file_filters(), memory.filter_index, place);
 }
 
 void remember_filter(FileDialogMemory& memory, const FileDialogChoice& choice) {

@@ -13,7 +13,8 @@ struct FileDialogMemory {
 
 // The user's choice, with the remembered filter preselected; nothing after a cancel.
 std::optional<FileDialogChoice> run_file_dialog(MainWindow* owner, FileDialogMode mode,
-                                                const FileDialogMemory& memory);
+                                                const FileDialogMemory& memory,
+                                                const FileDialogPlace& place = {});
 
 // Keeps the choice's filter for the next dialog; an index outside the filters is ignored.
 void remember_filter(FileDialogMemory& memory, const FileDialogChoice& choice);

@@ -22,6 +22,7 @@ struct EditorState : DocumentSession {
     StatusBar* status_bar = nullptr;
     std::string memory_file;      // where the memory file lives (tests use a temporary folder)
     std::string recovery_folder;  // where unsaved text is kept; empty: it is not
+    std::string start_file;       // named on the command line (Windows-1251); opened at start-up
     SpeechEngine* engine = nullptr;
     bool voice_ready = false;  // false while the editor runs without speech
     Speaking speaking;

@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
+#include "platform/edit_control.h"
 #include "platform/main_window.h"
 #include "resources/icons.h"
 #include "shell/editor_state.h"
@@ -13,6 +14,21 @@
 #include "shell/menu_bar.h"
 #include "shell/unsaved_text.h"
 #include "shell/voice_choices.h"
+
+namespace {
+
+// The file named on the command line opens as Open opens a chosen file. Unsaved text brought
+// back from the last run is not replaced by it.
+void open_start_file(EditorState& editor) {
+    if (editor.start_file.empty() ||
+        (editor.edit_control != nullptr && editor.edit_control->modified())) {
+        return;
+    }
+    editor.document.text_code = kTextCodeCp1251;
+    open_chosen_document(editor, editor.start_file.c_str());
+}
+
+}  // namespace
 
 std::unique_ptr<MainWindow> open_editor_window(EditorState& editor) {
     editor.voice_choices_file = voice_choices_path(editor.memory_file);
@@ -44,6 +60,7 @@ std::unique_ptr<MainWindow> open_editor_window(EditorState& editor) {
     window->show();
     insert_last_document_entry(*window, editor.last_document_path);
     start_keeping_unsaved_text(editor);
+    open_start_file(editor);
     return window;
 }
 

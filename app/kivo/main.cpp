@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "documents/recovery_session.h"
 #include "engine/speech_engine.h"
 #include "platform/application.h"
+#include "platform/cp1251.h"
 #include "shell/editor_state.h"
 #include "shell/memory_file.h"
 #include "shell/startup.h"
@@ -17,6 +19,18 @@ constexpr int exit_usage = 2;
 
 std::vector<std::string> arguments_of(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+// The last file named, like the last of several dropped files, as a Windows-1251 path from the
+// folder the editor was started in, which it never leaves; remembered that way, it also means
+// the same file at the next start from elsewhere.
+std::string start_file_of(const KivoOptions& options) {
+    if (options.files.empty()) {
+        return {};
+    }
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::absolute(options.files.back(), error);
+    return utf8_to_cp1251((error ? options.files.back() : file.lexically_normal().string()));
 }
 
 }  // namespace
@@ -45,5 +59,6 @@ int main(int argc, char** argv) {
     editor.memory_file = memory_file_path();
     editor.recovery_folder = default_recovery_folder();
     editor.engine = &speech_engine;
+    editor.start_file = start_file_of(*options);
     return run_editor(editor);
 }

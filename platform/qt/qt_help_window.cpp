@@ -18,8 +18,7 @@ QtHelpWindow::QtHelpWindow(QWidget* parent) : QTextBrowser(parent) {
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     setOpenExternalLinks(true);
-    connect(this, &QTextBrowser::sourceChanged, this,
-            [this] { setWindowTitle(documentTitle()); });
+    connect(this, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(documentTitle()); });
 }
 
 QtHelpWindow* QtHelpWindow::current() {

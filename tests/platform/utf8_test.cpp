@@ -38,7 +38,10 @@ TEST(Utf8, DecodesAndEncodesEveryLength) {
     }
     EXPECT_EQ(again, text);
     std::size_t at = 0;
-    EXPECT_EQ(decode_utf8("\xFF" "a", at), replacement_character);
+    EXPECT_EQ(decode_utf8("\xFF"
+                          "a",
+                          at),
+              replacement_character);
     EXPECT_EQ(at, 1u);
 }
 

@@ -49,7 +49,7 @@ std::vector<std::string> child_environment(const std::string& folder) {
 
 }  // namespace
 
-EditorChild::EditorChild(const std::string& folder) {
+EditorChild::EditorChild(const std::string& folder, const std::vector<std::string>& arguments) {
     int commands[2], answers[2];
     if (::pipe(commands) != 0 || ::pipe(answers) != 0) {
         return;
@@ -61,6 +61,12 @@ EditorChild::EditorChild(const std::string& folder) {
     }
     env.push_back(nullptr);
     std::string program = KIVO_EDITOR_PROGRAM;
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{program.data()};
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(commands[0], 3);
@@ -71,8 +77,7 @@ EditorChild::EditorChild(const std::string& folder) {
             }
         }
         if (::chdir(folder.c_str()) == 0) {
-            char* argv[] = {program.data(), nullptr};
-            ::execve(program.c_str(), argv, env.data());
+            ::execve(program.c_str(), argv.data(), env.data());
         }
         ::_exit(127);
     }

@@ -7,12 +7,13 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class EditorChild {
 public:
-    // Starts the editor in folder (its HOME, with config/ and state/ below it); waits until
-    // its window is up.
-    explicit EditorChild(const std::string& folder);
+    // Starts the editor in folder (its HOME and working directory, with config/ and state/
+    // below it) with the arguments given; waits until its window is up.
+    explicit EditorChild(const std::string& folder, const std::vector<std::string>& arguments = {});
     ~EditorChild();
     EditorChild(const EditorChild&) = delete;
     EditorChild& operator=(const EditorChild&) = delete;

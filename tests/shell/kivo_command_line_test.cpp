@@ -47,8 +47,8 @@ TEST(KivoCommandLine, FilesAndOptions) {
 
 // Runs kivo with no display at all and returns what it printed and its exit status.
 std::pair<std::string, int> run_without_display(const std::string& arguments) {
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" KIVO_PATH
-                          "' " + arguments + " 2>/dev/null";
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" KIVO_PATH "' " +
+                          arguments + " 2>/dev/null";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char chunk[512];
