@@ -26,20 +26,30 @@ void run_writer(RecoveryWriter& writer) {
         writer.busy = true;
         lock.unlock();
         carry_out(writer, request, record);
+        record.text.clear();
         lock.lock();
+        std::swap(writer.spare, record.text);  // an older spare is freed below, unlocked
         writer.busy = false;
         writer.writes_done += request == RecoveryRequest::write ? 1 : 0;
         writer.done.notify_all();
+        lock.unlock();
+        record = RecoveryRecord{};
+        lock.lock();
     }
 }
 
 void queue(RecoveryWriter& writer, RecoveryRequest request, RecoveryRecord record) {
     {
         std::lock_guard lock(writer.mutex);
+        if (writer.request == RecoveryRequest::write && writer.spare.capacity() == 0) {
+            std::swap(writer.spare, writer.record.text);  // replaced before it was written
+            writer.spare.clear();
+        }
         writer.request = request;
-        writer.record = std::move(record);
+        std::swap(writer.record, record);
     }
     writer.wake.notify_one();
+    // What was replaced is freed here, with the lock given back.
 }
 
 }  // namespace
@@ -60,6 +70,11 @@ void queue_recovery_write(RecoveryWriter& writer, RecoveryRecord record) {
 
 void queue_recovery_removal(RecoveryWriter& writer) {
     queue(writer, RecoveryRequest::remove, {});
+}
+
+std::string take_recovery_buffer(RecoveryWriter& writer) {
+    std::lock_guard lock(writer.mutex);
+    return std::move(writer.spare);
 }
 
 void wait_for_recovery_writer(RecoveryWriter& writer) {

@@ -25,6 +25,7 @@ struct RecoveryWriter {
     std::condition_variable done;
     RecoveryRequest request = RecoveryRequest::none;
     RecoveryRecord record;
+    std::string spare;  // the room of a text written or replaced, for the next copy to reuse
     bool busy = false;
     bool stopping = false;
     int writes_done = 0;  // recovery files put in place so far
@@ -33,6 +34,9 @@ struct RecoveryWriter {
 
 void start_recovery_writer(RecoveryWriter& writer, const std::string& recovery_file);
 void queue_recovery_write(RecoveryWriter& writer, RecoveryRecord record);
+// An empty string with the room of a text the writer is done with, so that copying the next
+// text into it touches no new memory; a plain empty string when there is none.
+std::string take_recovery_buffer(RecoveryWriter& writer);
 void queue_recovery_removal(RecoveryWriter& writer);
 // Returns once every queued request has been carried out.
 void wait_for_recovery_writer(RecoveryWriter& writer);

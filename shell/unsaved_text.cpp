@@ -21,7 +21,7 @@ bool text_modified(const EditorState& editor) {
     return editor.edit_control != nullptr && editor.edit_control->modified();
 }
 
-RecoveryRecord current_record(const EditorState& editor) {
+RecoveryRecord current_record(EditorState& editor) {
     const DocumentState& document = editor.document;
     const EditControl* edit = editor.edit_control;
     const MainWindow* window = editor.main_window;
@@ -33,18 +33,21 @@ RecoveryRecord current_record(const EditorState& editor) {
     record.caret = edit->selection().end;
     // Characters that Windows-1251 lacks are kept too, in UTF-8.
     record.utf8 = edit->unstorable_count() > 0;
+    // Appended chunk by chunk into reserved room: no byte is written twice on this thread.
+    auto append = [&record](const char* bytes, std::int32_t count) {
+        record.text.append(bytes, static_cast<std::size_t>(count));
+        return true;
+    };
+    std::size_t length = static_cast<std::size_t>(edit->text_length());
+    record.text = take_recovery_buffer(editor.unsaved.writer);
+    record.text.clear();
     if (record.utf8) {
-        record.text.reserve(static_cast<std::size_t>(edit->text_length()) * 2);
-        edit->stream_out_utf8([&record](const char* bytes, std::int32_t count) {
-            record.text.append(bytes, static_cast<std::size_t>(count));
-            return true;
-        });
-        return record;
+        record.text.reserve(length * 2);
+        edit->stream_out_utf8(append);
+    } else {
+        record.text.reserve(length);
+        edit->stream_out(append);
     }
-    record.text.resize(static_cast<std::size_t>(edit->text_length()) + 1);
-    std::int32_t copied =
-        edit->copy_text(record.text.data(), static_cast<std::int32_t>(record.text.size()));
-    record.text.resize(static_cast<std::size_t>(copied));
     return record;
 }
 

@@ -14,15 +14,18 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "documents/recovery_writer.h"
+#include "engine/speech_engine.h"
 #include "platform/cp1251.h"
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
-#include "engine/speech_engine.h"
 #include "shell/editor_state.h"
 #include "shell/startup.h"
 #include "shell/unsaved_text.h"
@@ -45,8 +48,8 @@ struct Figures {
     double longest_stall_ms = 0;
     int keys = 0;
     int stalls_over_16_ms = 0;
-    double refresh_ms = 0;  // the longest of 20 refreshes on the GUI thread
-    int refreshes = 0;      // times the recovery file was seen replaced
+    std::vector<double> refresh_ms;  // 20 refreshes on the GUI thread, shortest first
+    int refreshes = 0;               // times the recovery file was seen replaced
 };
 
 // The recovery file's change time in nanoseconds, 0 while there is none.
@@ -112,12 +115,14 @@ Figures type_into_ten_megabytes(const fs::path& root, bool recovery_on) {
     typist.stop();
     // What one refresh itself costs the GUI thread: the copy of the text handed to the writer.
     for (int i = 0; recovery_on && i < 20; ++i) {
+        // Refreshes come seconds apart, when the writer is long done with the one before.
+        wait_for_recovery_writer(editor.unsaved.writer);
         QElapsedTimer refresh;
         refresh.start();
         recovery_timer_tick(editor, recovery_timer_id);
-        figures.refresh_ms =
-            std::max(figures.refresh_ms, static_cast<double>(refresh.nsecsElapsed()) / 1e6);
+        figures.refresh_ms.push_back(static_cast<double>(refresh.nsecsElapsed()) / 1e6);
     }
+    std::sort(figures.refresh_ms.begin(), figures.refresh_ms.end());
     editor.edit_control->set_text("");  // nothing left to keep
     editor.main_window->post_close();
     QApplication::processEvents();
@@ -145,7 +150,8 @@ int main(int argc, char** argv) {
         "  recovery on:  longest GUI stall %.2f ms, %d stalls over 16 ms, %d refreshes"
         " (goal: under 16 ms)\n",
         on.longest_stall_ms, on.stalls_over_16_ms, on.refreshes);
-    std::printf("  one refresh on the GUI thread (longest of 20): %.2f ms\n", on.refresh_ms);
+    std::printf("  one refresh on the GUI thread, of 20: median %.2f ms, longest %.2f ms\n",
+                on.refresh_ms[10], on.refresh_ms[19]);
     fs::remove_all(root);
     return 0;
 }
