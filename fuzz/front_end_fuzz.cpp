@@ -4,24 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "front_end_checks.h"
 #include "frontend/speak_utterance.h"
 #include "small_voice.h"
-
-namespace {
-
-void require_ended_plan(const SpeechEngine& engine) {
-    for (SoundCode code : engine.plan) {
-        if (code < 0) {
-            return;
-        }
-        if (code >= sound_table_size) {
-            std::abort();
-        }
-    }
-    std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SpeechEngine& engine = small_voice_engine();

@@ -2,26 +2,11 @@
 
 #include <cstdlib>
 
+#include "front_end_checks.h"
 #include "frontend/intonation.h"
 #include "frontend/speak_utterance.h"
 #include "fuzz_input.h"
 #include "small_voice.h"
-
-namespace {
-
-void require_sound_codes(const SpeechEngine& engine) {
-    for (SoundCode code : engine.plan) {
-        if (code < 0) {
-            return;
-        }
-        if (code >= sound_table_size) {
-            std::abort();
-        }
-    }
-    std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SpeechEngine& engine = small_voice_engine();
@@ -31,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const char* text : {"\xE0\xE1\xE2 \xE2\xE2\xE0.", "\xE0\xE1, \xE2\xE2\xE0 \xE0?",
                              "\xE2 \xE0 \xE1 \xE2 \xE0 \xE1 \xE2 \xE0 \xE1 \xE2!"}) {
-        plan_utterance(engine, text, require_sound_codes);
+        plan_utterance(engine, text, require_ended_plan);
     }
     return 0;
 }

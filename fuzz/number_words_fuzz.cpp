@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "front_end_checks.h"
 #include "frontend/number_words.h"
 #include "frontend/speak_utterance.h"
 #include "fuzz_input.h"
@@ -19,11 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "999 999 999 999 1.500 -5 3,5 22-\xF0\xE8 3-\xF2\xE8 "
         "2026 \xE3. 22.12.2026 b2 4\xF5"
         "4 0012 123456789012345";
-    char text[8192];
-    if (normalize_utterance(engine, sample, text, sizeof text) &&
-        strnlen(text, sizeof text) >= sizeof text) {
-        std::abort();
-    }
+    require_normalized_in_bounds(engine, sample);
     speak_utterance(engine, sample);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "front_end_checks.h"
 #include "frontend/rule_tables.h"
 #include "frontend/speak_utterance.h"
 #include "fuzz_engine.h"
@@ -23,10 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const char sample[] =
         "\xE4\xEE\xE1\xFA\xF0 \xE4\xE5\xED, \xEA\xE0\xEA \xF1\xF2\xE5? "
         "\xE3-\xED \xE8 \xE4\xF0. 12 \xEB\xE2.";
-    char text[4096];
-    if (normalize_utterance(engine, sample, text, sizeof text) &&
-        strnlen(text, sizeof text) >= sizeof text) {
-        std::abort();
-    }
+    require_normalized_in_bounds(engine, sample);
     return 0;
 }
