@@ -242,9 +242,6 @@ public:
     Intonation intonation;
 };
 
-// The program's one engine. Tests construct engines of their own instead.
-extern SpeechEngine speech_engine;
-
 void load_wav_header(SpeechEngine& engine, const char* path);
 void allocate_buffers(SpeechEngine& engine);
 void reset_output(SpeechEngine& engine);

@@ -1,37 +1,26 @@
 #include "shell/editor_voice.h"
 
+#include <optional>
+
 #include "engine/speech_engine.h"
 #include "frontend/voice_loader.h"
-#include "platform/alsa/alsa_sound_output.h"
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
 #include "shell/editor_state.h"
 #include "shell/voice_choices.h"
 
-namespace {
-
-SoundOutput& editor_sound_output() {
-    static AlsaSoundOutput output;
-    return output;
+std::unique_ptr<SpeechEngine> make_editor_engine(
+    std::FILE* trace, const std::vector<std::filesystem::path>& bundled) {
+    const std::optional<std::filesystem::path> folder = find_voice_folder({}, bundled);
+    return std::make_unique<SpeechEngine>(trace, folder ? folder->c_str() : nullptr);
 }
 
-}  // namespace
-
-bool load_editor_voice(EditorState& editor, const std::vector<std::filesystem::path>& bundled) {
+bool load_editor_voice(EditorState& editor) {
     SpeechEngine& engine = *editor.engine;
-    std::optional<std::filesystem::path> folder = find_voice_folder({}, bundled);
-    bool entered = folder && set_voice_folder(engine, folder->c_str());
-    if (entered) {
-        // The engine was made before the program found its voice folder.
-        load_wav_header(engine, "wavhdr.wav");
-    }
-    editor.voice_ready = entered && load_voice(engine);
+    editor.voice_ready = engine.voice_folder[0] != '\0' && load_voice(engine);
     apply_remembered_voice_choices(editor);
     allocate_buffers(engine);
-    if (engine.sound_output == nullptr) {
-        engine.sound_output = &editor_sound_output();
-    }
     if (!editor.voice_ready) {
         show_message_box(nullptr, "Не мога да заредя гласа! Редакторът ще работи без говор."_cp1251,
                          "Грешка!"_cp1251);

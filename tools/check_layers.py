@@ -30,8 +30,7 @@ MAY_INCLUDE = {
     "engine/": ["engine/*"] + SOUND + MESSAGES,
     "frontend/": ["frontend/*", "engine/*"] + SOUND + TEXT + MESSAGES,
     "documents/": ["documents/*", "resources/*"] + PLATFORM,
-    "shell/": ["shell/*", "documents/*", "frontend/*", "engine/*", "resources/*"] + PLATFORM
-    + ["platform/alsa/alsa_sound_output.h"],  # until the programs build their sound output
+    "shell/": ["shell/*", "documents/*", "frontend/*", "engine/*", "resources/*"] + PLATFORM,
     "tools/voicebuild/": ["tools/voicebuild/*", "engine/*"] + SOUND + TEXT + MESSAGES,
     "app/": None,  # the wiring: anything
     "tests/": None,

@@ -1,15 +1,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/kivo/command_line.h"
 #include "documents/recovery_session.h"
 #include "engine/speech_engine.h"
+#include "platform/alsa/alsa_sound_output.h"
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "shell/editor_state.h"
+#include "shell/editor_voice.h"
 #include "shell/memory_file.h"
 #include "shell/startup.h"
 
@@ -50,15 +53,14 @@ int main(int argc, char** argv) {
         std::cerr << "kivo: " << error << "\n" << kivo_usage;
         return exit_usage;
     }
+    AlsaSoundOutput sound_output;
     // The voice loaders' progress lines go to standard output only when asked for.
-    if (options->trace) {
-        speech_engine.trace = stdout;
-        load_wav_header(speech_engine, "wavhdr.wav");  // the line the quiet construction held back
-    }
+    std::unique_ptr<SpeechEngine> engine = make_editor_engine(options->trace ? stdout : nullptr);
+    engine->sound_output = &sound_output;
     EditorState editor;
     editor.memory_file = memory_file_path();
     editor.recovery_folder = default_recovery_folder();
-    editor.engine = &speech_engine;
+    editor.engine = engine.get();
     editor.start_file = start_file_of(*options);
     return run_editor(editor);
 }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
 #include "shell/editor_state.h"
+#include "shell/editor_voice.h"
 #include "shell/startup.h"
 #include "shell/unsaved_text.h"
 
@@ -68,10 +70,11 @@ long long recovery_stamp(const fs::path& folder) {
 
 Figures type_into_ten_megabytes(const fs::path& root, bool recovery_on) {
     fs::path state = root / (recovery_on ? "state-on" : "state-off");
+    std::unique_ptr<SpeechEngine> engine = make_editor_engine(nullptr);
     EditorState editor;
     editor.memory_file = (root / "pamet.slv").string();
     editor.recovery_folder = recovery_on ? state.string() : std::string();
-    editor.engine = &speech_engine;
+    editor.engine = engine.get();
     std::unique_ptr<MainWindow> window = open_editor_window(editor);
     editor.edit_control->set_text(ten_megabytes().c_str());
     auto* edit = dynamic_cast<QMainWindow*>(editor.main_window)->findChild<QPlainTextEdit*>();

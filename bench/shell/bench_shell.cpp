@@ -13,6 +13,7 @@
 #include "platform/main_window.h"
 #include "platform/qt/qt_edit_control.h"
 #include "shell/editor_state.h"
+#include "shell/editor_voice.h"
 #include "shell/startup.h"
 
 namespace {
@@ -39,7 +40,8 @@ void BM_OpenWindowWithVoice(benchmark::State& state) {
         fs::temp_directory_path() / ("kivo_bench_" + std::to_string(::getpid())) / "pamet.slv";
     EditorState editor;
     editor.memory_file = memory.string();
-    editor.engine = &speech_engine;
+    std::unique_ptr<SpeechEngine> engine = make_editor_engine(nullptr);
+    editor.engine = engine.get();
     for (auto _ : state) {
         std::unique_ptr<MainWindow> window = open_editor_window(editor);
         QApplication::processEvents();

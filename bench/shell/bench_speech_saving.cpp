@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/speech_engine.h"
@@ -18,6 +19,7 @@
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
 #include "shell/editor_state.h"
+#include "shell/editor_voice.h"
 #include "shell/speech_saving.h"
 #include "shell/startup.h"
 
@@ -44,9 +46,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const fs::path root = fs::temp_directory_path() / ("kivo_bench_saving_" + std::to_string(::getpid()));
     fs::create_directories(root);
+    std::unique_ptr<SpeechEngine> engine = make_editor_engine(nullptr);
     EditorState editor;
     editor.memory_file = (root / "pamet.slv").string();
-    editor.engine = &speech_engine;
+    editor.engine = engine.get();
     std::unique_ptr<MainWindow> window = open_editor_window(editor);
     const std::string text = one_megabyte();
     editor.edit_control->set_text(text.c_str());

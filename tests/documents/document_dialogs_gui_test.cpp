@@ -33,6 +33,7 @@
 #include "platform/main_window.h"
 #include "resources/command_ids.h"
 #include "shell/editor_state.h"
+#include "shell/editor_voice.h"
 #include "shell/startup.h"
 #include "tests/documents/modal_script.h"
 #include "tests/support/temp_folder.h"
@@ -102,7 +103,8 @@ protected:
         state = std::make_unique<EditorState>();
         editor = state.get();
         state->memory_file = folder.path("pamet.slv");
-        state->engine = &speech_engine;
+        engine = make_editor_engine(nullptr);
+        state->engine = engine.get();
         if (!memory_contents.empty()) {
             folder.write("pamet.slv", memory_contents);
         }
@@ -111,6 +113,7 @@ protected:
     }
 
     TempFolder folder;
+    std::unique_ptr<SpeechEngine> engine;  // outlives the state that points to it
     std::unique_ptr<EditorState> state;
     std::unique_ptr<MainWindow> window;  // destroyed before the state it reports to
 };

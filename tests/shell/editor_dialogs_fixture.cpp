@@ -11,8 +11,10 @@
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
 #include "shell/editor_state.h"
+#include "shell/editor_voice.h"
 #include "shell/startup.h"
 
+std::unique_ptr<SpeechEngine> EditorDialogsTest::engine_;
 std::unique_ptr<EditorState> EditorDialogsTest::editor_;
 std::unique_ptr<MainWindow> EditorDialogsTest::window_;
 
@@ -30,7 +32,8 @@ void EditorDialogsTest::SetUpTestSuite() {
     std::filesystem::create_directories(memory_folder());
     editor_ = std::make_unique<EditorState>();
     editor_->memory_file = (memory_folder() / "pamet.slv").string();
-    editor_->engine = &speech_engine;
+    engine_ = make_editor_engine(nullptr);
+    editor_->engine = engine_.get();
     window_ = open_editor_window(*editor_);
     ASSERT_NE(window_, nullptr);
     QWidget* widget = window_widget();
@@ -41,6 +44,7 @@ void EditorDialogsTest::SetUpTestSuite() {
 void EditorDialogsTest::TearDownTestSuite() {
     window_.reset();
     editor_.reset();
+    engine_.reset();
     std::filesystem::remove_all(memory_folder());
 }
 

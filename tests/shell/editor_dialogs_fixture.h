@@ -9,6 +9,7 @@
 #include <memory>
 
 class MainWindow;
+class SpeechEngine;
 struct EditorState;
 
 class EditorDialogsTest : public ::testing::Test {
@@ -29,6 +30,7 @@ protected:
     // Types text into widget key by key, as a keyboard with any layout would.
     static void type_text(QWidget* widget, const QString& text);
 
+    static std::unique_ptr<SpeechEngine> engine_;  // outlives the state that points to it
     static std::unique_ptr<EditorState> editor_;
     static std::unique_ptr<MainWindow> window_;  // destroyed before the editor's state
 };

@@ -79,7 +79,8 @@ protected:
         fs::create_directories(folder);
         memory_path = (folder / "kivo" / "pamet.slv").string();
         state.memory_file = memory_path;
-        state.engine = &speech_engine;
+        engine = make_editor_engine(nullptr);
+        state.engine = engine.get();
     }
     void TearDown() override {
         window.reset();
@@ -121,6 +122,7 @@ protected:
 
     fs::path folder;
     std::string memory_path;
+    std::unique_ptr<SpeechEngine> engine;  // outlives the state that points to it
     EditorState state;
     std::unique_ptr<MainWindow> window;  // destroyed before the state it reports to
 };
@@ -469,7 +471,6 @@ TEST_F(EditorWindowTest, TheVoiceIsLoadedAtCreationAndReloadUndoesMenuChoices) {
     EXPECT_TRUE(fs::exists(fs::path(state.engine->voice_folder) / voice_config_name));
     EXPECT_EQ(fs::current_path(), working_directory);
     EXPECT_TRUE(state.engine->samples);
-    EXPECT_NE(state.engine->sound_output, nullptr);
     std::int32_t configured = state.engine->utterance_length;
     state.engine->utterance_length = configured + 7;
     route_command(state, command_id::reload_voice);
@@ -492,7 +493,9 @@ TEST_F(EditorWindowTest, AVoiceThatCannotBeLoadedIsReportedOnceAndTheEditorGoesO
         }
     });
     watcher.start(10);
-    EXPECT_FALSE(load_editor_voice(state, {folder / "no voice"}));
+    engine = make_editor_engine(nullptr, {folder / "no voice"});
+    state.engine = engine.get();
+    EXPECT_FALSE(load_editor_voice(state));
     watcher.stop();
     fs::current_path(before);
     EXPECT_FALSE(state.voice_ready);

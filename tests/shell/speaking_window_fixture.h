@@ -32,6 +32,7 @@
 #include "platform/main_window.h"
 #include "platform/qt/qt_edit_control.h"
 #include "shell/editor_state.h"
+#include "shell/editor_voice.h"
 #include "shell/startup.h"
 #include "tests/frontend/speaking_fixture.h"
 
@@ -150,7 +151,6 @@ protected:
         previous_directory = fs::current_path();
         fs::current_path(voice_folder());
         output = std::make_unique<AlsaSoundOutput>();
-        speech_engine.sound_output = output.get();
         open_window();
     }
 
@@ -165,7 +165,9 @@ protected:
     // Starts the editor as a new run does: a state of its own, the window, the voice.
     void open_window() {
         state = std::make_unique<EditorState>();
-        state->engine = &speech_engine;
+        engine = make_editor_engine(nullptr);
+        engine->sound_output = output.get();
+        state->engine = engine.get();
         state->memory_file = (folder / "pamet.slv").string();
         window = open_editor_window(*state);
         ASSERT_TRUE(window);
@@ -188,7 +190,7 @@ protected:
         capture->allow_all();
         end_speaking_at_once(state->speaking, output.get());
         window.reset();
-        speech_engine.sound_output = nullptr;
+        engine->sound_output = nullptr;
         output.reset();
         capture.reset();
         fs::current_path(previous_directory);
@@ -247,6 +249,7 @@ protected:
     fs::path previous_directory;
     std::unique_ptr<Capture> capture;
     std::unique_ptr<AlsaSoundOutput> output;
+    std::unique_ptr<SpeechEngine> engine;  // outlives the state that points to it
     std::unique_ptr<EditorState> state;
     std::unique_ptr<MainWindow> window;  // destroyed before the state it reports to
 };

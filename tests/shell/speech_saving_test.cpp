@@ -19,6 +19,7 @@
 #include "platform/status_bar.h"
 #include "resources/command_ids.h"
 #include "shell/editor_state.h"
+#include "shell/editor_voice.h"
 #include "shell/speech_saving.h"
 #include "shell/startup.h"
 #include "shell/status_messages.h"
@@ -43,7 +44,8 @@ protected:
         previous_directory = fs::current_path();
         fs::current_path(KIVO_SOURCE_VOICE_DIR);
         state = std::make_unique<EditorState>();
-        state->engine = &speech_engine;
+        engine = make_editor_engine(nullptr);
+        state->engine = engine.get();
         state->memory_file = folder.path("pamet.slv");
         window = open_editor_window(*state);
         ASSERT_TRUE(window);
@@ -83,6 +85,7 @@ protected:
 
     TempFolder folder;
     fs::path previous_directory;
+    std::unique_ptr<SpeechEngine> engine;  // outlives the state that points to it
     std::unique_ptr<EditorState> state;
     std::unique_ptr<MainWindow> window;
 };
