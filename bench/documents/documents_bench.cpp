@@ -1,4 +1,5 @@
-// Opening and saving a 10 MB Windows-1251 document, beside `cp` of the same file.
+// Opening and saving a 10 MB document, in Windows-1251 (argument 0) and in UTF-8 (argument 1),
+// beside `cp` of the same file.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include "documents/replacement_file.h"
 #include "documents/document_state.h"
 #include "platform/application.h"
+#include "platform/cp1251.h"
 #include "platform/edit_control.h"
 #include "platform/qt/qt_edit_control.h"
 
@@ -37,16 +39,35 @@ std::string make_document() {
     return text;
 }
 
+// The same kind of text in UTF-8, also 10 MB, with an Ω and an emoji (characters Windows-1251
+// lacks) in every few hundred words.
+std::string make_utf8_document() {
+    std::string text = cp1251_to_utf8(make_document());
+    for (std::size_t at = 0, words = 0; (at = text.find(' ', at)) != std::string::npos; ++at) {
+        if (++words % 300 == 0) {
+            text.replace(at, 1, words % 600 == 0 ? " Ω " : " 😀 ");
+        }
+    }
+    text.resize(text.rfind("\r\n", kDocumentBytes - 2) + 2);
+    return text;
+}
+
 struct BenchFolder {
     BenchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kivo-bench-XXXXXX");
         root = ::mkdtemp(pattern.data());
         source = root + "/source.txt";
         std::ofstream(source, std::ios::binary) << make_document();
+        utf8_source = root + "/utf8.txt";
+        std::ofstream(utf8_source, std::ios::binary) << make_utf8_document();
     }
     ~BenchFolder() { std::filesystem::remove_all(root); }
+    const std::string& source_of(const benchmark::State& state) const {
+        return state.range(0) == 0 ? source : utf8_source;
+    }
     std::string root;
     std::string source;
+    std::string utf8_source;
 };
 
 BenchFolder& folder() {
@@ -91,12 +112,15 @@ void BM_OpenDocumentIntoTheEditor(benchmark::State& state) {
     QtEditControl control(nullptr);
     DocumentSession session;
     session.edit_control = &control;
+    const std::string& source = folder().source_of(state);
     for (auto _ : state) {
         session.document.text_code = kTextCodeCp1251;
-        if (!open_document(session, folder().source.c_str()) || !session.document.opened) {
+        if (!open_document(session, source.c_str()) || !session.document.opened) {
             state.SkipWithError("open failed");
         }
     }
+    state.counters["utf8"] = session.document.text_code == kTextCodeUtf8;
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(source)) / 1e6;
 }
 
 // Save of the document opened above: streamed out of the control, written beside the
@@ -106,14 +130,14 @@ void BM_SaveDocumentFromTheEditor(benchmark::State& state) {
     DocumentSession session;
     session.edit_control = &control;
     std::string target = folder().root + "/saved.txt";
-    std::filesystem::copy_file(folder().source, target,
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::string& source = folder().source_of(state);
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
     session.document.text_code = kTextCodeCp1251;
     open_document(session, target.c_str());
     for (auto _ : state) {
         save_document(session);
     }
-    if (std::filesystem::file_size(target) != kDocumentBytes) {
+    if (std::filesystem::file_size(target) != std::filesystem::file_size(source)) {
         state.SkipWithError("saved size differs");
     }
 }
@@ -123,8 +147,8 @@ void BM_SaveDocumentFromTheEditor(benchmark::State& state) {
 BENCHMARK(BM_CpOfTheSameFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDocumentFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteInStreamChunks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenDocumentIntoTheEditor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveDocumentFromTheEditor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDocumentIntoTheEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDocumentFromTheEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

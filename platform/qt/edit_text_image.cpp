@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/cp1251.h"
 #include "platform/utf8.h"
@@ -61,7 +62,7 @@ struct Utf8Form {
     std::uint8_t length;
 };
 
-void append_cp1251_as_utf8(std::string& out, std::string_view bytes) {
+const std::array<Utf8Form, 256>& utf8_forms() {
     static const std::array<Utf8Form, 256> forms = [] {
         std::array<Utf8Form, 256> table{};
         for (int byte = 0; byte < 256; ++byte) {
@@ -72,17 +73,7 @@ void append_cp1251_as_utf8(std::string& out, std::string_view bytes) {
         }
         return table;
     }();
-    std::size_t at = out.size();
-    out.resize(at + 3 * bytes.size());
-    char* to = out.data() + at;
-    for (char byte : bytes) {
-        const Utf8Form& form = forms[static_cast<unsigned char>(byte)];
-        to[0] = form.bytes[0];
-        to[1] = form.bytes[1];
-        to[2] = form.bytes[2];
-        to += form.length;
-    }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    return forms;
 }
 
 // Drops the entries of [from, to), moves those after by shift and puts `inserted` in place.
@@ -181,17 +172,53 @@ std::u16string EditTextImage::set_utf8(std::string_view utf8) {
 
 std::string EditTextImage::utf8() const {
     std::string out;
-    out.reserve(3 * bytes_.size() + 4 * foreign_.size());
-    std::string_view bytes = bytes_;
-    std::size_t done = 0;
-    for (const Foreign& foreign : foreign_) {
-        auto at = static_cast<std::size_t>(byte_from_char(foreign.position));
-        append_cp1251_as_utf8(out, bytes.substr(done, at - done));
-        append_utf8(out, foreign.code_point);
-        done = at + 1;
-    }
-    append_cp1251_as_utf8(out, bytes.substr(done));
+    utf8_pieces([&out](std::string_view piece) {
+        out += piece;
+        return true;
+    });
     return out;
+}
+
+bool EditTextImage::utf8_pieces(const std::function<bool(std::string_view)>& take) const {
+    const std::array<Utf8Form, 256>& forms = utf8_forms();
+    // Room for a form written whole (four bytes) past the piece's last character.
+    std::array<char, utf8_piece_size + 8> piece;
+    std::size_t used = 0;
+    auto flush_when_full = [&] {
+        bool full = used > utf8_piece_size - 4;
+        bool taken = !full || take(std::string_view(piece.data(), used));
+        used = full ? 0 : used;
+        return taken;
+    };
+    std::size_t at = 0;
+    for (auto foreign = foreign_.begin();; ++foreign) {
+        std::size_t end = foreign == foreign_.end()
+                              ? bytes_.size()
+                              : static_cast<std::size_t>(byte_from_char(foreign->position));
+        while (at < end) {
+            // As many bytes as surely fit, three bytes each at most, without a check for each.
+            std::size_t run = std::min(end - at, (utf8_piece_size - used) / 3);
+            for (std::size_t stop = at + run; at < stop; ++at) {
+                const Utf8Form& form = forms[static_cast<unsigned char>(bytes_[at])];
+                std::memcpy(piece.data() + used, &form, sizeof form);
+                used += form.length;
+            }
+            if (!flush_when_full()) {
+                return false;
+            }
+        }
+        if (foreign == foreign_.end()) {
+            break;
+        }
+        std::string form;
+        append_utf8(form, foreign->code_point);
+        used += form.copy(piece.data() + used, form.size());
+        ++at;
+        if (!flush_when_full()) {
+            return false;
+        }
+    }
+    return used == 0 || take(std::string_view(piece.data(), used));
 }
 
 std::int32_t EditTextImage::byte_from_char(std::int32_t char_position) const {

@@ -11,6 +11,7 @@
 // units, one byte).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     std::int32_t foreign_count() const { return static_cast<std::int32_t>(foreign_.size()); }
     // The whole text in UTF-8, every character and line end as the image holds it.
     std::string utf8() const;
+    // The same in consecutive pieces of at most utf8_piece_size bytes, each ending between two
+    // characters; false when take stopped it by returning false.
+    static constexpr std::size_t utf8_piece_size = 4096;
+    bool utf8_pieces(const std::function<bool(std::string_view)>& take) const;
 
     std::int32_t byte_from_char(std::int32_t char_position) const;
     // A position between the CR and the LF of a break maps to the break, one inside a

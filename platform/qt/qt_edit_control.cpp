@@ -132,7 +132,16 @@ std::int32_t QtEditControl::stream_out(const EditChunkSink& sink) const {
 }
 
 std::int32_t QtEditControl::stream_out_utf8(const EditChunkSink& sink) const {
-    return stream_bytes(image_.utf8(), sink);
+    std::int32_t delivered = 0;
+    image_.utf8_pieces([&](std::string_view piece) {
+        auto count = static_cast<std::int32_t>(piece.size());
+        if (!sink(piece.data(), count)) {
+            return false;
+        }
+        delivered += count;
+        return true;
+    });
+    return delivered;
 }
 
 std::int32_t QtEditControl::unstorable_count() const {

@@ -12,7 +12,9 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 #include <QUrl>
 #include <cstdlib>
 #include <filesystem>
@@ -505,4 +507,117 @@ int main(int argc, char** argv) {
     ::setenv("XDG_CONFIG_HOME", settings.root().c_str(), 1);
     start_platform(argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+
+QPlainTextEdit* editor_widget() {
+    return dynamic_cast<QMainWindow*>(editor->main_window)->findChild<QPlainTextEdit*>();
+}
+
+void insert_at_start(const char* utf8) {
+    QTextCursor cursor(editor_widget()->document());
+    cursor.insertText(QString::fromUtf8(utf8));
+}
+
+const std::string bom = "\xEF\xBB\xBF";
+const std::string utf8_text = "„Здравей“ – €5, Ω, е\u0301 и 😀";
+
+}  // namespace
+
+// Real files through Open and Save, unedited and after an edit at the start.
+TEST_F(DocumentDialogs, Utf8AndWindows1251FilesComeBackByteForByteAlsoAfterAnEdit) {
+    const std::string cp1251 = utf8_to_cp1251("„Здравей“ – €5\r\nкрай\r\n");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string after_edit;  // with "й" typed at the start
+    } cases[] = {
+        {"mark crlf.txt", bom + utf8_text + "\r\nкрай\r\n", bom + "й" + utf8_text + "\r\nкрай\r\n"},
+        {"mark lf.txt", bom + utf8_text + "\nкрай", bom + "й" + utf8_text + "\nкрай"},
+        {"crlf.txt", utf8_text + "\r\n\r\n", "й" + utf8_text + "\r\n\r\n"},
+        {"lf.txt", utf8_text + "\n", "й" + utf8_text + "\n"},
+        {"windows-1251.txt", cp1251, "\xE9" + cp1251},
+        {"not utf-8.txt", "\xC0\xE7 \xFF\xFE\x80\r\n\xD0", "\xE9\xC0\xE7 \xFF\xFE\x80\r\n\xD0"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = folder.write(c.name, c.bytes);
+        ASSERT_TRUE(ModalScript().choose_file(path, 0).run([] { choose(command_id::open); }));
+        choose(command_id::save);
+        EXPECT_TRUE(read_file(path) == c.bytes) << "unedited";
+        insert_at_start("й");
+        choose(command_id::save);
+        EXPECT_TRUE(read_file(path) == c.after_edit) << "edited";
+    }
+}
+
+TEST_F(DocumentDialogs, AWindows1251SaveThatWouldLoseCharactersOffersUtf8) {
+    std::string path = folder.write("doc.txt", utf8_to_cp1251("ред"));
+    ASSERT_TRUE(ModalScript().choose_file(path, 0).run([] { choose(command_id::open); }));
+    insert_at_start("Ω😀");
+    MessageBoxSeen asked;
+    ASSERT_TRUE(ModalScript().answer_question(QuestionReply::cancel, &asked).run([] {
+        choose(command_id::save);
+    }));
+    EXPECT_EQ(asked.text, "Windows-1251 не може да запише 2 знака от текста: те ще станат \"?\".\n"
+                          "Да запиша ли свитъка в UTF-8?");
+    EXPECT_EQ(asked.caption, "Запис");
+    EXPECT_EQ(read_file(path), utf8_to_cp1251("ред")) << "cancelled: nothing written";
+
+    ASSERT_TRUE(ModalScript().answer_question(QuestionReply::no).run([] {
+        choose(command_id::save);
+    }));
+    EXPECT_EQ(read_file(path), "??" + utf8_to_cp1251("ред"));
+
+    ASSERT_TRUE(ModalScript().answer_question(QuestionReply::yes).run([] {
+        choose(command_id::save);
+    }));
+    EXPECT_EQ(read_file(path), "Ω😀ред");
+    EXPECT_EQ(editor->document.text_code, kTextCodeUtf8);
+}
+
+// The dialogs start where the user is: the folder the editor was started from, then the
+// current document's folder; Save as offers the encoding, the document's own preselected.
+TEST_F(DocumentDialogs, DialogsStartInTheStartFolderThenInTheDocumentsFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(folder.path("start"));
+    std::filesystem::create_directories(folder.path("texts"));
+    std::filesystem::current_path(folder.path("start"));
+    FileDialogSeen first;
+    EXPECT_TRUE(ModalScript().cancel_file_dialog(0, &first).run([] { choose(command_id::open); }));
+    EXPECT_EQ(first.folder, std::filesystem::canonical(folder.path("start")).string());
+    EXPECT_TRUE(first.encodings.empty());
+
+    std::string path = folder.write("texts/doc.txt", "Ж");
+    ASSERT_TRUE(ModalScript().choose_file(path, 0).run([] { choose(command_id::open); }));
+    FileDialogSeen save_as;
+    std::string copy = folder.path("texts/copy.txt");
+    EXPECT_TRUE(ModalScript().choose_file_in(copy, 0, &save_as).run([] {
+        choose(command_id::save_as);
+    }));
+    std::filesystem::current_path(before);
+    EXPECT_EQ(save_as.folder, std::filesystem::canonical(folder.path("texts")).string());
+    EXPECT_EQ(save_as.encodings, (std::vector<std::string>{"Windows-1251", "UTF-8"}));
+    EXPECT_EQ(save_as.preselected_encoding, 1);
+    EXPECT_EQ(read_file(copy), utf8_to_cp1251("Ж")) << "saved as the Windows-1251 chosen";
+    EXPECT_EQ(editor->document.text_code, kTextCodeCp1251);
+}
+
+// The memory file records a UTF-8 document with 65001, and the last-document entry reopens it
+// as UTF-8, also while it holds ASCII only: a Ω typed then is saved in UTF-8 without a question.
+TEST_F(DocumentDialogs, AUtf8DocumentIsRememberedWith65001AndReopensAsUtf8) {
+    std::string doc = folder.write("u.txt", "Ж");
+    ASSERT_TRUE(ModalScript().choose_file(doc, 0).run([] { choose(command_id::open); }));
+    choose(command_id::exit);
+    QCoreApplication::processEvents();
+    EXPECT_NE(read_file(folder.path("pamet.slv")).find("\n" + doc + "#\n65001"), std::string::npos);
+
+    std::string ascii = folder.write("ascii.txt", "plain");
+    open_editor("20 20 600 400\n" + ascii + "#\n65001");
+    choose(command_id::last_document);
+    EXPECT_EQ(editor->document.text_code, kTextCodeUtf8);
+    insert_at_start("Ω");
+    choose(command_id::save);
+    EXPECT_EQ(read_file(ascii), "Ωplain");
 }

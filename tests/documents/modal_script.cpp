@@ -28,6 +28,13 @@ void look_at(QFileDialog& dialog, FileDialogSeen* seen) {
     for (int i = 0; combo && i < combo->count(); ++i) {
         seen->labels.push_back(combo->itemText(i).toStdString());
     }
+    seen->folder = dialog.directory().absolutePath().toStdString();
+    seen->encodings.clear();
+    auto* encoding = dialog.findChild<QComboBox*>("kivo_encoding");
+    for (int i = 0; encoding && i < encoding->count(); ++i) {
+        seen->encodings.push_back(encoding->itemText(i).toStdString());
+    }
+    seen->preselected_encoding = encoding ? encoding->currentIndex() : -1;
 }
 
 void choose_filter(QFileDialog& dialog, int filter, FileDialogSeen* seen) {
@@ -56,6 +63,23 @@ ModalScript& ModalScript::choose_file(const std::string& path, int filter, FileD
         choose_filter(*dialog, filter, seen);
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
         later(dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });  // the Open button
+        return true;
+    });
+    return *this;
+}
+
+ModalScript& ModalScript::choose_file_in(const std::string& path, int encoding,
+                                         FileDialogSeen* seen) {
+    steps_.push_back([=](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* choice = dialog ? dialog->findChild<QComboBox*>("kivo_encoding") : nullptr;
+        if (!choice) {
+            return false;
+        }
+        look_at(*dialog, seen);
+        choice->setCurrentIndex(encoding);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        later(dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
         return true;
     });
     return *this;

@@ -16,6 +16,9 @@ struct FileDialogSeen {
     int preselected_filter = 0;       // 1-based
     std::vector<std::string> labels;  // UTF-8, as the filter list shows them
     std::vector<std::string> patterns_of_chosen;
+    std::string folder;                 // where the dialog started, UTF-8
+    std::vector<std::string> encodings;  // a save dialog's encoding choice, empty when none
+    int preselected_encoding = -1;
 };
 
 struct MessageBoxSeen {
@@ -31,6 +34,8 @@ public:
     // Types path into the dialog's name field, chooses the filter (1-based, 0 to keep the
     // preselected one) and accepts.
     ModalScript& choose_file(const std::string& path, int filter, FileDialogSeen* seen = nullptr);
+    // The same with the encoding chosen too (0 Windows-1251, 1 UTF-8).
+    ModalScript& choose_file_in(const std::string& path, int encoding, FileDialogSeen* seen);
     // Chooses the filter, then cancels.
     ModalScript& cancel_file_dialog(int filter, FileDialogSeen* seen = nullptr);
     ModalScript& press_ok(MessageBoxSeen* seen);

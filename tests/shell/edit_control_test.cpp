@@ -10,6 +10,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/qt/qt_edit_control.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -447,6 +448,32 @@ TEST_F(EditControlTest, AHighlightOutOfViewIsScrolledIntoIt) {
     EXPECT_GE(shown.left(), 0);
     EXPECT_LE(shown.right(), edit.viewport()->width());
     EXPECT_EQ(edit.caret(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A long UTF-8 text leaves in pieces of at most one chunk that never cut a character.
+TEST_F(EditControlTest, LongUnicodeTextStreamsWholeInPiecesThatKeepCharactersWhole) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        text += i % 7 == 0 ? "😀" : i % 5 == 0 ? "Ω" : i % 3 == 0 ? "\r\n" : "Жa";
+    }
+    ASSERT_TRUE(edit.set_unicode_text(text));
+    std::vector<std::string> pieces;
+    edit.stream_out_utf8([&pieces](const char* bytes, std::int32_t count) {
+        pieces.emplace_back(bytes, static_cast<std::size_t>(count));
+        return true;
+    });
+    std::string all;
+    for (const std::string& piece : pieces) {
+        EXPECT_LE(piece.size(), static_cast<std::size_t>(edit_stream_chunk_size));
+        EXPECT_TRUE(is_valid_utf8(piece));
+        all += piece;
+    }
+    EXPECT_GT(pieces.size(), 2u);
+    EXPECT_EQ(all, text);
 }
 
 }  // namespace
