@@ -267,8 +267,7 @@ void reload_document(DocumentSession& session) {
         return;
     }
     const std::string name = session.document.current_path;
-    const TextCode code =
-        session.document.text_code == kTextCodeMik ? kTextCodeMik : kTextCodeCp1251;
+    const TextCode code = reading_code(session.document.text_code);
     const DocumentRead read = read_document_file(name, code);
     if (!show_document_read(session, name, read, code)) {
         show_message_box(session.main_window, reload_failure(read.result),

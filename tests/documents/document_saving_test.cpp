@@ -216,3 +216,11 @@ TEST_F(DocumentSaving, AReloadThatCannotReadTheFileSaysWhy) {
     EXPECT_EQ(dialog_script.boxes[1].caption, "Как да презаредя?!");
     EXPECT_EQ(edit.text, "text") << "the text on screen stays";
 }
+
+TEST_F(DocumentSaving, AReloadKeepsAUtf8DocumentUtf8) {
+    // Plain ASCII for now: only the document's code says it is UTF-8.
+    const std::string path = folder.write("notes.txt", "plain");
+    ASSERT_TRUE(open_document_as(session, path.c_str(), kTextCodeUtf8));
+    reload_document(session);
+    EXPECT_EQ(document.text_code, kTextCodeUtf8);
+}
