@@ -132,3 +132,12 @@ void beep() {
 std::int32_t beep_count() {
     return beeps;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps the configuration it parsed until the process ends; LeakSanitizer would
+// report it at the exit of every program that read fonts with a configuration folder of its
+// own (HOME or XDG_CONFIG_HOME in a test's temporary folder).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
