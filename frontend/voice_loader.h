@@ -15,3 +15,7 @@
 // The front end's tables are each read completely before they replace the engine's, but the
 // load as a whole is not atomic: it must not overlap an utterance being spoken.
 bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables = nullptr);
+
+// False when the unit table holds nothing but the space unit every table has: such a voice
+// cannot say a word, which counts as a voice that could not be loaded.
+bool voice_has_units(const SpeechEngine& engine);

@@ -18,7 +18,8 @@ std::unique_ptr<SpeechEngine> make_editor_engine(
 
 bool load_editor_voice(EditorState& editor) {
     SpeechEngine& engine = *editor.engine;
-    editor.voice_ready = engine.voice_folder[0] != '\0' && load_voice(engine);
+    editor.voice_ready =
+        engine.voice_folder[0] != '\0' && load_voice(engine) && voice_has_units(engine);
     apply_remembered_voice_choices(editor);
     allocate_buffers(engine);
     if (!editor.voice_ready) {
@@ -29,7 +30,7 @@ bool load_editor_voice(EditorState& editor) {
 }
 
 bool reload_voice(EditorState& editor) {
-    const bool loaded = load_voice(*editor.engine);
+    const bool loaded = load_voice(*editor.engine) && voice_has_units(*editor.engine);
     if (loaded) {
         editor.voice_ready = true;
     }

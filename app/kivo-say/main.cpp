@@ -176,7 +176,7 @@ int speak(const SayOptions& options, TextSource& text) {
     if (!unopened_tables.empty()) {
         return fail("cannot load the voice: cannot open " + quoted_names(*voice, unopened_tables));
     }
-    if (engine->units_count <= 1) {  // the space unit is always there
+    if (!voice_has_units(*engine)) {
         return fail("cannot load the voice: its unit table " +
                     quoted_names(*voice, {engine->units_path}) + " holds no units");
     }

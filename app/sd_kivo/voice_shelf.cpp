@@ -16,7 +16,8 @@ namespace {
 fs::path voice_beside_module() {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : (program.parent_path() / KIVO_VOICE_FROM_MODULE_DIR).lexically_normal();
+    return error ? fs::path()
+                 : (program.parent_path() / KIVO_VOICE_FROM_MODULE_DIR).lexically_normal();
 }
 
 // The folder a voice is read from: its own, else the first bundled voice there is (never
@@ -39,7 +40,9 @@ std::optional<fs::path> voice_folder(const ModuleVoice& voice) {
 }  // namespace
 
 VoiceShelf::VoiceShelf(std::vector<ModuleVoice> voices, SoundOutput& output)
-    : voices_(std::move(voices)), output_(output), loaded_(voices_.size()),
+    : voices_(std::move(voices)),
+      output_(output),
+      loaded_(voices_.size()),
       failed_(voices_.size(), false) {}
 
 VoiceShelf::~VoiceShelf() = default;
@@ -61,6 +64,10 @@ bool VoiceShelf::load(std::size_t index, std::string& error) {
     }
     if (!unopened.empty()) {
         error = "cannot open \"" + (*folder / unopened.front()).string() + "\"";
+        return false;
+    }
+    if (!voice_has_units(*engine)) {
+        error = "the unit table \"" + (*folder / engine->units_path).string() + "\" holds no units";
         return false;
     }
     allocate_buffers(*engine);

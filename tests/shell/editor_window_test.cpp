@@ -245,10 +245,16 @@ TEST_F(EditorWindowTest, AcceleratorsWorkByTheKeysPlaceUnderACyrillicLayout) {
         {"Ctrl+F on the F key", 0x0424, Qt::ControlModifier, 41, {command_id::save}},
         {"Ctrl+Q on the Q key", 0x0427, Qt::ControlModifier, 24, {command_id::search}},
         {"no accelerator on the A key", 0x0410, Qt::ControlModifier, 38, {}},
-        {"Ctrl+Shift+G on the G key", 0x0416, Qt::ControlModifier | Qt::ShiftModifier, 42,
+        {"Ctrl+Shift+G on the G key",
+         0x0416,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         42,
          {command_id::speak_from_caret}},
-        {"Ctrl+Shift on a key that has only Ctrl", 0x0424, Qt::ControlModifier | Qt::ShiftModifier,
-         41, {}},
+        {"Ctrl+Shift on a key that has only Ctrl",
+         0x0424,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         41,
+         {}},
         {"no Ctrl", 0x0416, Qt::NoModifier, 42, {}},
         {"a Latin letter keeps its own meaning", Qt::Key_A, Qt::ControlModifier, 42, {}},
     };
@@ -478,30 +484,38 @@ TEST_F(EditorWindowTest, TheVoiceIsLoadedAtCreationAndReloadUndoesMenuChoices) {
 }
 
 TEST_F(EditorWindowTest, AVoiceThatCannotBeLoadedIsReportedOnceAndTheEditorGoesOn) {
-    fs::path before = fs::current_path();
-    fs::create_directories(folder / "no voice");
-    fs::current_path(folder / "no voice");
-    std::vector<std::string> boxes;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes.push_back(cp1251_from_qstring(box->windowTitle()) + "|" +
-                            cp1251_from_qstring(box->text()) + "|" +
-                            std::to_string(box->icon() == QMessageBox::Warning) +
-                            std::to_string(box->standardButtons() == QMessageBox::Ok));
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    watcher.start(10);
-    engine = make_editor_engine(nullptr, {folder / "no voice"});
-    state.engine = engine.get();
-    EXPECT_FALSE(load_editor_voice(state));
-    watcher.stop();
-    fs::current_path(before);
-    EXPECT_FALSE(state.voice_ready);
-    EXPECT_TRUE(state.engine->samples);
-    EXPECT_EQ(boxes, std::vector<std::string>{bg("Грешка!|Не мога да заредя гласа! Редакторът ще "
-                                                 "работи без говор.|11")});
+    // No voice at all, and a voice whose unit table holds no unit, which could say nothing.
+    fs::create_directories(folder / "no units");
+    fs::copy(KIVO_SOURCE_VOICE_DIR, folder / "no units", fs::copy_options::recursive);
+    std::ofstream(folder / "no units" / "edinici.txt", std::ios::trunc);
+    for (const char* voice : {"no voice", "no units"}) {
+        SCOPED_TRACE(voice);
+        fs::path before = fs::current_path();
+        fs::create_directories(folder / voice);
+        fs::current_path(folder / voice);
+        std::vector<std::string> boxes;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes.push_back(cp1251_from_qstring(box->windowTitle()) + "|" +
+                                cp1251_from_qstring(box->text()) + "|" +
+                                std::to_string(box->icon() == QMessageBox::Warning) +
+                                std::to_string(box->standardButtons() == QMessageBox::Ok));
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        watcher.start(10);
+        engine = make_editor_engine(nullptr, {folder / voice});
+        state.engine = engine.get();
+        EXPECT_FALSE(load_editor_voice(state));
+        watcher.stop();
+        fs::current_path(before);
+        EXPECT_FALSE(state.voice_ready);
+        EXPECT_TRUE(state.engine->samples);
+        EXPECT_EQ(boxes,
+                  std::vector<std::string>{bg("Грешка!|Не мога да заредя гласа! Редакторът ще "
+                                              "работи без говор.|11")});
+    }
 }
 
 struct LastDocumentCase {
