@@ -57,7 +57,8 @@ public:
     // Delivers the text in chunks of edit_stream_chunk_size; returns the bytes of the chunks
     // the sink took before it stopped.
     virtual std::int32_t stream_out(const EditChunkSink& sink) const = 0;
-    // The same in UTF-8, every character as it was typed, pasted or read.
+    // The same in UTF-8, every character as it was typed, pasted or read, in pieces of up to
+    // 64 KiB that never cut a character.
     virtual std::int32_t stream_out_utf8(const EditChunkSink& sink) const = 0;
     // How many characters of the text Windows-1251 cannot store (each '?' in the byte image).
     virtual std::int32_t unstorable_count() const = 0;

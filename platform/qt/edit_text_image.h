@@ -38,8 +38,9 @@ public:
     // The whole text in UTF-8, every character and line end as the image holds it.
     std::string utf8() const;
     // The same in consecutive pieces of at most utf8_piece_size bytes, each ending between two
-    // characters; false when take stopped it by returning false.
-    static constexpr std::size_t utf8_piece_size = 4096;
+    // characters; false when take stopped it by returning false. Large pieces keep a 10 MB
+    // save within reach of a Windows-1251 one.
+    static constexpr std::size_t utf8_piece_size = 65536;
     bool utf8_pieces(const std::function<bool(std::string_view)>& take) const;
 
     std::int32_t byte_from_char(std::int32_t char_position) const;

@@ -457,7 +457,7 @@ namespace {
 // A long UTF-8 text leaves in pieces of at most one chunk that never cut a character.
 TEST_F(EditControlTest, LongUnicodeTextStreamsWholeInPiecesThatKeepCharactersWhole) {
     std::string text;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
         text += i % 7 == 0 ? "😀" : i % 5 == 0 ? "Ω" : i % 3 == 0 ? "\r\n" : "Жa";
     }
     ASSERT_TRUE(edit.set_unicode_text(text));
@@ -468,7 +468,7 @@ TEST_F(EditControlTest, LongUnicodeTextStreamsWholeInPiecesThatKeepCharactersWho
     });
     std::string all;
     for (const std::string& piece : pieces) {
-        EXPECT_LE(piece.size(), static_cast<std::size_t>(edit_stream_chunk_size));
+        EXPECT_LE(piece.size(), EditTextImage::utf8_piece_size);
         EXPECT_TRUE(is_valid_utf8(piece));
         all += piece;
     }
