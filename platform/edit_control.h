@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 inline constexpr std::int32_t edit_text_limit = 10'500'000;
@@ -62,6 +63,14 @@ public:
     virtual std::int32_t stream_out_utf8(const EditChunkSink& sink) const = 0;
     // How many characters of the text Windows-1251 cannot store (each '?' in the byte image).
     virtual std::int32_t unstorable_count() const = 0;
+    // bytes hold the text from position start on, as copy_text gives it: every placeholder of
+    // a character Windows-1251 lacks becomes a space, which is spoken as a pause rather than
+    // as the question mark the placeholder is. Controls that keep no such characters have
+    // nothing to change.
+    virtual void blank_unstorable(std::string& bytes, std::int32_t start) const {
+        static_cast<void>(bytes);
+        static_cast<void>(start);
+    }
     virtual void set_text_limit(std::int32_t characters) = 0;
 
     // Whether the text differs from the one last set: an edit sets it, set_text clears it, and

@@ -45,6 +45,9 @@ void speak(EditorState& editor, bool from_caret) {
         TextOrigin origin{edit.caret(), edit.edit_count()};
         std::string text =
             from_caret ? text_from_caret(edit, origin.position) : text_to_speak(edit, origin);
+        if (from_caret) {
+            edit.blank_unstorable(text, origin.position);
+        }
         speak_text(editor.speaking, *editor.engine, std::move(text), origin);
     }
     note_speaking_started(editor);
@@ -64,12 +67,14 @@ std::string text_to_speak(const EditControl& edit_control, TextOrigin& origin) {
         if (copied > 0) {
             text.resize(static_cast<std::size_t>(copied));
             origin.position = std::min(selection.start, selection.end);
+            edit_control.blank_unstorable(text, origin.position);
             return text;
         }
     }
     const std::int32_t length = edit_control.text_length();
     text.resize(static_cast<std::size_t>(length) + 1);
     text.resize(static_cast<std::size_t>(edit_control.copy_text(text.data(), length + 1)));
+    edit_control.blank_unstorable(text, 0);
     return text;
 }
 
@@ -102,8 +107,8 @@ bool run_speaking_command(EditorState& editor, std::uint16_t id) {
 void reload_voice_after_speaking(EditorState& editor, std::function<bool()> reload) {
     editor.stop_asked = speaking_thread_exists(editor.speaking);
     reload_voice_when_silent(editor.speaking, [&editor, reload = std::move(reload)] {
-        show_status(editor.status_bar, reload() ? status_message::voice_reloaded
-                                                : status_message::voice_not_reloaded);
+        show_status(editor.status_bar,
+                    reload() ? status_message::voice_reloaded : status_message::voice_not_reloaded);
     });
     watch_speaking_thread(editor);
 }

@@ -305,3 +305,20 @@ void EditTextImage::keep_lone_cr_apart(std::int32_t junction) {
         --junction;
     }
 }
+
+void EditTextImage::blank_foreign(std::string& bytes, std::int32_t start) const {
+    const std::int32_t first = char_from_byte(start);
+    auto foreign = std::lower_bound(
+        foreign_.begin(), foreign_.end(), first,
+        [](const Foreign& f, std::int32_t position) { return f.position < position; });
+    for (; foreign != foreign_.end(); ++foreign) {
+        const std::int64_t at =
+            static_cast<std::int64_t>(byte_from_char(foreign->position)) - start;
+        if (at >= static_cast<std::int64_t>(bytes.size())) {
+            break;
+        }
+        if (at >= 0 && bytes[static_cast<std::size_t>(at)] == placeholder_byte) {
+            bytes[static_cast<std::size_t>(at)] = ' ';
+        }
+    }
+}

@@ -35,6 +35,9 @@ public:
     }
     // Characters that Windows-1251 cannot store.
     std::int32_t foreign_count() const { return static_cast<std::int32_t>(foreign_.size()); }
+    // bytes hold the image from byte position start on: each foreign character's placeholder
+    // among them becomes a space.
+    void blank_foreign(std::string& bytes, std::int32_t start) const;
     // The whole text in UTF-8, every character and line end as the image holds it.
     std::string utf8() const;
     // The same in consecutive pieces of at most utf8_piece_size bytes, each ending between two

@@ -144,6 +144,10 @@ std::int32_t QtEditControl::stream_out_utf8(const EditChunkSink& sink) const {
     return delivered;
 }
 
+void QtEditControl::blank_unstorable(std::string& bytes, std::int32_t start) const {
+    image_.blank_foreign(bytes, start);
+}
+
 std::int32_t QtEditControl::unstorable_count() const {
     return image_.foreign_count();
 }

@@ -25,6 +25,7 @@ public:
     std::int32_t stream_out(const EditChunkSink& sink) const override;
     std::int32_t stream_out_utf8(const EditChunkSink& sink) const override;
     std::int32_t unstorable_count() const override;
+    void blank_unstorable(std::string& bytes, std::int32_t start) const override;
     void set_text_limit(std::int32_t characters) override;
     bool modified() const override;
     void set_modified(bool modified) override;

@@ -248,6 +248,14 @@ TEST_F(KivoSayTest, ABrokenVoiceThatWouldSpeakNothingFailsAndSaysWhy) {
     EXPECT_EQ(read_file(work_dir() / "out.wav").size(), wav_header_size);
 }
 
+TEST_F(KivoSayTest, ACharacterWindows1251LacksIsSpokenAsAPause) {
+    // Not as a question mark, which would end the utterance there.
+    const SayResult foreign = say("--utf8 --plan", "аа😀ббΩв?");
+    const SayResult spaces = say("--utf8 --plan", "аа бб в?");
+    EXPECT_EQ(foreign.status, 0) << foreign.err;
+    EXPECT_EQ(foreign.out, spaces.out);
+}
+
 TEST_F(KivoSayTest, HelpPrintsTheUsage) {
     SayResult run = kivo_say(scratch, "--help", "", work_dir());
     EXPECT_EQ(run.status, 0);

@@ -282,11 +282,15 @@ struct UnicodeCase {
 
 TEST_F(EditControlTest, UnicodeTextComesBackWholeBesideItsByteImage) {
     const UnicodeCase cases[] = {
-        {"bulgarian and quotes", "„Здравей“ – €5…\r\nкрай\r\n",
-         bg("„Здравей“ – €5…\r\nкрай\r\n"), 0, ""},
-        {"omega, emoji, combining accent, lf", "Ω😀е\u0301\nб", "??" + bg("е") + "?\n" + bg("б"), 3, ""},
+        {"bulgarian and quotes", "„Здравей“ – €5…\r\nкрай\r\n", bg("„Здравей“ – €5…\r\nкрай\r\n"),
+         0, ""},
+        {"omega, emoji, combining accent, lf", "Ω😀е\u0301\nб", "??" + bg("е") + "?\n" + bg("б"), 3,
+         ""},
         {"lone cr and the last line without an end", "a\rΩ", "a\r?", 1, ""},
-        {"a malformed byte reads as U+FFFD", "a\xFF" "b", "a?b", 1, "a\uFFFDb"},
+        {"a malformed byte reads as U+FFFD",
+         "a\xFF"
+         "b",
+         "a?b", 1, "a\uFFFDb"},
     };
     for (const UnicodeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,6 +330,19 @@ TEST_F(EditControlTest, PositionsStayInStepAcrossEmojiAndLineEnds) {
     edit.undo();  // brings back the emoji deleted last
     EXPECT_EQ(utf8_streamed(edit), "😀а\r\n😀\r\nв");
     EXPECT_EQ(image(), "?" + bg("а") + "\r\n?\r\n" + bg("в"));
+}
+
+// Speech reads the byte image: a foreign character's '?' would end an utterance and make it
+// a question, so speech gets a space (a pause) there; real question marks stay.
+TEST_F(EditControlTest, SpeechGetsAPauseWhereAForeignCharacterStands) {
+    ASSERT_TRUE(edit.set_unicode_text("Да? 😀 Ω\r\nне?"));
+    std::string whole = image();
+    edit.blank_unstorable(whole, 0);
+    EXPECT_EQ(whole, bg("Да?") + "    \r\n" + bg("не?"));
+    std::string tail = range(edit, 5, 12);
+    edit.blank_unstorable(tail, 5);
+    EXPECT_EQ(tail, "  \r\n" + bg("не?"));
+    EXPECT_EQ(image(), bg("Да? ? ?\r\nне?")) << "the text itself is left as it is";
 }
 
 TEST_F(EditControlTest, AWindows1251TextHasNothingForeign) {
