@@ -1,9 +1,5 @@
 #include "shell/memory_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,23 +21,8 @@ bool rect_fits_screen(const WindowRect& rect, ScreenSize screen) {
            rect.bottom <= height_limit;
 }
 
-// Only a regular file is read: a FIFO put in its place would block the start for ever.
-File open_memory_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat status;
-    std::FILE* file = nullptr;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        file = ::fdopen(fd, "r");
-    }
-    if (file == nullptr) {
-        ::close(fd);
-    }
-    return File(file);
-}
+// Three short lines; anything larger is no memory file of ours.
+constexpr std::uint64_t memory_file_limit = 64 * 1024;
 
 }  // namespace
 
@@ -51,11 +32,16 @@ std::string memory_file_path() {
 
 MemoryFileContents read_memory_file(const std::string& path, ScreenSize screen) {
     MemoryFileContents memory;
-    File file = open_memory_file(path);
-    if (!file) {
+    // Only a regular file is read: a FIFO put in its place would block the start for ever.
+    std::string bytes;
+    if (!read_regular_file(path, memory_file_limit, bytes)) {
         return memory;
     }
     memory.text_code = 0;
+    File file(bytes.empty() ? nullptr : ::fmemopen(bytes.data(), bytes.size(), "r"));
+    if (!file) {
+        return memory;
+    }
 
     WindowRect rect;
     int scanned =
