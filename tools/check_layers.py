@@ -6,8 +6,13 @@ Usage: tools/check_layers.py [SOURCE_ROOT]   (default: the folder above this scr
 The layers, bottom up: platform/ (its interfaces; platform/qt/ and platform/alsa/ implement
 them), resources/, engine/, frontend/, documents/, shell/, app/. A file may include its own
 folder and what its row below lists; tests/, bench/ and fuzz/ may include anything.
+
+Two kinds of circle fail: one of includes between files, and one between units, where a unit
+is a header and the .cpp of the same name taken as one (timbre.cpp including sound_table.h
+while sound_table.cpp includes timbre.h is a circle no single file shows).
 """
 
+import collections
 import fnmatch
 import os
 import re
@@ -121,6 +126,106 @@ def include_circle(root, files):
     return None
 
 
+def unit_of(path):
+    return os.path.splitext(path)[0]
+
+
+def unit_includes(root, files):
+    """Unit -> {another unit it includes: the first (file, line, header) that does}."""
+    known = set(files)
+    edges = collections.defaultdict(dict)
+    for path in files:
+        unit = unit_of(path)
+        edges[unit]  # a unit that includes nothing of ours is still a unit
+        for number, name in includes_of(root, path):
+            if name in known and unit_of(name) != unit:
+                edges[unit].setdefault(unit_of(name), (path, number, name))
+    return edges
+
+
+def strong_components(edges):
+    """The groups of units that reach each other (Tarjan), each sorted, groups of one left out."""
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(unit):
+        index[unit] = low[unit] = len(index)
+        stack.append(unit)
+        on_stack.add(unit)
+        for other in sorted(edges[unit]):
+            if other not in index:
+                visit(other)
+                low[unit] = min(low[unit], low[other])
+            elif other in on_stack:
+                low[unit] = min(low[unit], index[other])
+        if low[unit] == index[unit]:
+            group = []
+            while not group or group[-1] != unit:
+                group.append(stack.pop())
+                on_stack.discard(group[-1])
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    sys.setrecursionlimit(max(sys.getrecursionlimit(), 4 * len(edges) + 100))
+    for unit in sorted(edges):
+        if unit not in index:
+            visit(unit)
+    return groups
+
+
+def shortest_circle(edges, group):
+    """The shortest way from the group's first unit back to itself, inside the group."""
+    start, members = group[0], set(group)
+    came_from = {start: None}
+    queue = collections.deque([start])
+    while queue:
+        unit = queue.popleft()
+        for other in sorted(edges[unit]):
+            if other == start:
+                way = [start]
+                while unit is not None:
+                    way.append(unit)
+                    unit = came_from[unit]
+                return way[::-1]
+            if other in members and other not in came_from:
+                came_from[other] = unit
+                queue.append(other)
+    return [start]
+
+
+def describe_circle(edges, circle):
+    steps = []
+    for unit, other in zip(circle, circle[1:]):
+        path, number, name = edges[unit][other]
+        steps.append(f"{path}:{number} includes {name}")
+    return " -> ".join(circle) + " (" + "; ".join(steps) + ")"
+
+
+# Circles between units that are being broken; each goes from this list once it is gone. A
+# circle found among the units of one entry is only reported, any other one fails.
+KNOWN_UNIT_CIRCLES = [
+    {"engine/speech_engine", "engine/voice_path"},
+    {"engine/sound_package", "engine/sound_table", "engine/timbre", "engine/voice_config"},
+    {"shell/editor_state", "shell/speaking_commands", "shell/speech_saving",
+     "shell/unsaved_text", "shell/voice_choices"},
+]
+
+
+def unit_circles(root, files):
+    """The circles between units: (failing ones, known ones still open, known ones gone)."""
+    edges = unit_includes(root, files)
+    failing, known = [], []
+    for group in strong_components(edges):
+        text = describe_circle(edges, shortest_circle(edges, group))
+        if len(group) > 2:
+            text += f"; the units {', '.join(group)} all reach each other"
+        allowed = any(set(group) <= entry for entry in KNOWN_UNIT_CIRCLES)
+        (known if allowed else failing).append(text)
+    open_groups = strong_components(edges)
+    gone = [entry for entry in KNOWN_UNIT_CIRCLES
+            if not any(set(group) <= entry for group in open_groups)]
+    return failing, known, gone
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(
         os.path.abspath(__file__)))
@@ -129,10 +234,17 @@ def main():
     circle = include_circle(root, files)
     if circle:
         errors.append("includes form a circle: " + " -> ".join(circle))
+    failing, known, gone = unit_circles(root, files)
+    errors += ["units form a circle: " + text for text in failing]
+    for text in known:
+        print("known circle of units, still to break: " + text)
+    for entry in gone:
+        print("no longer a circle, take it out of KNOWN_UNIT_CIRCLES: " + ", ".join(sorted(entry)))
     for error in errors:
         print(error, file=sys.stderr)
     if not errors:
-        print(f"layers kept: {len(files)} files, no include climbs a layer, no include circle")
+        print(f"layers kept: {len(files)} files, no include climbs a layer, no include circle, "
+              f"no circle of units" + (" beyond the known ones" if known else ""))
     return 1 if errors else 0
 
 
