@@ -3,19 +3,24 @@
 
 Each word is rendered by the voice (kivo-say) and by the reference speaker (espeak-ng's
 Bulgarian voice), both turned into MFCC frames with the mean removed, and compared by dynamic
-time warping. Two figures are printed:
+time warping. Two figures are printed for a word list:
 
-  identification  a word of the voice counts when, of all 50 reference words, its own is the
-                  nearest;
-  minimal pairs   for each of 20 pairs and each of its two words, the voice's word counts when
-                  the reference speaker's same word is nearer than the partner.
+  identification  a word of the voice counts when, of all the list's reference words, its
+                  own is the nearest;
+  minimal pairs   for each pair and each of its two words, the voice's word counts when the
+                  reference speaker's same word is nearer than the partner; the pairs are
+                  also counted by what they tell apart (nasal, voicing, place, ...).
 
-Usage: voice_check.py [--kivo-say PATH] [--reference VOICE] [--misses] VOICE [VOICE ...]
+tuning.txt is the list the voice is tuned with, heldout.txt one it is never tuned on; a change
+that helps only the first is no progress.
+
+Usage: voice_check.py [--kivo-say PATH] [--reference VOICE] [--list FILE] [--misses] VOICE...
 A VOICE is a voice folder, or espeak:NAME to measure one of espeak-ng's own voices.
 Needs python3-numpy, python3-scipy and espeak-ng (Debian packages).
 """
 
 import argparse
+import collections
 import os
 import subprocess
 import sys
@@ -26,21 +31,20 @@ from scipy.fft import dct
 from scipy.io import wavfile
 from scipy.signal import resample_poly
 
-WORDS = [
-    "човек", "време", "година", "ден", "къща", "вода", "хляб", "майка", "баща", "дете",
-    "училище", "книга", "град", "село", "път", "ръка", "глава", "сърце", "небе", "слънце",
-    "луна", "звезда", "море", "река", "планина", "гора", "дърво", "цвете", "куче", "котка",
-    "птица", "риба", "маса", "стол", "врата", "прозорец", "легло", "огън", "земя", "въздух",
-    "сняг", "дъжд", "вятър", "утро", "вечер", "нощ", "работа", "приятел", "любов", "живот",
-]
+HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Voicing, place and manner of consonants, and the vowels.
-PAIRS = [
-    ("бар", "пар"), ("дом", "том"), ("гол", "кол"), ("зала", "сала"), ("жар", "шар"),
-    ("вал", "фал"), ("пара", "тара"), ("коса", "тоса"), ("бик", "дик"), ("мама", "нана"),
-    ("лак", "рак"), ("сок", "шок"), ("цар", "чар"), ("кал", "хал"), ("мир", "пир"),
-    ("бал", "бъл"), ("вол", "вал"), ("сух", "сах"), ("лис", "лес"), ("ток", "тук"),
-]
+
+def read_list(path):
+    """The words and the (class, a, b) pairs of a list file."""
+    words, pairs = [], []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.split()
+            if fields and fields[0] == "words":
+                words += fields[1:]
+            elif fields and fields[0] == "pair" and len(fields) == 4:
+                pairs.append(tuple(fields[1:]))
+    return words, pairs
 
 
 def mfcc(signal, rate, coefficients=13, filters=26):
@@ -80,16 +84,29 @@ def trimmed(signal):
     return signal[loud[0] * hop:(loud[-1] + 1) * hop]
 
 
+def dtw_many(a, references):
+    """The DTW distance of a to each reference, by anti-diagonals over all of them at once.
+    A path to (n, m) never uses a column beyond m, so padding the shorter ones changes
+    nothing."""
+    n = len(a)
+    lengths = np.array([len(b) for b in references])
+    width = lengths.max()
+    cost = np.zeros((len(references), n, width))
+    for k, b in enumerate(references):
+        cost[k, :, :len(b)] = np.sqrt(((a[:, None, :] - b[None, :, :]) ** 2).sum(axis=2))
+    total = np.full((len(references), n + 1, width + 1), np.inf)
+    total[:, 0, 0] = 0
+    for d in range(2, n + width + 1):
+        i = np.arange(max(1, d - width), min(n, d - 1) + 1)
+        j = d - i
+        best = np.minimum(np.minimum(total[:, i - 1, j], total[:, i, j - 1]),
+                          total[:, i - 1, j - 1])
+        total[:, i, j] = cost[:, i - 1, j - 1] + best
+    return total[np.arange(len(references)), n, lengths] / (n + lengths)
+
+
 def dtw(a, b):
-    cost = np.sqrt(((a[:, None, :] - b[None, :, :]) ** 2).sum(axis=2))
-    n, m = cost.shape
-    total = np.full((n + 1, m + 1), np.inf)
-    total[0, 0] = 0
-    for i in range(1, n + 1):
-        for j in range(1, m + 1):
-            total[i, j] = cost[i - 1, j - 1] + min(total[i - 1, j], total[i, j - 1],
-                                                    total[i - 1, j - 1])
-    return total[n, m] / (n + m)
+    return dtw_many(a, [b])[0]
 
 
 def read_features(path):
@@ -99,72 +116,76 @@ def read_features(path):
     return mfcc(trimmed(samples), rate)
 
 
-def reference_features(words, voice, folder):
-    out = {}
-    for k, word in enumerate(words):
-        path = os.path.join(folder, f"ref{k}.wav")
-        subprocess.run(["espeak-ng", "-v", voice, "-w", path, word], check=True)
-        out[word] = read_features(path)
-    return out
+def render(word, voice, kivo_say, path):
+    """A voice folder of ours, or "espeak:NAME" for one of espeak-ng's voices."""
+    if voice.startswith("espeak:"):
+        subprocess.run(["espeak-ng", "-v", voice[len("espeak:"):], "-w", path, word], check=True)
+    else:
+        subprocess.run([kivo_say, "--voice", voice, "--utf8", "-o", path],
+                       input=word.encode("utf-8"), check=True)
 
 
-def voice_features(words, kivo_say, voice, folder):
-    """A voice folder of ours, or "espeak:NAME" for one of espeak-ng's voices (for comparison)."""
+def features(words, voice, kivo_say, folder):
     out = {}
     for k, word in enumerate(words):
-        path = os.path.join(folder, f"kivo{k}.wav")
-        if voice.startswith("espeak:"):
-            subprocess.run(["espeak-ng", "-v", voice[len("espeak:"):], "-w", path, word],
-                           check=True)
-        else:
-            subprocess.run([kivo_say, "--voice", voice, "--utf8", "-o", path],
-                           input=word.encode("utf-8"), check=True)
+        path = os.path.join(folder, f"w{k}.wav")
+        render(word, voice, kivo_say, path)
         out[word] = read_features(path)
     return out
 
 
 def identification(ours, reference, misses):
+    names = list(reference)
+    table = [reference[w] for w in names]
     hits = 0
-    for word, features in ours.items():
-        nearest = min(reference, key=lambda w: dtw(features, reference[w]))
+    for word, feats in ours.items():
+        nearest = names[int(np.argmin(dtw_many(feats, table)))]
         hits += nearest == word
         if nearest != word:
             misses.append(f"{word} heard as {nearest}")
     return hits / len(ours)
 
 
-def minimal_pairs(ours, reference, misses):
-    hits = 0
-    for a, b in PAIRS:
+def minimal_pairs(pairs, ours, reference, misses):
+    """The share of right decisions, overall and by the pairs' class."""
+    right_by_class = collections.Counter()
+    count_by_class = collections.Counter()
+    for kind, a, b in pairs:
         for word, partner in ((a, b), (b, a)):
             right = dtw(ours[word], reference[word]) < dtw(ours[word], reference[partner])
-            hits += right
+            right_by_class[kind] += right
+            count_by_class[kind] += 1
             if not right:
                 misses.append(f"{word} nearer {partner}")
-    return hits / (2 * len(PAIRS))
+    share = sum(right_by_class.values()) / sum(count_by_class.values())
+    return share, {k: (right_by_class[k], count_by_class[k]) for k in count_by_class}
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--kivo-say", default=os.path.join(here, "..", "..", "build", "bin",
+    parser.add_argument("--kivo-say", default=os.path.join(HERE, "..", "..", "build", "bin",
                                                            "kivo-say"))
     parser.add_argument("--reference", default="bg", help="espeak-ng voice (default bg)")
+    parser.add_argument("--list", default=os.path.join(HERE, "tuning.txt"),
+                        help="word list (default tuning.txt; heldout.txt to report)")
     parser.add_argument("--misses", action="store_true", help="list the words that failed")
     parser.add_argument("voices", nargs="+", help="voice folders, or espeak:NAME")
     args = parser.parse_args()
-    pair_words = sorted({w for pair in PAIRS for w in pair})
+    words, pairs = read_list(args.list)
+    pair_words = sorted({w for _, a, b in pairs for w in (a, b)})
     with tempfile.TemporaryDirectory() as folder:
-        reference = reference_features(WORDS, args.reference, folder)
-        pair_reference = reference_features(pair_words, args.reference, folder)
+        reference_voice = "espeak:" + args.reference
+        reference = features(words, reference_voice, args.kivo_say, folder)
+        pair_reference = features(pair_words, reference_voice, args.kivo_say, folder)
         for voice in args.voices:
-            ours = voice_features(WORDS, args.kivo_say, voice, folder)
-            pair_ours = voice_features(pair_words, args.kivo_say, voice, folder)
+            ours = features(words, voice, args.kivo_say, folder)
+            pair_ours = features(pair_words, voice, args.kivo_say, folder)
             misses = []
-            words = identification(ours, reference, misses)
-            pairs = minimal_pairs(pair_ours, pair_reference, misses)
-            print(f"{voice}: identification {100 * words:.0f}% of {len(WORDS)} words, "
-                  f"minimal pairs {100 * pairs:.0f}% of {2 * len(PAIRS)}")
+            share = identification(ours, reference, misses)
+            pair_share, by_class = minimal_pairs(pairs, pair_ours, pair_reference, misses)
+            classes = ", ".join(f"{k} {r}/{n}" for k, (r, n) in sorted(by_class.items()))
+            print(f"{voice}: identification {100 * share:.0f}% of {len(words)} words, "
+                  f"minimal pairs {100 * pair_share:.0f}% of {2 * len(pairs)} ({classes})")
             if args.misses:
                 print("  missed: " + "; ".join(misses))
     return 0
