@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/bench_text.h"
 #include "documents/search.h"
 #include "platform/cp1251_literal.h"
 #include "platform/qt/qt_edit_control.h"
@@ -25,11 +26,7 @@ std::string bulgarian_text() {
     const std::string line =
         "Тази вечер на небето над планината изгряха звезди, а в селото нямаше ни вятър, "
         "ни глас; само реката шумеше под моста.\r\n"_cp1251;
-    std::string text;
-    text.reserve(text_bytes);
-    while (text.size() + line.size() <= text_bytes) {
-        text += line;
-    }
+    std::string text = repeated_text(line, text_bytes);
     text.append(text_bytes - text.size(), ' ');
     return text;
 }

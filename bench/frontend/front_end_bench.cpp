@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_text.h"
 #include "frontend/rule_tables.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/unit_table.h"
@@ -111,12 +112,7 @@ std::vector<std::string> utterances_of(const std::string& text, std::int32_t len
 }
 
 std::string long_text() {
-    std::string text;
-    const std::string paragraph = utf8_to_cp1251(paragraph_utf8);
-    while (text.size() < 1000000) {
-        text += paragraph;
-    }
-    return text;
+    return repeated_text(utf8_to_cp1251(paragraph_utf8), 1000000);
 }
 
 void run_front_end(benchmark::State& state, SpeechEngine& engine) {

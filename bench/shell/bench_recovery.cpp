@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_text.h"
 #include "documents/recovery_writer.h"
 #include "engine/speech_engine.h"
-#include "platform/cp1251.h"
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
 #include "shell/editor_state.h"
@@ -35,16 +35,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ten_megabytes() {
-    const std::string line =
-        utf8_to_cp1251("Добре дошли в КИВО: редактор, който чете текста на глас.\r\n");
-    std::string all;
-    while (all.size() + line.size() < 10'000'000) {
-        all += line;
-    }
-    return all;
-}
 
 struct Figures {
     double longest_stall_ms = 0;
@@ -76,7 +66,7 @@ Figures type_into_ten_megabytes(const fs::path& root, bool recovery_on) {
     editor.recovery_folder = recovery_on ? state.string() : std::string();
     editor.engine = engine.get();
     std::unique_ptr<MainWindow> window = open_editor_window(editor);
-    editor.edit_control->set_text(ten_megabytes().c_str());
+    editor.edit_control->set_text(welcome_lines(10'000'000).c_str());
     auto* edit = dynamic_cast<QMainWindow*>(editor.main_window)->findChild<QPlainTextEdit*>();
 
     Figures figures;

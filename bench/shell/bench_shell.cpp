@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
+#include "bench/support/bench_text.h"
 #include "engine/speech_engine.h"
-#include "platform/cp1251.h"
 #include "platform/main_window.h"
 #include "platform/qt/qt_edit_control.h"
 #include "shell/editor_state.h"
@@ -22,16 +22,7 @@ namespace fs = std::filesystem;
 
 // About 10 MB of Bulgarian lines ending in CR LF.
 const std::string& ten_megabytes() {
-    static const std::string text = [] {
-        const std::string line =
-            utf8_to_cp1251("Добре дошли в КИВО: редактор, който чете текста на глас.\r\n");
-        std::string all;
-        all.reserve(10'000'000 + line.size());
-        while (all.size() < 10'000'000) {
-            all += line;
-        }
-        return all;
-    }();
+    static const std::string text = welcome_lines(10'000'000);
     return text;
 }
 

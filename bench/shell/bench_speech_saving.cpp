@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/bench_text.h"
 #include "engine/speech_engine.h"
-#include "platform/cp1251.h"
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
 #include "shell/editor_state.h"
@@ -26,16 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string one_megabyte() {
-    const std::string line =
-        utf8_to_cp1251("Добре дошли в КИВО: редактор, който чете текста на глас.\r\n");
-    std::string all;
-    while (all.size() + line.size() < 1'000'000) {
-        all += line;
-    }
-    return all;
-}
 
 }  // namespace
 
@@ -51,7 +41,7 @@ int main(int argc, char** argv) {
     editor.memory_file = (root / "pamet.slv").string();
     editor.engine = engine.get();
     std::unique_ptr<MainWindow> window = open_editor_window(editor);
-    const std::string text = one_megabyte();
+    const std::string text = welcome_lines(1'000'000);
     editor.edit_control->set_text(text.c_str());
     const fs::path wav = root / "speech.wav";
 
