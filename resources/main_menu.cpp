@@ -4,37 +4,7 @@
 
 namespace {
 
-constexpr MenuItem entry_items[] = {
-    {command_id::new_document, "&Нов свитък\tCtrl+N"},
-    {menu_separator, ""},
-    {command_id::open, "&Отвори...\tCtrl+O"},
-    {command_id::open_mik, "&Отвори МИК...\tCtrl+M"},
-    {command_id::reload_document, "&Презареди\tCtrl+P"},
-    {command_id::save, "Запи&ши\tCtrl+F"},
-    {command_id::save_as, "Запази &като...\tCtrl+K"},
-    {menu_separator, ""},
-    {command_id::exit, "И&зход\tCtrl+1"},
-};
-
-constexpr MenuItem search_items[] = {
-    {command_id::search, "&Опростен...\tCtrl+Q"},
-    {command_id::search_again, "&Пак търси\tCtrl+W"},
-};
-
-constexpr MenuItem voice_items[] = {
-    {command_id::speak, "&Говори\tCtrl+G"},
-    {command_id::stop_speaking, "&Млъкни\tCtrl+H"},
-    {menu_separator, ""},
-    {command_id::reload_voice, "&Презареди глас"},
-    {command_id::forward, "&Напред\tCtrl+0"},
-    {command_id::back, "Наза&д\tCtrl+9"},
-    // Our own additions, after the design's items.
-    {menu_separator, ""},
-    {command_id::speak_from_caret, "Говори от &курсора\tCtrl+Shift+G"},
-    {command_id::save_speech, "Запиши &звука...\tCtrl+Shift+S"},
-    {command_id::stop_saving_speech, "&Спри записа\tCtrl+Shift+H"},
-};
-
+// The 44 voice settings.
 constexpr MenuItem settings_items[] = {
     {command_id::normal_speed, "Нормална скорост"},
     {command_id::slightly_faster, "Малко по-бързо"},
@@ -86,42 +56,53 @@ constexpr MenuItem period_items[] = {
     {command_id::periods_21, "Периоди: 21"},
 };
 
-constexpr MenuItem editing_items[] = {
-    {command_id::undo, "О&тмени\tCtrl+Z"},      {command_id::cut, "&Режи\tCtrl+X"},
-    {command_id::copy, "&Запомни\tCtrl+C"},     {command_id::paste, "&Лепи\tCtrl+V"},
-    {command_id::maximize, "&Уголеми\tCtrl+E"}, {command_id::minimize, "&Скрий\tCtrl+S"},
-};
+std::span<const MenuItem> voice_settings_items(Popup popup) {
+    switch (popup) {
+        case Popup::settings:
+            return settings_items;
+        case Popup::utterance:
+            return utterance_items;
+        case Popup::periods:
+            return period_items;
+        default:
+            return {};
+    }
+}
 
-constexpr MenuItem font_items[] = {
-    {command_id::font, "&Смени..."},
-};
-
-constexpr MenuItem size_items[] = {
-    {command_id::statistics, "&Обем на словото...\tCtrl+B"},
-};
-
-constexpr MenuItem help_items[] = {
-    {command_id::version, "Накратко..."},
-    {command_id::long_help, "Надълго..."},
-    {command_id::synthesis_help, "Как да накараме машината да говори като човек?"},
-};
-
-constexpr MenuItem author_items[] = {
-    {command_id::resume, "Търси работа..."},
-};
+// The key an item shows: the edit control's own where the command has one, else its key.
+std::string key_hint(const Command& command) {
+    const char key = command.edit_key != 0 ? command.edit_key : command.key;
+    if (key == 0) {
+        return "";
+    }
+    return std::string(command.shift ? "Ctrl+Shift+" : "Ctrl+") + key;
+}
 
 }  // namespace
 
-const std::array<MenuPopup, 11> main_menu = {{
-    {"&Вход", entry_items},
-    {"&Търсач", search_items},
-    {"&Глас", voice_items},
-    {"&Настройки", settings_items},
-    {"&Изказ", utterance_items},
-    {"&Други", period_items},
-    {"Поле&зни", editing_items},
-    {"Зна&ци", font_items},
-    {"О&бем", size_items},
-    {"Помо&щ", help_items},
-    {"&Авторът", author_items},
+const std::array<MenuPopup, popup_count> main_menu = {{
+    {"&Вход", Popup::entry},
+    {"&Търсач", Popup::search},
+    {"&Глас", Popup::voice},
+    {"&Настройки", Popup::settings},
+    {"&Изказ", Popup::utterance},
+    {"&Други", Popup::periods},
+    {"Поле&зни", Popup::editing},
+    {"Зна&ци", Popup::font},
+    {"О&бем", Popup::size},
+    {"Помо&щ", Popup::help},
+    {"&Авторът", Popup::author},
 }};
+
+std::vector<MenuEntry> menu_entries(Popup popup) {
+    std::vector<MenuEntry> entries;
+    for (const MenuItem& item : voice_settings_items(popup)) {
+        entries.push_back({item.command, item.text, ""});
+    }
+    for (const Command& command : commands()) {
+        if (command.menu == popup) {
+            entries.push_back({command.id, command.label, key_hint(command)});
+        }
+    }
+    return entries;
+}

@@ -1,22 +1,36 @@
 #pragma once
-// The main window's menu bar: eleven popups and their items, in order. Texts are UTF-8, the
-// source form; the shell hands them to the platform in Windows-1251.
+// The main window's menu bar: eleven popups and their items, in order, made from the command
+// table and the voice settings' list. Texts are UTF-8, the source form; the shell hands them to
+// the platform in Windows-1251.
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
+
+#include "resources/commands.h"
 
 inline constexpr std::uint16_t main_menu_id = 201;
-inline constexpr std::uint16_t menu_separator = 0;
 
+// An item of the voice settings' popups.
 struct MenuItem {
     std::uint16_t command = menu_separator;
-    const char* text = "";  // label, then a tab and the shortcut hint where there is one
+    const char* text = "";
 };
 
 struct MenuPopup {
     const char* label = "";
-    std::span<const MenuItem> items;
+    Popup popup = Popup::entry;
 };
 
-extern const std::array<MenuPopup, 11> main_menu;
+extern const std::array<MenuPopup, popup_count> main_menu;
+
+struct MenuEntry {
+    std::uint16_t command = menu_separator;
+    const char* label = "";
+    std::string key;  // the key the item shows ("Ctrl+N", "Ctrl+Shift+G"); empty: none
+};
+
+// The items of one popup, in order, separators included.
+std::vector<MenuEntry> menu_entries(Popup popup);

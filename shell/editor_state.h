@@ -8,11 +8,11 @@
 #include "documents/document_commands.h"
 #include "frontend/speaking_thread.h"
 #include "shell/search_commands.h"
-#include "shell/typed_messages.h"
-#include "shell/speech_saving.h"
+#include "shell/speech_saving_state.h"
 #include "shell/spoken_highlight.h"
-#include "shell/unsaved_text.h"
-#include "shell/voice_choices.h"
+#include "shell/typed_messages.h"
+#include "shell/unsaved_text_state.h"
+#include "shell/voice_choices_state.h"
 
 class SpeechEngine;
 class StatusBar;

@@ -1,5 +1,7 @@
 #include "shell/menu_bar.h"
 
+#include <string>
+
 #include "documents/document_state.h"
 #include "platform/cp1251.h"
 #include "platform/main_window.h"
@@ -7,25 +9,38 @@
 #include "resources/command_ids.h"
 #include "resources/main_menu.h"
 
+namespace {
+
+std::string item_label(const MenuEntry& entry) {
+    std::string label = entry.label;
+    if (!entry.key.empty()) {
+        label += '\t' + entry.key;
+    }
+    return utf8_to_cp1251(label.c_str());
+}
+
+}  // namespace
+
 void build_menu_bar(MainWindow& window) {
     for (const MenuPopup& popup : main_menu) {
         window.append_menu_popup(utf8_to_cp1251(popup.label).c_str());
-        for (const MenuItem& item : popup.items) {
-            if (item.command == menu_separator) {
+        for (const MenuEntry& entry : menu_entries(popup.popup)) {
+            if (entry.command == menu_separator) {
                 window.append_menu_separator();
             } else {
-                window.append_menu_item(item.command, utf8_to_cp1251(item.text).c_str());
+                window.append_menu_item(entry.command, item_label(entry).c_str());
             }
         }
     }
 }
 
 void build_accelerators(MainWindow& window) {
-    for (const Accelerator& accelerator : accelerators) {
-        window.add_accelerator(accelerator.key, accelerator.command);
-    }
-    for (const Accelerator& accelerator : shift_accelerators) {
-        window.add_shift_accelerator(accelerator.key, accelerator.command);
+    for (const Accelerator& accelerator : accelerators()) {
+        if (accelerator.shift) {
+            window.add_shift_accelerator(accelerator.key, accelerator.command);
+        } else {
+            window.add_accelerator(accelerator.key, accelerator.command);
+        }
     }
 }
 

@@ -11,12 +11,13 @@
 #include "shell/editor_state.h"
 #include "shell/spoken_highlight.h"
 #include "shell/status_messages.h"
+#include "shell/timer_ids.h"
 
 namespace {
 
 void watch_speaking_thread(EditorState& editor) {
     if (editor.main_window != nullptr && speaking_thread_exists(editor.speaking)) {
-        editor.main_window->start_timer(speaking_watch_timer, speaking_watch_interval_ms);
+        editor.main_window->start_timer(timer_id::speaking_watch, speaking_watch_interval_ms);
     }
 }
 
@@ -113,15 +114,15 @@ void reload_voice_after_speaking(EditorState& editor, std::function<bool()> relo
     watch_speaking_thread(editor);
 }
 
-bool speaking_timer_tick(EditorState& editor, std::uint16_t timer_id) {
-    if (timer_id != speaking_watch_timer) {
+bool speaking_timer_tick(EditorState& editor, std::uint16_t id) {
+    if (id != timer_id::speaking_watch) {
         return false;
     }
     speaking_thread_ended(editor.speaking, *editor.engine);
     follow_spoken_text(editor.spoken_highlight, editor.edit_control, editor.speaking);
     if (!speaking_thread_exists(editor.speaking)) {
         if (editor.main_window != nullptr) {
-            editor.main_window->stop_timer(speaking_watch_timer);
+            editor.main_window->stop_timer(timer_id::speaking_watch);
         }
         if (!editor.stop_asked) {
             show_status(editor.status_bar, status_message::finished);

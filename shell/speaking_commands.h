@@ -8,14 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "resources/command_ids.h"
-
 class EditControl;
 struct EditorState;
 struct TextOrigin;
 
-// The watch timer takes the speak command's number.
-inline constexpr std::uint16_t speaking_watch_timer = command_id::speak;
 inline constexpr std::int32_t speaking_watch_interval_ms = 20;
 
 // The selection's bytes, or the whole text's when nothing is selected, and where they begin.
@@ -29,7 +25,7 @@ bool run_speaking_command(EditorState& editor, std::uint16_t id);
 void reload_voice_after_speaking(EditorState& editor, std::function<bool()> reload);
 
 // A timer tick of the main window; false when it is not the speaking watch.
-bool speaking_timer_tick(EditorState& editor, std::uint16_t timer_id);
+bool speaking_timer_tick(EditorState& editor, std::uint16_t id);
 
 // Closing the window: the speech ends at once and the thread is awaited.
 void end_speaking_for_close(EditorState& editor);

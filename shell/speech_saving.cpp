@@ -21,6 +21,7 @@
 #include "shell/editor_state.h"
 #include "shell/speaking_commands.h"
 #include "shell/status_messages.h"
+#include "shell/timer_ids.h"
 #include "shell/voice_settings.h"
 
 namespace {
@@ -173,7 +174,7 @@ void save_speech_to(EditorState& editor, std::string path) {
     }
     show_status(editor.status_bar, progress_message(editor.saving).c_str());
     if (editor.main_window != nullptr) {
-        editor.main_window->start_timer(speech_saving_timer, speech_saving_interval_ms);
+        editor.main_window->start_timer(timer_id::speech_saving, speech_saving_interval_ms);
     }
 }
 
@@ -181,8 +182,8 @@ void stop_saving_speech_command(EditorState& editor) {
     editor.saving.cancel = 1;
 }
 
-bool speech_saving_timer_tick(EditorState& editor, std::uint16_t timer_id) {
-    if (timer_id != speech_saving_timer) {
+bool speech_saving_timer_tick(EditorState& editor, std::uint16_t id) {
+    if (id != timer_id::speech_saving) {
         return false;
     }
     if (editor.saving.ended == 0) {
@@ -190,7 +191,7 @@ bool speech_saving_timer_tick(EditorState& editor, std::uint16_t timer_id) {
         return true;
     }
     if (editor.main_window != nullptr) {
-        editor.main_window->stop_timer(speech_saving_timer);
+        editor.main_window->stop_timer(timer_id::speech_saving);
     }
     report(editor, finish_saving_speech(editor.saving));
     return true;

@@ -6,35 +6,15 @@
 // or not at all. A timer of the main window shows the progress in the status line and notes
 // the end; the stop command ends the rendering before the next utterance and leaves no file.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 
-#include "resources/command_ids.h"
+#include "shell/speech_saving_state.h"
 
 class SpeechEngine;
 struct EditorState;
 
-inline constexpr std::uint16_t speech_saving_timer = command_id::save_speech;
 inline constexpr std::int32_t speech_saving_interval_ms = 100;
-
-enum class SavingResult : std::uint8_t { saved, cancelled, failed };
-
-struct SpeechSaving {
-    // Given to the thread before it starts and left alone while it runs.
-    std::string text;  // Windows-1251
-    std::string path;  // the WAV file's file-system name
-    std::string voice_folder;
-    float settings[8] = {};  // the voice settings, by VoiceSetting
-    std::int32_t utterance_length = 0;
-
-    std::thread thread;
-    std::atomic<std::int64_t> spoken{0};  // bytes of the text rendered so far
-    std::atomic<std::int32_t> cancel{0};
-    std::atomic<std::int32_t> ended{0};          // raised by the thread as its last act
-    SavingResult result = SavingResult::failed;  // the thread's, read once it has been joined
-};
 
 // Starts the thread that saves the speech of text into path with engine's voice and
 // settings; false when a saving runs already or no thread could be had.
@@ -50,6 +30,6 @@ void save_speech_command(EditorState& editor);
 void save_speech_to(EditorState& editor, std::string path);
 void stop_saving_speech_command(EditorState& editor);
 // A timer tick of the main window; false when it is not the saving's timer.
-bool speech_saving_timer_tick(EditorState& editor, std::uint16_t timer_id);
+bool speech_saving_timer_tick(EditorState& editor, std::uint16_t id);
 // Closing the window: the saving stops and its thread is awaited; no file is left.
 void end_speech_saving_for_close(EditorState& editor);

@@ -6,6 +6,7 @@
 #include "platform/main_window.h"
 #include "resources/dialog_templates.h"
 #include "shell/template_dialogs.h"
+#include "shell/timer_ids.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ std::int32_t show_typed_message(TypingState& state, MainWindow* owner, const cha
     // Two empty strings would divide by zero: they count as one byte.
     const std::int32_t total = std::max(1, state.text_length + state.caption_length);
     state.interval = (600 / total) / 2;
-    state.owner->stop_timer(typing_timer_id);
+    state.owner->stop_timer(timer_id::typing);
     // A 0 ms timer would tick on every pass of the event loop, and it goes on idling when the
     // dialog is closed early: 1 ms is the shortest real period.
-    state.owner->start_timer(typing_timer_id, std::max(1, state.interval));
+    state.owner->start_timer(timer_id::typing, std::max(1, state.interval));
     const std::int32_t result =
         run_template_dialog(owner, template_id, [&state](Dialog& dialog, const DialogEvent& event) {
             return typed_message_proc(state, dialog, event);
@@ -60,8 +61,8 @@ bool typed_message_proc(TypingState& state, Dialog& dialog, const DialogEvent& e
     return false;
 }
 
-void typed_message_tick(TypingState& state, std::uint16_t timer_id) {
-    if (timer_id != typing_timer_id) {
+void typed_message_tick(TypingState& state, std::uint16_t id) {
+    if (id != timer_id::typing) {
         return;
     }
     Dialog* dialog = state.dialog;
@@ -76,6 +77,6 @@ void typed_message_tick(TypingState& state, std::uint16_t timer_id) {
     state.caption_shown += 2;
     if (state.text_shown > state.text_length + 1 &&
         state.caption_shown > state.caption_length + 1) {
-        state.owner->stop_timer(typing_timer_id);
+        state.owner->stop_timer(timer_id::typing);
     }
 }

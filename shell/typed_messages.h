@@ -8,8 +8,6 @@
 
 class MainWindow;
 
-inline constexpr std::uint16_t typing_timer_id = 502;
-
 struct TypingState {
     char text[256] = {};
     char caption[256] = {};
@@ -30,5 +28,5 @@ std::int32_t show_typed_message(TypingState& state, MainWindow* owner, const cha
 
 bool typed_message_proc(TypingState& state, Dialog& dialog, const DialogEvent& event);
 
-// A tick of the main window's timer timer_id; only the typing timer is ours.
-void typed_message_tick(TypingState& state, std::uint16_t timer_id);
+// A tick of the main window's timer id; only the typing timer is ours.
+void typed_message_tick(TypingState& state, std::uint16_t id);

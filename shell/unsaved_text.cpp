@@ -12,6 +12,7 @@
 #include "platform/main_window.h"
 #include "platform/status_bar.h"
 #include "shell/editor_state.h"
+#include "shell/timer_ids.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void show_restored(EditorState& editor, const RecoveryRecord& record) {
 void stop_refresh_timer(EditorState& editor) {
     editor.unsaved.unsaved_since.reset();
     if (editor.main_window != nullptr) {
-        editor.main_window->stop_timer(recovery_timer_id);
+        editor.main_window->stop_timer(timer_id::recovery);
     }
 }
 
@@ -134,11 +135,11 @@ void note_text_edited(EditorState& editor) {
     auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - *keeping.unsaved_since);
     auto left = recovery_longest_wait_ms - static_cast<std::int32_t>(waited.count());
-    editor.main_window->start_timer(recovery_timer_id, std::clamp(left, 0, recovery_pause_ms));
+    editor.main_window->start_timer(timer_id::recovery, std::clamp(left, 0, recovery_pause_ms));
 }
 
-bool recovery_timer_tick(EditorState& editor, std::uint16_t timer_id) {
-    if (timer_id != recovery_timer_id) {
+bool recovery_timer_tick(EditorState& editor, std::uint16_t id) {
+    if (id != timer_id::recovery) {
         return false;
     }
     UnsavedTextKeeping& keeping = editor.unsaved;

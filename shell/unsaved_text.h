@@ -3,30 +3,16 @@
 // file refreshed shortly after typing pauses, written when the window closes and shown again
 // at the next start.
 
-#include <chrono>
 #include <cstdint>
-#include <optional>
 
-#include "documents/recovery_session.h"
-#include "documents/recovery_writer.h"
+#include "shell/unsaved_text_state.h"
 
 struct EditorState;
 
-inline constexpr std::uint16_t recovery_timer_id = 9200;
 // The recovery is refreshed this long after the last edit, and at least this often while
 // edits go on.
 inline constexpr std::int32_t recovery_pause_ms = 2000;
 inline constexpr std::int32_t recovery_longest_wait_ms = 10000;
-
-struct UnsavedTextKeeping {
-    bool on = false;
-    RecoverySession session;
-    RecoveryWriter writer;
-    bool mark_shown = false;
-    bool recovery_kept = false;  // a recovery of the present text may be on disk
-    // The first edit the recovery lacks.
-    std::optional<std::chrono::steady_clock::time_point> unsaved_since;
-};
 
 // Once the window is shown: the newest text an ended editor left in editor.recovery_folder
 // comes back, marked modified; this editor's own recovery lives there from now on. An empty
@@ -37,7 +23,7 @@ void start_keeping_unsaved_text(EditorState& editor);
 void follow_unsaved_state(EditorState& editor);
 void note_text_edited(EditorState& editor);
 // A timer tick of the main window; false when it is not the recovery's.
-bool recovery_timer_tick(EditorState& editor, std::uint16_t timer_id);
+bool recovery_timer_tick(EditorState& editor, std::uint16_t id);
 // Closing: the unsaved text is written to the recovery file before the window goes, or, with
 // nothing unsaved, this editor's recovery files are removed.
 void keep_unsaved_text_for_close(EditorState& editor);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/voice_choices_state.h"
 #include "shell/voice_settings.h"
 
 class MainWindow;
@@ -17,11 +18,6 @@ class SpeechEngine;
 struct EditorState;
 
 inline constexpr const char* voice_choices_name = "nastroiki_glas.txt";
-
-// At most one value for each setting, the last one chosen.
-struct VoiceChoices {
-    std::vector<SettingStore> stores;
-};
 
 // The file beside memory_file.
 std::string voice_choices_path(const std::string& memory_file);

@@ -30,6 +30,7 @@
 #include "shell/editor_state.h"
 #include "shell/editor_voice.h"
 #include "shell/startup.h"
+#include "shell/timer_ids.h"
 #include "shell/unsaved_text.h"
 
 namespace {
@@ -112,7 +113,7 @@ Figures type_into_ten_megabytes(const fs::path& root, bool recovery_on) {
         wait_for_recovery_writer(editor.unsaved.writer);
         QElapsedTimer refresh;
         refresh.start();
-        recovery_timer_tick(editor, recovery_timer_id);
+        recovery_timer_tick(editor, timer_id::recovery);
         figures.refresh_ms.push_back(static_cast<double>(refresh.nsecsElapsed()) / 1e6);
     }
     std::sort(figures.refresh_ms.begin(), figures.refresh_ms.end());

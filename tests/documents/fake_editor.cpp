@@ -49,8 +49,10 @@ std::int32_t FakeEditControl::stream_out(const EditChunkSink& sink) const {
 }
 
 FakeMainWindow::FakeMainWindow() {
-    for (const MenuItem& item : main_menu.front().items) {
-        first_popup.push_back({item.command, utf8_to_cp1251(item.text)});
+    for (const MenuEntry& entry : menu_entries(Popup::entry)) {
+        const std::string label =
+            entry.key.empty() ? entry.label : entry.label + ("\t" + entry.key);
+        first_popup.push_back({entry.command, utf8_to_cp1251(label)});
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -139,14 +140,17 @@ TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
         QAction* popup = popups[static_cast<qsizetype>(p)];
         EXPECT_EQ(popup->text(), QString::fromUtf8(expected.label));
         QList<QAction*> items = popup->menu()->actions();
-        ASSERT_EQ(items.size(), static_cast<qsizetype>(expected.items.size()));
-        for (std::size_t i = 0; i < expected.items.size(); ++i) {
+        const std::vector<MenuEntry> entries = menu_entries(expected.popup);
+        ASSERT_EQ(items.size(), static_cast<qsizetype>(entries.size()));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
             QAction* item = items[static_cast<qsizetype>(i)];
-            const MenuItem& want = expected.items[i];
+            const MenuEntry& want = entries[i];
             EXPECT_EQ(item->isSeparator(), want.command == menu_separator);
             if (want.command != menu_separator) {
                 EXPECT_EQ(command_of(item), want.command);
-                EXPECT_EQ(item->text(), QString::fromUtf8(want.text));
+                const std::string text =
+                    want.key.empty() ? want.label : want.label + ("\t" + want.key);
+                EXPECT_EQ(item->text(), QString::fromStdString(text));
                 EXPECT_EQ(item->isCheckable(), command_id::is_voice_setting(want.command));
                 EXPECT_TRUE(item->isEnabled());
                 EXPECT_TRUE(item->shortcut().isEmpty());
@@ -155,6 +159,37 @@ TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
         }
     }
     EXPECT_EQ(voice_settings, 44);
+}
+
+// Each item's label and the key it shows, as the design's table has them ("" a separator).
+TEST_F(EditorWindowTest, ThePopupsShowTheDesignsLabelsAndKeys) {
+    remember("20 20 600 400\n" + bg("празен") + "#\n1251");
+    open();
+    const std::vector<std::pair<int, std::vector<const char*>>> design = {
+        {0,
+         {"&Нов свитък\tCtrl+N", "", "&Отвори...\tCtrl+O", "&Отвори МИК...\tCtrl+M",
+          "&Презареди\tCtrl+P", "Запи&ши\tCtrl+F", "Запази &като...\tCtrl+K", "",
+          "И&зход\tCtrl+1"}},
+        {1, {"&Опростен...\tCtrl+Q", "&Пак търси\tCtrl+W"}},
+        {2,
+         {"&Говори\tCtrl+G", "&Млъкни\tCtrl+H", "", "&Презареди глас", "&Напред\tCtrl+0",
+          "Наза&д\tCtrl+9", "", "Говори от &курсора\tCtrl+Shift+G",
+          "Запиши &звука...\tCtrl+Shift+S", "&Спри записа\tCtrl+Shift+H"}},
+        {6,
+         {"О&тмени\tCtrl+Z", "&Режи\tCtrl+X", "&Запомни\tCtrl+C", "&Лепи\tCtrl+V",
+          "&Уголеми\tCtrl+E", "&Скрий\tCtrl+S"}},
+        {7, {"&Смени..."}},
+        {8, {"&Обем на словото...\tCtrl+B"}},
+        {9, {"Накратко...", "Надълго...", "Как да накараме машината да говори като човек?"}},
+        {10, {"Търси работа..."}},
+    };
+    for (const auto& [popup, texts] : design) {
+        std::vector<std::string> shown;
+        for (QAction* item : widget()->menuBar()->actions()[popup]->menu()->actions()) {
+            shown.push_back(item->text().toStdString());
+        }
+        EXPECT_EQ(shown, std::vector<std::string>(texts.begin(), texts.end())) << popup;
+    }
 }
 
 // Our items close "&Глас" after a separator, with mnemonics no other item of the popup has
@@ -199,19 +234,53 @@ void recording_proc(MainWindow& window, const WindowEvent& event) {
     }
 }
 
+// The design's eighteen Ctrl keys in its order, then our three with Ctrl+Shift.
+TEST(Accelerators, TheCommandTableGivesTheDesignsKeys) {
+    const std::vector<std::pair<std::string, std::uint16_t>> design = {
+        {"Ctrl+N", 9071},
+        {"Ctrl+E", 9000},
+        {"Ctrl+S", 9010},
+        {"Ctrl+O", 9074},
+        {"Ctrl+M", 9075},
+        {"Ctrl+K", 9072},
+        {"Ctrl+P", 9065},
+        {"Ctrl+B", 9066},
+        {"Ctrl+R", 9076},
+        {"Ctrl+L", 9077},
+        {"Ctrl+Q", 9079},
+        {"Ctrl+W", 9080},
+        {"Ctrl+F", 9172},
+        {"Ctrl+1", 9073},
+        {"Ctrl+9", 9085},
+        {"Ctrl+0", 9084},
+        {"Ctrl+G", 9082},
+        {"Ctrl+H", 9083},
+        {"Ctrl+Shift+G", command_id::speak_from_caret},
+        {"Ctrl+Shift+S", command_id::save_speech},
+        {"Ctrl+Shift+H", command_id::stop_saving_speech},
+    };
+    std::vector<std::pair<std::string, std::uint16_t>> table;
+    for (const Accelerator& accelerator : accelerators()) {
+        table.emplace_back(
+            std::string(accelerator.shift ? "Ctrl+Shift+" : "Ctrl+") + accelerator.key,
+            accelerator.command);
+    }
+    std::sort(table.begin(), table.end());
+    std::vector<std::pair<std::string, std::uint16_t>> wanted = design;
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(table, wanted);
+}
+
 TEST_F(EditorWindowTest, EveryAcceleratorReachesItsCommandWhileTheEditorHasTheFocus) {
     QtEditControl* edit = open_recording_window();
-    for (const Accelerator& accelerator : accelerators) {
+    for (const Accelerator& accelerator : accelerators()) {
         const Qt::Key key = qt_key(accelerator);
+        const Qt::KeyboardModifiers modifiers =
+            accelerator.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
         recorded.clear();
-        QTest::keyClick(edit, key, Qt::ControlModifier);
+        QTest::keyClick(edit, key, modifiers);
         EXPECT_EQ(recorded, std::vector<std::uint16_t>{accelerator.command})
-            << QKeySequence(key).toString().toStdString();
-    }
-    for (const Accelerator& accelerator : shift_accelerators) {
-        recorded.clear();
-        QTest::keyClick(edit, qt_key(accelerator), Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_EQ(recorded, std::vector<std::uint16_t>{accelerator.command}) << accelerator.key;
+            << QKeySequence(key | modifiers).toString().toStdString();
     }
     recorded.clear();
     QTest::keyClick(edit, Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
@@ -287,9 +356,12 @@ TEST_F(EditorWindowTest, NoAcceleratorActsWhileAModalDialogIsOpen) {
     bool keys_sent = false;
     QTimer::singleShot(0, &dialog, [&] {
         if (show_and_activate(&dialog)) {
-            for (const Accelerator& accelerator : accelerators) {
-                QTest::keyClick(&dialog, qt_key(accelerator), Qt::ControlModifier);
-                QTest::keyClick(widget(), qt_key(accelerator), Qt::ControlModifier);
+            for (const Accelerator& accelerator : accelerators()) {
+                const Qt::KeyboardModifiers modifiers =
+                    accelerator.shift ? Qt::ControlModifier | Qt::ShiftModifier
+                                      : Qt::ControlModifier;
+                QTest::keyClick(&dialog, qt_key(accelerator), modifiers);
+                QTest::keyClick(widget(), qt_key(accelerator), modifiers);
             }
             keys_sent = true;
         }

@@ -31,6 +31,7 @@
 #include "shell/editor_state.h"
 #include "shell/information_commands.h"
 #include "shell/main_window_proc.h"
+#include "shell/timer_ids.h"
 #include "shell/typed_messages.h"
 #include "tests/shell/editor_dialogs_fixture.h"
 
@@ -54,7 +55,7 @@ QLabel* message_label(QWidget* dialog) {
 void tick(EditorState& editor) {
     WindowEvent event;
     event.message = WindowMessage::timer;
-    event.id = typing_timer_id;
+    event.id = timer_id::typing;
     main_window_proc(editor, *editor.main_window, event);
 }
 

@@ -156,8 +156,8 @@ TEST(VoiceSettings, TheTableIsTheMenusThreePopups) {
     for (const MenuPopup& popup : main_menu) {
         const std::string label = popup.label;
         if (label == "&Настройки" || label == "&Изказ" || label == "&Други") {
-            for (const MenuItem& item : popup.items) {
-                in_menu.push_back(item.command);
+            for (const MenuEntry& entry : menu_entries(popup.popup)) {
+                in_menu.push_back(entry.command);
             }
         }
     }

@@ -1,0 +1,79 @@
+#include "resources/commands.h"
+
+#include <array>
+
+#include "resources/command_ids.h"
+
+namespace {
+
+using enum Popup;
+
+constexpr Command separator(Popup menu) {
+    return {menu_separator, menu};
+}
+
+// Ctrl+R and Ctrl+L cut and paste, although the menu shows Ctrl+X and Ctrl+V: those two reach
+// the edit control's own keys instead.
+constexpr std::array all_commands = {
+    Command{command_id::new_document, entry, "&Нов свитък", 'N'},
+    separator(entry),
+    Command{command_id::open, entry, "&Отвори...", 'O'},
+    Command{command_id::open_mik, entry, "&Отвори МИК...", 'M'},
+    Command{command_id::reload_document, entry, "&Презареди", 'P'},
+    Command{command_id::save, entry, "Запи&ши", 'F'},
+    Command{command_id::save_as, entry, "Запази &като...", 'K'},
+    separator(entry),
+    Command{command_id::exit, entry, "И&зход", '1'},
+
+    Command{command_id::search, search, "&Опростен...", 'Q'},
+    Command{command_id::search_again, search, "&Пак търси", 'W'},
+
+    Command{command_id::speak, voice, "&Говори", 'G'},
+    Command{command_id::stop_speaking, voice, "&Млъкни", 'H'},
+    separator(voice),
+    Command{command_id::reload_voice, voice, "&Презареди глас"},
+    Command{command_id::forward, voice, "&Напред", '0'},
+    Command{command_id::back, voice, "Наза&д", '9'},
+    // Our own additions, after the design's items.
+    separator(voice),
+    Command{command_id::speak_from_caret, voice, "Говори от &курсора", 'G', true},
+    Command{command_id::save_speech, voice, "Запиши &звука...", 'S', true},
+    Command{command_id::stop_saving_speech, voice, "&Спри записа", 'H', true},
+
+    Command{command_id::undo, editing, "О&тмени", 0, false, 'Z'},
+    Command{command_id::cut, editing, "&Режи", 'R', false, 'X'},
+    Command{command_id::copy, editing, "&Запомни", 0, false, 'C'},
+    Command{command_id::paste, editing, "&Лепи", 'L', false, 'V'},
+    Command{command_id::maximize, editing, "&Уголеми", 'E'},
+    Command{command_id::minimize, editing, "&Скрий", 'S'},
+
+    Command{command_id::font, font, "&Смени..."},
+
+    Command{command_id::statistics, size, "&Обем на словото...", 'B'},
+
+    Command{command_id::version, help, "Накратко..."},
+    Command{command_id::long_help, help, "Надълго..."},
+    Command{command_id::synthesis_help, help, "Как да накараме машината да говори като човек?"},
+
+    Command{command_id::resume, author, "Търси работа..."},
+};
+
+constexpr bool keys_differ() {
+    for (std::size_t i = 0; i < all_commands.size(); ++i) {
+        for (std::size_t j = i + 1; j < all_commands.size(); ++j) {
+            const Command& a = all_commands[i];
+            const Command& b = all_commands[j];
+            if (a.key != 0 && a.key == b.key && a.shift == b.shift) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(keys_differ(), "two commands share a key");
+
+}  // namespace
+
+std::span<const Command> commands() {
+    return all_commands;
+}

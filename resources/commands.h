@@ -1,0 +1,41 @@
+#pragma once
+// Every command of the menu bar and of the keyboard, one row each: its ID, the popup that shows
+// it, its label and its key. The menu bar (resources/main_menu.h) and the accelerator table
+// (resources/accelerators.h) are both made from these rows; the shell routes the ID.
+// The voice settings of "&Настройки", "&Изказ" and "&Други" have a list of their own
+// (resources/main_menu.cpp), beside what each of them stores.
+
+#include <cstdint>
+#include <span>
+
+// The popups of the menu bar, in their order.
+enum class Popup : std::uint8_t {
+    entry,
+    search,
+    voice,
+    settings,
+    utterance,
+    periods,
+    editing,
+    font,
+    size,
+    help,
+    author,
+};
+inline constexpr int popup_count = 11;
+
+struct Command {
+    std::uint16_t id = 0;
+    Popup menu = Popup::entry;
+    const char* label = "";  // UTF-8, '&' before the mnemonic
+    char key = 0;            // Ctrl plus this key ('A'..'Z' or a main-keyboard digit); 0: none
+    bool shift = false;      // Ctrl+Shift plus key instead
+    // The edit control's own Ctrl key for the command, which the menu shows instead of key.
+    char edit_key = 0;
+};
+
+// A row with this ID is a separator line of its popup.
+inline constexpr std::uint16_t menu_separator = 0;
+
+// In menu order, popup by popup, separators included.
+std::span<const Command> commands();

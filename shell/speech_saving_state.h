@@ -1,0 +1,24 @@
+#pragma once
+// What the editor holds of a speech saving while its thread runs (shell/speech_saving.h).
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+enum class SavingResult : std::uint8_t { saved, cancelled, failed };
+
+struct SpeechSaving {
+    // Given to the thread before it starts and left alone while it runs.
+    std::string text;  // Windows-1251
+    std::string path;  // the WAV file's file-system name
+    std::string voice_folder;
+    float settings[8] = {};  // the voice settings, by VoiceSetting
+    std::int32_t utterance_length = 0;
+
+    std::thread thread;
+    std::atomic<std::int64_t> spoken{0};  // bytes of the text rendered so far
+    std::atomic<std::int32_t> cancel{0};
+    std::atomic<std::int32_t> ended{0};          // raised by the thread as its last act
+    SavingResult result = SavingResult::failed;  // the thread's, read once it has been joined
+};

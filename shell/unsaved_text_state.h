@@ -1,0 +1,18 @@
+#pragma once
+// What the editor holds to keep unsaved text (shell/unsaved_text.h).
+
+#include <chrono>
+#include <optional>
+
+#include "documents/recovery_session.h"
+#include "documents/recovery_writer.h"
+
+struct UnsavedTextKeeping {
+    bool on = false;
+    RecoverySession session;
+    RecoveryWriter writer;
+    bool mark_shown = false;
+    bool recovery_kept = false;  // a recovery of the present text may be on disk
+    // The first edit the recovery lacks.
+    std::optional<std::chrono::steady_clock::time_point> unsaved_since;
+};

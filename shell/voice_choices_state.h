@@ -1,0 +1,11 @@
+#pragma once
+// The voice choices the editor remembers (shell/voice_choices.h).
+
+#include <vector>
+
+#include "shell/voice_settings.h"
+
+// At most one value for each setting, the last one chosen.
+struct VoiceChoices {
+    std::vector<SettingStore> stores;
+};
