@@ -205,8 +205,6 @@ def describe_circle(edges, circle):
 KNOWN_UNIT_CIRCLES = [
     {"engine/speech_engine", "engine/voice_path"},
     {"engine/sound_package", "engine/sound_table", "engine/timbre", "engine/voice_config"},
-    {"shell/editor_state", "shell/speaking_commands", "shell/speech_saving",
-     "shell/unsaved_text", "shell/voice_choices"},
 ]
 
 
