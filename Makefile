@@ -1,7 +1,7 @@
 # КИВО: one command to set up, build and run or test on Debian 12.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
             libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev python3 speech-dispatcher \
-            desktop-file-utils man-db dpkg-dev \
+            desktop-file-utils man-db dpkg-dev lintian \
             clang libclang-rt-14-dev
 BUILD ?= build
 PREFIX ?= /usr/local

@@ -2,7 +2,7 @@
 # Installs the build into a staging folder as `make install DESTDIR=...` does, checks the files,
 # the desktop entry and the manual pages, speaks with the installed kivo-say from a folder of its
 # own (also after the installation has been moved), then packages the build as `make deb` does
-# and compares the package's files with the installed ones.
+# and compares the package's files with the installed ones and runs lintian on it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -17,8 +17,10 @@ expected=(
   usr/bin/kivo
   usr/bin/kivo-say
   usr/share/applications/kivo.desktop
-  usr/share/man/man1/kivo.1
-  usr/share/man/man1/kivo-say.1
+  usr/share/man/man1/kivo.1.gz
+  usr/share/man/man1/kivo-say.1.gz
+  usr/share/doc/kivo/copyright
+  usr/share/doc/kivo/changelog.Debian.gz
   usr/share/kivo/voices/default/osnova_kivo.txt
   usr/share/kivo/voices/default/wavhdr.wav
   usr/share/kivo/voices/default/readme/za_tavil_kivo_52004.htm
@@ -39,8 +41,8 @@ grep -qx 'Exec=kivo %F' "$stage/usr/share/applications/kivo.desktop" || fail "Ex
 grep -qx 'MimeType=text/plain;' "$stage/usr/share/applications/kivo.desktop" || fail "MimeType"
 
 for page in kivo kivo-say; do
-  MANWIDTH=80 man -l "$stage/usr/share/man/man1/$page.1" > "$work/$page.txt" 2> "$work/man.err" \
-    || fail "man -l $page.1"
+  MANWIDTH=80 man -l "$stage/usr/share/man/man1/$page.1.gz" > "$work/$page.txt" 2> "$work/man.err" \
+    || fail "man -l $page.1.gz"
   grep -q '^NAME' "$work/$page.txt" || fail "$page.1 renders no NAME section"
   [ ! -s "$work/man.err" ] || fail "man -l $page.1 warns: $(cat "$work/man.err")"
 done
@@ -69,4 +71,15 @@ dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "no run-time de
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./||' | sort > "$work/deb.txt"
 (cd "$stage" && find . -type f -o -type l) | sed 's|^\./||' | sort > "$work/staged.txt"
 diff "$work/staged.txt" "$work/deb.txt" || fail "the package's files differ from the installed ones"
+# The package as Debian's tools see it: no lintian error, a machine-readable copyright file naming
+# the code's and the voice's licences, and a changelog whose top entry is the package's version.
+lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
+copyright="$stage/usr/share/doc/kivo/copyright"
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not machine-readable"
+grep -qx 'License: GPL-3+' "$copyright" && grep -qx 'License: CC0-1.0' "$copyright" \
+  || fail "the copyright file does not name both licences"
+zcat "$stage/usr/share/doc/kivo/changelog.Debian.gz" > "$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$(dpkg-deb --field "$deb" Version)" ] \
+  || fail "packaging/changelog's top entry is not the package's version $(dpkg-deb --field "$deb" Version)"
 echo "installed and packaged: $(wc -l < "$work/staged.txt") files"
