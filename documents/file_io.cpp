@@ -28,48 +28,17 @@ std::string xdg_base_folder(const char* variable, const char* below_home) {
                                                : home_folder() + "/" + below_home;
 }
 
-std::string folder_of(const std::string& name) {
-    std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
+namespace {
 
-std::string base_name_of(const std::string& name) {
-    std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-bool write_all_bytes(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-void sync_folder_of(const std::string& name) {
-    int fd = ::open(folder_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-bool read_regular_file(const std::string& name, std::uint64_t limit, std::string& bytes) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+bool read_file_opened(const std::string& name, int flags, bool own, std::uint64_t limit,
+                      std::string& bytes) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (fd < 0) {
         return false;
     }
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              (!own || info.st_uid == ::geteuid()) &&
               static_cast<std::uint64_t>(info.st_size) < limit;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(info.st_size));
@@ -92,4 +61,14 @@ bool read_regular_file(const std::string& name, std::uint64_t limit, std::string
     }
     ::close(fd);
     return ok;
+}
+
+}  // namespace
+
+bool read_regular_file(const std::string& name, std::uint64_t limit, std::string& bytes) {
+    return read_file_opened(name, 0, false, limit, bytes);
+}
+
+bool read_own_regular_file(const std::string& name, std::uint64_t limit, std::string& bytes) {
+    return read_file_opened(name, O_NOFOLLOW, true, limit, bytes);
 }

@@ -1,11 +1,5 @@
 #include "documents/recovery_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 
 #include "documents/document_file.h"
@@ -113,26 +107,17 @@ std::optional<RecoveryRecord> parse_recovery(std::string_view bytes) {
 }
 
 bool write_recovery_file(const std::string& file, const RecoveryRecord& record) {
-    std::string header = recovery_header(record);
-    std::string temporary = file + ".new";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0600) == 0 && write_all_bytes(fd, header) &&
-              write_all_bytes(fd, record.text) && write_all_bytes(fd, "\n") && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), file.c_str()) == 0) {
-        sync_folder_of(file);
-        return true;
-    }
-    ::unlink(temporary.c_str());
-    return false;
+    FileReplacement replacement;
+    return begin_file_replacement(replacement, file) &&
+           set_file_replacement_mode(replacement, 0600) &&
+           write_all_bytes(replacement.fd, recovery_header(record)) &&
+           write_all_bytes(replacement.fd, record.text) && write_all_bytes(replacement.fd, "\n") &&
+           commit_file_replacement(replacement);
 }
 
 std::optional<RecoveryRecord> read_recovery_file(const std::string& file) {
     std::string bytes;
-    if (!read_regular_file(file, 4 * kMaxDocumentBytes + 64 * 1024, bytes)) {
+    if (!read_own_regular_file(file, 4 * kMaxDocumentBytes + 64 * 1024, bytes)) {
         return std::nullopt;
     }
     return parse_recovery(bytes);

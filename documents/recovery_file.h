@@ -32,7 +32,10 @@ std::string recovery_header(const RecoveryRecord& record);
 // path kMaxPathBytes, the title 1,024 bytes, the text the editor's limit).
 std::optional<RecoveryRecord> parse_recovery(std::string_view bytes);
 
-// Writes a new file beside `file` (a file-system name) and renames it over `file` once it is
-// on disk, so that an interrupted write leaves the previous recovery whole.
+// Writes a new file beside `file` (a file-system name), readable by the user alone, and renames
+// it over `file` once it is on disk, so that an interrupted write leaves the previous recovery
+// whole.
 bool write_recovery_file(const std::string& file, const RecoveryRecord& record);
+// Only a regular file of the user's own, not reached through a link, is read: a recovery is
+// shown and then saved where its path says.
 std::optional<RecoveryRecord> read_recovery_file(const std::string& file);

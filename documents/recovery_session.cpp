@@ -25,15 +25,15 @@ std::string session_file(const std::string& lock_file, std::string_view suffix) 
 // The lock, when nobody holds it and the file is still the one named: another editor may
 // have removed it between our open and our lock.
 int lock_if_ended(const std::string& lock_file) {
-    int fd = ::open(lock_file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(lock_file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         return -1;
     }
     struct stat held {
     }, named{};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
-        ::stat(lock_file.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
-        held.st_dev != named.st_dev) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) ||
+        held.st_uid != ::geteuid() || ::lstat(lock_file.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
         ::close(fd);
         return -1;
     }
@@ -65,14 +65,30 @@ std::string default_recovery_folder() {
     return xdg_base_folder("XDG_STATE_HOME", ".local/state") + "/kivo";
 }
 
-bool start_recovery_session(RecoverySession& session, const std::string& folder) {
+bool make_private_recovery_folder(const std::string& folder) {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), error);
+    ::mkdir(folder.c_str(), 0700);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    bool own = fd >= 0 && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() &&
+               (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return own;
+}
+
+bool start_recovery_session(RecoverySession& session, const std::string& folder) {
+    if (!make_private_recovery_folder(folder)) {
+        return false;
+    }
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string lock_file = folder + "/editor-" + std::to_string(::getpid()) + "-" +
                                 std::to_string(stamp + attempt) + std::string(kLockSuffix);
-        int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd =
+            ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) {
             continue;
         }
@@ -92,6 +108,9 @@ bool start_recovery_session(RecoverySession& session, const std::string& folder)
 
 std::optional<RecoveryRecord> adopt_ended_session(RecoverySession& session,
                                                   const std::string& folder) {
+    if (!make_private_recovery_folder(folder)) {
+        return std::nullopt;
+    }
     std::optional<Candidate> newest;
     for (const std::string& lock_file : lock_files_in(folder)) {
         int fd = lock_if_ended(lock_file);
@@ -100,8 +119,8 @@ std::optional<RecoveryRecord> adopt_ended_session(RecoverySession& session,
         }
         std::string recovery_file = session_file(lock_file, kRecoverySuffix);
         std::error_code error;
-        if (!std::filesystem::exists(recovery_file, error)) {
-            ::unlink(session_file(lock_file, ".recovery.new").c_str());
+        remove_abandoned_temporaries(recovery_file);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(recovery_file, error))) {
             ::unlink(lock_file.c_str());
             ::close(fd);
             continue;
@@ -130,7 +149,6 @@ void end_recovery_session(RecoverySession& session) {
         return;
     }
     ::unlink(session.recovery_file.c_str());
-    ::unlink((session.recovery_file + ".new").c_str());
     ::unlink(session.lock_file.c_str());
     ::close(session.lock_descriptor);
     session = RecoverySession{};

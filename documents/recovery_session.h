@@ -19,12 +19,18 @@ struct RecoverySession {
     int lock_descriptor = -1;
 };
 
+// Creates the folder when needed (readable by the user alone); true when it is the user's own
+// and neither group nor others may write in it. Nothing else shares the recovery folder: a
+// file someone else could put there would be shown as unsaved text and saved where it says.
+bool make_private_recovery_folder(const std::string& folder);
+
 // Creates the folder when needed and a new session of this process in it; false when the
-// folder cannot be used.
+// folder cannot be used or is not private as above.
 bool start_recovery_session(RecoverySession& session, const std::string& folder);
 
 // Takes over the newest session in folder whose editor has ended and whose recovery can be
-// read, and returns its record; nothing (and session untouched) when there is none. Ended
+// read, and returns its record; nothing (and session untouched) when there is none or the
+// folder is not private. Every file there is opened without following links. Ended
 // sessions that left no recovery are removed on the way.
 std::optional<RecoveryRecord> adopt_ended_session(RecoverySession& session,
                                                   const std::string& folder);

@@ -1,5 +1,6 @@
 #include "documents/replacement_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,6 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "documents/document_file.h"
@@ -25,66 +25,49 @@ std::string resolve_link(const std::string& name) {
     return ::realpath(name.c_str(), resolved) ? std::string(resolved) : name;
 }
 
-constexpr std::size_t kCounterRoom = 10;
-constexpr std::string_view kOwnMark = "kivo-";
 constexpr std::string_view kBackupMark = "kivo-backup";
+constexpr std::size_t kRandomRoom = 16;
 
-bool fits_beside(const std::string& base, std::size_t extra) {
-    return 2 + base.size() + extra <= NAME_MAX;
-}
-
-// The hidden names beside a file all begin so; a name too long for it gets the bare mark.
-std::string hidden_prefix(const std::string& target, std::size_t extra) {
+// ".NAME.kivo-backup-PID-", or ".kivo-backup-INODE-PID-" for a name too long for it.
+std::string backup_prefix(const std::string& target, ino_t inode) {
+    std::string pid = std::to_string(::getpid()) + "-";
     std::string base = base_name_of(target);
-    return fits_beside(base, extra) ? "." + base + "." : ".";
-}
-
-std::string temporary_stem(const std::string& target) {
-    std::string tail = std::string(kOwnMark) + std::to_string(::getpid()) + "-";
-    return folder_of(target) + "/" + hidden_prefix(target, tail.size() + kCounterRoom) + tail;
-}
-
-std::string backup_name(const std::string& target, ino_t inode) {
-    std::string base = base_name_of(target);
-    if (fits_beside(base, kBackupMark.size())) {
-        return folder_of(target) + "/." + base + "." + std::string(kBackupMark);
+    if (2 + base.size() + kBackupMark.size() + 1 + pid.size() + kRandomRoom <= NAME_MAX) {
+        return "." + base + "." + std::string(kBackupMark) + "-" + pid;
     }
-    return folder_of(target) + "/." + std::string(kBackupMark) + "-" + std::to_string(inode);
+    return "." + std::string(kBackupMark) + "-" + std::to_string(inode) + "-" + pid;
 }
 
-// Created with 0666 so that the user's umask applies, as for any new file.
-int create_temporary_beside(const std::string& target, std::string& temporary) {
-    static unsigned counter = 0;
-    std::string stem = temporary_stem(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = stem + std::to_string(counter++);
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
+bool process_runs(std::string_view digits) {
+    std::string number(digits);
+    char* end = nullptr;
+    long pid = std::strtol(number.c_str(), &end, 10);
+    return !number.empty() && *end == '\0' && pid > 0 &&
+           (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+// A backup of target's by its name: the bare name an older editor wrote, or one whose editor
+// no longer runs.
+bool names_interrupted_backup(std::string_view entry, const std::string& target, ino_t inode) {
+    for (std::string mark : {"." + base_name_of(target) + "." + std::string(kBackupMark),
+                             "." + std::string(kBackupMark) + "-" + std::to_string(inode)}) {
+        if (entry == mark) {
+            return true;
         }
+        if (!entry.starts_with(mark + "-")) {
+            continue;
+        }
+        std::string_view rest = entry.substr(mark.size() + 1);
+        std::size_t dash = rest.find('-');
+        return dash != std::string_view::npos && !process_runs(rest.substr(0, dash));
     }
-    return -1;
+    return false;
 }
 
-void keep_old_permissions(int fd, const std::string& target) {
-    struct stat old {};
-    if (::stat(target.c_str(), &old) != 0) {
-        return;
-    }
-    ::fchmod(fd, old.st_mode & 07777);
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Only the owner or root may give a file away; the user's own ids are fine as well.
-    }
-}
-
-// Copies from into to (both file-system names), replacing what to held, and flushes it.
-bool copy_contents(const std::string& from, const std::string& to, int extra_flags) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        return false;
-    }
-    int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | extra_flags, 0600);
-    bool ok = out >= 0;
+// Copies from into the descriptor to, which it replaces, and flushes it.
+bool copy_into(const std::string& from, int to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = in >= 0 && ::ftruncate(to, 0) == 0;
     char buffer[1 << 16];
     while (ok) {
         ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -95,68 +78,47 @@ bool copy_contents(const std::string& from, const std::string& to, int extra_fla
             ok = n == 0;
             break;
         }
-        ok = write_all_bytes(out, std::string_view(buffer, static_cast<std::size_t>(n)));
+        ok = write_all_bytes(to, std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    ok = ok && ::fsync(out) == 0;
-    if (out >= 0) {
-        ok = ::close(out) == 0 && ok;
+    if (in >= 0) {
+        ::close(in);
     }
-    ::close(in);
+    return ok && ::fsync(to) == 0;
+}
+
+bool copy_back(const std::string& backup, const std::string& target) {
+    int out = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = out >= 0 && copy_into(backup, out);
+    return out >= 0 && ::close(out) == 0 && ok;
+}
+
+// The backup is whole on disk, its name included, before the first byte of the file changes.
+bool make_backup(ReplacementFile& file, const struct stat& old) {
+    int fd = create_unique_file(folder_of(file.target), backup_prefix(file.target, old.st_ino),
+                                file.backup);
+    if (fd < 0) {
+        file.backup.clear();
+        return false;
+    }
+    bool ok = ::fchmod(fd, old.st_mode & 0777) == 0 && copy_into(file.target, fd);
+    ok = ::close(fd) == 0 && ok;
+    if (ok) {
+        sync_folder_of(file.backup);
+    }
     return ok;
 }
 
 bool begin_in_place(ReplacementFile& file, const struct stat& old) {
     file.in_place = true;
-    file.backup = backup_name(file.target, old.st_ino);
-    if (!copy_contents(file.target, file.backup, O_CREAT)) {
-        ::unlink(file.backup.c_str());
+    if (!make_backup(file, old)) {
+        discard_interrupted_backup(file.backup);
         return false;
     }
-    file.descriptor = ::open(file.target.c_str(), O_WRONLY | O_CLOEXEC);
+    file.descriptor = ::open(file.target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (file.descriptor < 0) {
-        ::unlink(file.backup.c_str());
+        discard_interrupted_backup(file.backup);
     }
     return file.descriptor >= 0;
-}
-
-bool process_has_ended(std::string_view digits) {
-    char* end = nullptr;
-    std::string number(digits);
-    long pid = std::strtol(number.c_str(), &end, 10);
-    if (number.empty() || *end != '\0' || pid <= 0 || pid == ::getpid()) {
-        return false;
-    }
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-// "<prefix>kivo-PID-N" of an editor that has ended, or this file's backup.
-bool is_leftover(const std::string& entry, const std::string& prefix, const std::string& backup) {
-    if (entry == base_name_of(backup)) {
-        return true;
-    }
-    std::string own = prefix + std::string(kOwnMark);
-    if (!entry.starts_with(own)) {
-        return false;
-    }
-    std::string_view rest = std::string_view(entry).substr(own.size());
-    std::size_t dash = rest.find('-');
-    return dash != std::string_view::npos && process_has_ended(rest.substr(0, dash));
-}
-
-void remove_leftovers(const std::string& target) {
-    struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) {
-        return;
-    }
-    std::string backup = backup_name(target, info.st_ino);
-    std::string prefix = "." + base_name_of(target) + ".";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_of(target), error)) {
-        std::string name = entry.path().filename().string();
-        if (is_leftover(name, prefix, backup) || is_leftover(name, ".", backup)) {
-            ::unlink(entry.path().c_str());
-        }
-    }
 }
 
 // The editor streams in small chunks; a few large writes save most of the system calls.
@@ -180,37 +142,38 @@ bool finish_in_place(ReplacementFile& file) {
     ok = ::close(file.descriptor) == 0 && ok;
     file.descriptor = -1;
     if (ok) {
-        ::unlink(file.backup.c_str());
+        discard_interrupted_backup(file.backup);
         return true;
     }
     // The backup goes only once the old contents are whole again.
-    if (copy_contents(file.backup, file.target, 0)) {
-        ::unlink(file.backup.c_str());
+    if (copy_back(file.backup, file.target)) {
+        discard_interrupted_backup(file.backup);
     }
     return false;
 }
 
 bool finish_by_rename(ReplacementFile& file) {
-    keep_old_permissions(file.descriptor, file.target);
-    bool ok = !file.failed && ::fsync(file.descriptor) == 0;
-    ok = ::close(file.descriptor) == 0 && ok;
     file.descriptor = -1;
-    if (ok && ::rename(file.temporary.c_str(), file.target.c_str()) == 0) {
-        sync_folder_of(file.target);
-        return true;
-    }
-    ::unlink(file.temporary.c_str());
-    return false;
+    return !file.failed && commit_file_replacement(file.replacement);
 }
 
 }  // namespace
 
 bool begin_replacement(ReplacementFile& file, std::string_view path) {
-    file = ReplacementFile{};
+    abandon_replacement(file);
+    file.backup.clear();
+    file.in_place = false;
+    file.failed = false;
+    file.written = 0;
+    file.pending.clear();
     if (path.empty() || path.find('\0') != std::string_view::npos) {
         return false;
     }
-    file.target = resolve_link(system_path(path));
+    std::string named = system_path(path);
+    if (is_foreign_link_in_shared_folder(named)) {
+        return false;
+    }
+    file.target = resolve_link(named);
     struct stat old {};
     bool exists = ::stat(file.target.c_str(), &old) == 0;
     if (exists && (!S_ISREG(old.st_mode) || ::access(file.target.c_str(), W_OK) != 0)) {
@@ -219,8 +182,11 @@ bool begin_replacement(ReplacementFile& file, std::string_view path) {
     if (exists && old.st_nlink > 1) {
         return begin_in_place(file, old);
     }
-    file.descriptor = create_temporary_beside(file.target, file.temporary);
-    return file.descriptor >= 0;
+    if (!begin_file_replacement(file.replacement, file.target)) {
+        return false;
+    }
+    file.descriptor = file.replacement.fd;
+    return true;
 }
 
 bool write_replacement_chunk(ReplacementFile& file, const char* bytes, std::size_t count) {
@@ -241,8 +207,9 @@ bool finish_replacement(ReplacementFile& file) {
     }
     write_pending(file);
     bool ok = file.in_place ? finish_in_place(file) : finish_by_rename(file);
+    abandon_file_replacement(file.replacement);
     if (ok) {
-        remove_leftovers(file.target);
+        remove_abandoned_temporaries(file.target);
     }
     return ok;
 }
@@ -251,13 +218,53 @@ void abandon_replacement(ReplacementFile& file) {
     if (file.descriptor < 0) {
         return;
     }
+    if (!file.in_place) {
+        file.descriptor = -1;
+        abandon_file_replacement(file.replacement);
+        return;
+    }
     ::close(file.descriptor);
     file.descriptor = -1;
-    if (file.in_place) {
-        if (file.written == 0 || copy_contents(file.backup, file.target, 0)) {
-            ::unlink(file.backup.c_str());
+    if (file.written == 0 || copy_back(file.backup, file.target)) {
+        discard_interrupted_backup(file.backup);
+    }
+}
+
+std::optional<std::string> find_interrupted_backup(std::string_view path) {
+    std::string target = resolve_link(system_path(path));
+    struct stat document {};
+    if (path.empty() || ::stat(target.c_str(), &document) != 0 || !S_ISREG(document.st_mode)) {
+        return std::nullopt;
+    }
+    DIR* listing = ::opendir(folder_of(target).c_str());
+    if (listing == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        struct stat info {};
+        // Only a plain file of the user's own: anyone may leave a file of this name in /tmp.
+        if (names_interrupted_backup(entry->d_name, target, document.st_ino) &&
+            ::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1) {
+            found = folder_of(target) + "/" + entry->d_name;
+            break;
         }
-    } else {
-        ::unlink(file.temporary.c_str());
+    }
+    ::closedir(listing);
+    return found;
+}
+
+bool restore_interrupted_backup(std::string_view path, const std::string& backup) {
+    if (!copy_back(backup, resolve_link(system_path(path)))) {
+        return false;
+    }
+    discard_interrupted_backup(backup);
+    return true;
+}
+
+void discard_interrupted_backup(const std::string& backup) {
+    if (!backup.empty()) {
+        ::unlink(backup.c_str());
     }
 }

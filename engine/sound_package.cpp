@@ -13,6 +13,7 @@
 #include "engine/token_reader.h"
 #include "engine/voice_file.h"
 #include "engine/voice_path.h"
+#include "platform/file_replacement.h"
 #include "platform/program_name.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -223,19 +224,22 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
 
 bool write_package(const SpeechEngine& engine, const char* path) {
     const SoundPackage& package = engine.Paket;
-    File file(std::fopen(voice_path(engine, path).c_str(), "wb"));
-    if (!file) {
+    FileReplacement file;
+    if (!begin_file_replacement(file, voice_path(engine, path).c_str())) {
         return false;
     }
     std::int32_t samples = std::clamp(package.Paket_vruh, 0, engine.package_store_size);
     std::vector<std::uint8_t> image = directory_image(package);
     std::uint8_t count[4];
     write_le32(count, static_cast<std::uint32_t>(samples));
-    bool ok = std::fwrite(image.data(), 1, image.size(), file.get()) == image.size() &&
-              std::fwrite(count, 1, 4, file.get()) == 4 &&
-              std::fwrite(package.Mnogo_Zapisi.get(), 2, static_cast<std::size_t>(samples), file.get()) ==
-                  static_cast<std::size_t>(samples);
-    return std::fclose(file.release()) == 0 && ok;
+    auto bytes = [](const void* data, std::size_t size) {
+        return std::string_view(static_cast<const char*>(data), size);
+    };
+    return write_all_bytes(file.fd, bytes(image.data(), image.size())) &&
+           write_all_bytes(file.fd, bytes(count, 4)) &&
+           write_all_bytes(
+               file.fd, bytes(package.Mnogo_Zapisi.get(), 2 * static_cast<std::size_t>(samples))) &&
+           commit_file_replacement(file);
 }
 
 bool read_package(SpeechEngine& engine, const char* path) {

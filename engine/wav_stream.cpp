@@ -4,19 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 static_assert(std::endian::native == std::endian::little, "samples are written as they lie");
 
 namespace {
-
-constexpr int max_link_hops = 40;
 
 bool write_all(int fd, const void* data, std::size_t bytes) {
     const char* p = static_cast<const char*>(data);
@@ -54,47 +49,6 @@ bool pwrite_all(int fd, const void* data, std::size_t bytes, std::int64_t at) {
     return true;
 }
 
-std::string parent_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// True when the folder holding path lies in /proc, whose entries (/dev/stdout leads to one)
-// stand for open files and must be written in place.
-bool in_proc(const std::string& path) {
-    char folder[PATH_MAX];
-    if (::realpath(parent_of(path).c_str(), folder) == nullptr) {
-        return false;
-    }
-    return std::strncmp(folder, "/proc", 5) == 0 && (folder[5] == '/' || folder[5] == '\0');
-}
-
-// Follows the symbolic links of path to the name that a rename must replace. Sets direct when
-// the way leads through /proc.
-std::string follow_links(std::string path, bool& direct) {
-    for (int hop = 0; hop < max_link_hops; ++hop) {
-        if (in_proc(path)) {
-            direct = true;
-            return path;
-        }
-        struct stat status;
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            return path;
-        }
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
-        if (length < 0) {
-            return path;
-        }
-        target[length] = '\0';
-        path = target[0] == '/' ? std::string(target) : parent_of(path) + "/" + target;
-    }
-    return path;
-}
-
 bool fail(WavStream& out) {
     if (out.error == 0 && !out.too_long) {
         out.error = errno != 0 ? errno : EIO;
@@ -103,56 +57,18 @@ bool fail(WavStream& out) {
     return false;
 }
 
-// A fresh temporary name beside final_path, created so that no other file is touched. A
-// name that leaves no room for the suffix gets a short one in the same folder.
-int create_temporary(WavStream& out) {
-    static std::atomic<unsigned> counter{0};
-    bool short_name = false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string base =
-            short_name ? parent_of(out.final_path) + "/.kivo-wav" : out.final_path;
-        out.temp_path =
-            base + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        const int fd = ::open(out.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            return fd;
-        }
-        if (errno == ENAMETOOLONG && !short_name) {
-            short_name = true;
-        } else if (errno != EEXIST) {
-            break;
-        }
-    }
-    out.temp_path.clear();
-    return -1;
-}
-
 bool open_output(WavStream& out, const std::string& path) {
     if (path == "-") {
         out.fd = STDOUT_FILENO;
         return true;
     }
-    bool direct = false;
-    const std::string resolved = follow_links(path, direct);
-    struct stat status;
-    const bool exists = ::stat(resolved.c_str(), &status) == 0;
-    if (direct || (exists && !S_ISREG(status.st_mode))) {
-        const bool regular = exists && S_ISREG(status.st_mode);
-        out.fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (regular ? O_TRUNC : 0));
-        out.own_fd = out.fd >= 0;
-        return out.fd >= 0;
-    }
-    // A file the user may not write is not replaced behind its back.
-    if (exists && ::access(resolved.c_str(), W_OK) != 0) {
+    if (!open_output_file(out.output, path)) {
+        errno = out.output.error;
         return false;
     }
-    out.final_path = resolved;
-    out.fd = create_temporary(out);
-    out.own_fd = out.fd >= 0;
-    if (out.fd >= 0 && exists) {
-        ::fchmod(out.fd, status.st_mode & 07777);  // the replaced file's permissions stay
-    }
-    return out.fd >= 0;
+    out.fd = out.output.fd;
+    out.own_fd = true;
+    return true;
 }
 
 bool write_header_once(WavStream& out) {
@@ -229,33 +145,20 @@ bool finish_wav_stream(WavStream& out, const WavHeader& format) {
             return fail(out);
         }
     }
-    if (out.own_fd) {
-        const int fd = out.fd;
-        out.fd = -1;
-        if (::close(fd) != 0) {
-            return fail(out);
-        }
-    }
     out.fd = -1;
-    if (!out.temp_path.empty()) {
-        if (::rename(out.temp_path.c_str(), out.final_path.c_str()) != 0) {
-            return fail(out);
-        }
-        out.temp_path.clear();
+    if (out.own_fd && !commit_output_file(out.output)) {
+        errno = out.output.error;
+        return fail(out);
     }
     out.finished = true;
     return true;
 }
 
 void abandon_wav_stream(WavStream& out) {
-    if (out.fd >= 0 && out.own_fd) {
-        ::close(out.fd);
+    if (out.own_fd) {
+        abandon_output_file(out.output);
     }
     out.fd = -1;
-    if (!out.temp_path.empty()) {
-        ::unlink(out.temp_path.c_str());
-        out.temp_path.clear();
-    }
 }
 
 std::string wav_stream_error(const WavStream& out) {

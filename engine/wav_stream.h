@@ -8,13 +8,13 @@
 //     append_wav_samples(out, samples, count);     // as often as needed; false once it failed
 //     finish_wav_stream(out, engine.wav_header);   // the format of the last sound rendered
 //
-// Where it goes: "-" is standard output. A regular file, or a name not yet taken, is written
-// to a temporary file in the same folder and renamed over the name by finish_wav_stream, so it
-// appears complete or not at all (a symbolic link is followed; the file it names is replaced).
-// Anything else - a pipe, a FIFO, a device, /dev/stdout - is written directly and never
-// replaced. A file or a disk reached so (standard output sent to a file) gets its header
-// rewritten with the sizes at the end; a stream keeps the streaming sizes 0xFFFFFFFF that sox
-// and ffmpeg accept.
+// Where it goes: "-" is standard output; any other name is opened as platform/output_file.h
+// says: a regular file, or a name not yet taken, is written to a new file beside it that
+// finish_wav_stream renames over the name, so it appears complete or not at all; a symbolic
+// link (/dev/stdout among them) is opened through the kernel, unless another user owns it in a
+// sticky folder; a pipe, a FIFO or a device is written directly and never replaced. A file or
+// a disk reached directly (standard output sent to a file) gets its header rewritten with the
+// sizes at the end; a stream keeps the streaming sizes 0xFFFFFFFF that sox and ffmpeg accept.
 //
 // Speech of more data than a WAV file's sizes can hold (wav_data_limit) is refused by the
 // append that would pass the limit; a stream, whose header gives no sizes, has no limit.
@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/output_file.h"
 #include "platform/wav_header.h"
 
 // The RIFF size (data + the header's last 36 bytes) must fit 32 bits; data is whole 16-bit samples.
@@ -43,8 +44,7 @@ struct WavStream {
     bool own_fd = false;     // false for standard output, which stays open
     bool seekable = false;   // a file or a disk: the header is rewritten at the end
     std::int64_t start = 0;  // offset of the header in fd
-    std::string final_path;  // renamed into place at the end; empty for a direct output
-    std::string temp_path;   // the file being written while final_path waits
+    OutputFile output;       // the named output; unused for standard output
     std::uint64_t data_bytes = 0;
     std::uint64_t data_limit = wav_data_limit;
     int error = 0;          // errno of the first failure

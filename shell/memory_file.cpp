@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "documents/file_io.h"
+#include "platform/file_replacement.h"
 
 namespace {
 
@@ -71,13 +72,9 @@ bool write_memory_file(const std::string& path, const WindowRect& rect, const ch
                        std::int32_t text_code) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    File file(std::fopen(path.c_str(), "w"));
-    if (!file) {
-        return false;
-    }
-    std::fprintf(file.get(), "%d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
-    std::fprintf(file.get(), "\n%s%c", current_path != nullptr ? current_path : "", '#');
-    std::fprintf(file.get(), "\n%d", text_code);
-    bool written = std::ferror(file.get()) == 0;
-    return std::fclose(file.release()) == 0 && written;
+    std::string text = std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
+                       std::to_string(rect.right) + " " + std::to_string(rect.bottom) + "\n" +
+                       (current_path != nullptr ? current_path : "") + "#\n" +
+                       std::to_string(text_code);
+    return replace_file_with(path, text);
 }

@@ -52,6 +52,12 @@ RecoveryRecord current_record(EditorState& editor) {
     return record;
 }
 
+void show_status(EditorState& editor, const char* text) {
+    if (editor.status_bar != nullptr) {
+        editor.status_bar->set_text(text);
+    }
+}
+
 void show_restored(EditorState& editor, const RecoveryRecord& record) {
     DocumentState& document = editor.document;
     EditControl* edit = editor.edit_control;
@@ -68,9 +74,7 @@ void show_restored(EditorState& editor, const RecoveryRecord& record) {
     document.text_code = record.text_code;
     document.opened = record.opened;
     editor.main_window->set_title(record.title.c_str());
-    if (editor.status_bar != nullptr) {
-        editor.status_bar->set_text("Незаписаният текст е възстановен."_cp1251);
-    }
+    show_status(editor, "Незаписаният текст е възстановен."_cp1251);
 }
 
 void stop_refresh_timer(EditorState& editor) {
@@ -92,6 +96,11 @@ void start_keeping_unsaved_text(EditorState& editor) {
     keeping.mark_shown = false;
     keeping.unsaved_since.reset();
     if (folder.empty() || editor.main_window == nullptr || editor.edit_control == nullptr) {
+        return;
+    }
+    if (!make_private_recovery_folder(folder)) {
+        show_status(editor,
+                    "Незаписаният текст не се пази: папката му е достъпна и за други."_cp1251);
         return;
     }
     std::optional<RecoveryRecord> restored = adopt_ended_session(keeping.session, folder);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/speech_engine.h"
+#include "platform/file_replacement.h"
 #include "platform/main_window.h"
 #include "shell/editor_state.h"
 
@@ -129,25 +130,9 @@ bool write_voice_choices(const std::string& path, const VoiceChoices& choices) {
         const auto written = std::to_chars(number, number + sizeof number, store.value);
         text += std::string(name_of(store.setting)) + " " + std::string(number, written.ptr) + "\n";
     }
-    const std::filesystem::path target(path);
-    std::filesystem::path partial = target;
-    partial += ".partial";
     std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fclose(file) == 0 && written;
-    if (written) {
-        std::filesystem::rename(partial, target, error);
-    }
-    if (!written || error) {
-        std::filesystem::remove(partial, error);
-        return false;
-    }
-    return true;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    return replace_file_with(path, text);
 }
 
 void remember_command(VoiceChoices& choices, const VoiceSettingsCommand& command) {

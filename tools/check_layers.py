@@ -21,6 +21,8 @@ import sys
 SOUND = ["platform/sound_output.h", "platform/wav_header.h"]
 TEXT = ["platform/cp1251.h", "platform/cp1251_literal.h", "platform/utf8.h"]
 MESSAGES = ["platform/program_name.h"]  # the prefix of every message on standard error
+# The one way the programs write a file; the engine writes its WAV output through it.
+FILES = ["platform/file_replacement.h", "platform/output_file.h"]
 PLATFORM = ["platform/*"]  # the interfaces, not their implementations in platform/qt/, /alsa/
 QT = ["<Q*>", "<q*>"]
 ALSA = ["<alsa/*>"]
@@ -32,8 +34,8 @@ MAY_INCLUDE = {
     "platform/qt/": PLATFORM + ["platform/qt/*"] + QT,
     "platform/alsa/": PLATFORM + ["platform/alsa/*"] + ALSA,
     "resources/": ["resources/*"],
-    "engine/": ["engine/*"] + SOUND + MESSAGES,
-    "frontend/": ["frontend/*", "engine/*"] + SOUND + TEXT + MESSAGES,
+    "engine/": ["engine/*"] + SOUND + MESSAGES + FILES,
+    "frontend/": ["frontend/*", "engine/*"] + SOUND + TEXT + MESSAGES + FILES,
     "documents/": ["documents/*", "resources/*"] + PLATFORM,
     "shell/": ["shell/*", "documents/*", "frontend/*", "engine/*", "resources/*"] + PLATFORM,
     "tools/voicebuild/": ["tools/voicebuild/*", "engine/*"] + SOUND + TEXT + MESSAGES,

@@ -112,7 +112,7 @@ int write_speech(SpeechEngine& engine, TextSource& text, const std::string& path
     if (!open_wav_stream(out, path, engine.wav_header)) {
         return fail("cannot write " + name + ": " + wav_stream_error(out));
     }
-    remove_on_interrupt(out.temp_path);
+    remove_on_interrupt(out.output.replacement.temporary);
     bool words = false;
     const UtteranceSource next = [&](std::string& utterance, char& following_mark) {
         const bool more =

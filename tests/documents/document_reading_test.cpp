@@ -8,8 +8,8 @@
 #include "documents/mik_conversion.h"
 #include "documents/text_mode_reading.h"
 #include "platform/cp1251.h"
-#include "tests/documents/unprivileged.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 
 TEST(MikConversion, RaisesOnlyTheBytesFrom80ToBF) {
     for (int b = 0; b < 256; ++b) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "documents/recovery_session.h"
+#include "platform/file_replacement.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -81,7 +82,8 @@ TEST(RecoveryFile, AnInterruptedWriteLeavesThePreviousRecoveryWhole) {
     RecoveryRecord first = sample_record();
     ASSERT_TRUE(write_recovery_file(file, first));
     // What a write killed half-way leaves beside it.
-    write_file(file + ".new", image_of(sample_record()).substr(0, 20));
+    write_file(folder.path(temporary_prefix(file) + "0123456789"),
+               image_of(sample_record()).substr(0, 20));
     std::optional<RecoveryRecord> read = read_recovery_file(file);
     ASSERT_TRUE(read);
     EXPECT_TRUE(same(*read, first));
@@ -90,7 +92,7 @@ TEST(RecoveryFile, AnInterruptedWriteLeavesThePreviousRecoveryWhole) {
     second.text = "newer";
     ASSERT_TRUE(write_recovery_file(file, second));
     EXPECT_EQ(read_recovery_file(file)->text, "newer");
-    EXPECT_FALSE(std::filesystem::exists(file + ".new"));
+    EXPECT_EQ(count_entries(folder.root()), 2) << "the recovery and what the killed write left";
     struct stat info {};
     ::stat(file.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the text is the user's alone";

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "platform/cp1251.h"
-#include "tests/documents/unprivileged.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -209,16 +209,17 @@ TEST(ReplacementFile, AHardLinkedFileIsWrittenInPlaceAndKeepsItsLinks) {
     EXPECT_EQ(count_entries(folder.root()), 2);
 }
 
-TEST(ReplacementFile, LeftoversOfAnInterruptedSaveGoWithTheNextSave) {
+TEST(ReplacementFile, NewFilesOfAnInterruptedSaveGoWithTheNextSaveItsBackupStays) {
     TempFolder folder;
     std::string doc = folder.write("doc.txt", "old");
     std::string ended = std::to_string(ended_process());
     std::string running = std::to_string(::getppid());
-    folder.write(".doc.txt.kivo-" + ended + "-3", "half a save");
+    folder.write(".doc.txt.kivo-" + ended + "-Abc_-45678", "half a save");
     folder.write(".doc.txt.kivo-backup", "a backup of a save in place");
-    folder.write(".kivo-" + ended + "-0", "half a save of a long name");
-    folder.write(".doc.txt.kivo-" + running + "-1", "another editor saving now");
-    folder.write(".other.txt.kivo-" + ended + "-1", "another file's");
+    folder.write(".doc.txt.kivo-backup-" + ended + "-xyzXYZ0123", "a newer backup");
+    folder.write(".kivo-" + ended + "-0123456789", "half a save of a long name");
+    folder.write(".doc.txt.kivo-" + running + "-0123456789", "another editor saving now");
+    folder.write(".other.txt.kivo-" + ended + "-0123456789", "another file's");
     folder.write(".doc.txt.kivo-notes", "not ours");
 
     ASSERT_TRUE(write_in_chunks(doc, "new", 16));
@@ -227,7 +228,8 @@ TEST(ReplacementFile, LeftoversOfAnInterruptedSaveGoWithTheNextSave) {
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left,
-              (std::vector<std::string>{".doc.txt.kivo-" + running + "-1", ".doc.txt.kivo-notes",
-                                        ".other.txt.kivo-" + ended + "-1", "doc.txt"}));
+    EXPECT_EQ(left, (std::vector<std::string>{
+                        ".doc.txt.kivo-" + running + "-0123456789", ".doc.txt.kivo-backup",
+                        ".doc.txt.kivo-backup-" + ended + "-xyzXYZ0123", ".doc.txt.kivo-notes",
+                        ".other.txt.kivo-" + ended + "-0123456789", "doc.txt"}));
 }

@@ -21,6 +21,7 @@
 #include "fixture_voice.h"
 #include "platform/cp1251.h"
 #include "platform/wav_header.h"
+#include "tests/support/shared_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -406,6 +407,29 @@ TEST_F(KivoSayTest, AFailedWriteLeavesNoFileAndEndsWithStatusOne) {
     if (mounted) {
         ::umount(full.c_str());
     }
+}
+
+TEST_F(KivoSayTest, ALinkAnotherUserPlacedInASharedFolderIsNotFollowed) {
+    SharedFolder folder;
+    if (!folder.ready) {
+        GTEST_SKIP() << "needs root, to act as root beside the user nobody in a sticky folder";
+    }
+    const std::string victim = folder.root.write("victim1", "root's own file");
+    const std::string theirs = folder.path("out1.wav");
+    ASSERT_TRUE(as_other_user([&] { return ::symlink(victim.c_str(), theirs.c_str()) == 0; }));
+    SayResult run = say("-o '" + theirs + "'", "Здравей.");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "kivo-say: cannot write \"" + theirs + "\": " + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(read_file(victim), "root's own file");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(theirs)));
+
+    // Root's own link there is opened by the kernel and the file it names written.
+    const std::string own = folder.path("out2.wav");
+    ASSERT_EQ(::symlink(victim.c_str(), own.c_str()), 0);
+    run = say("-o '" + own + "'", "Здравей.");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(victim).substr(0, 4), "RIFF");
 }
 
 TEST_F(KivoSayTest, CtrlCWhileWritingLeavesNoFile) {

@@ -165,7 +165,8 @@ TEST(EditorRestart, AKillDuringTheRefreshLeavesThePreviousRecoveryReadable) {
     ASSERT_TRUE(editor.send("type b"));
     std::string recovery = state_files(folder, ".recovery").at(0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!fs::exists(recovery + ".new") && std::chrono::steady_clock::now() < deadline) {
+    while (count_entries(folder.path("state/kivo")) < 3 &&
+           std::chrono::steady_clock::now() < deadline) {
     }
     editor.kill(SIGKILL);
 
@@ -179,6 +180,26 @@ TEST(EditorRestart, AKillDuringTheRefreshLeavesThePreviousRecoveryReadable) {
     std::size_t breaks = std::count(left->text.begin(), left->text.end(), '\n');
     EXPECT_EQ(shown["length"], std::to_string(left->text.size() - breaks));
     EXPECT_TRUE(shown["text"].starts_with(left->text.substr(0, 1) == "a" ? "aЕдин" : "baЕдин"));
+}
+
+TEST(EditorRestart, ARecoveryFolderOthersMayWriteInKeepsNothingAndSaysSo) {
+    TempFolder folder;
+    fs::create_directories(folder.path("state/kivo"));
+    RecoveryRecord forged;
+    forged.path = folder.path("forged-target.txt");
+    forged.text = "the attacker's text";
+    ASSERT_TRUE(write_recovery_file(folder.path("state/kivo/editor-1-1.recovery"), forged));
+    write_file(folder.path("state/kivo/editor-1-1.lock"), "");
+    fs::permissions(folder.path("state/kivo"), fs::perms::all);
+    EditorChild editor(folder.root());
+    ASSERT_TRUE(editor.ready());
+    std::map<std::string, std::string> shown = editor.report();
+    EXPECT_EQ(shown["status"], "Незаписаният текст не се пази: папката му е достъпна и за други.");
+    EXPECT_EQ(shown["length"], "0") << "nothing read from there";
+    ASSERT_TRUE(editor.send("type typed"));
+    ASSERT_TRUE(editor.send("ctrl 1"));
+    EXPECT_EQ(editor.wait_for_exit(), 0);
+    EXPECT_EQ(count_entries(folder.path("state/kivo")), 2) << "only the two planted files";
 }
 
 TEST(EditorRestart, TheEndOfTheSessionClosesAnOpenQuestionAndKeepsTheText) {

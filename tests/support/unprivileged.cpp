@@ -1,4 +1,4 @@
-#include "tests/documents/unprivileged.h"
+#include "tests/support/unprivileged.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
