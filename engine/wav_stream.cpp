@@ -14,22 +14,7 @@ static_assert(std::endian::native == std::endian::little, "samples are written a
 namespace {
 
 bool write_all(int fd, const void* data, std::size_t bytes) {
-    const char* p = static_cast<const char*>(data);
-    while (bytes > 0) {
-        const ssize_t done = ::write(fd, p, bytes);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            if (done == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        p += done;
-        bytes -= static_cast<std::size_t>(done);
-    }
-    return true;
+    return write_all_bytes(fd, std::string_view(static_cast<const char*>(data), bytes));
 }
 
 bool pwrite_all(int fd, const void* data, std::size_t bytes, std::int64_t at) {
