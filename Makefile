@@ -2,7 +2,8 @@
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
             libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev python3 speech-dispatcher \
             desktop-file-utils man-db dpkg-dev lintian \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev \
+            libzip-dev libxml2-dev libpoppler-cpp-dev
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)

@@ -45,8 +45,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 # its files by their build-tree paths in its md5sums.
 set(CPACK_STRIP_FILES ON)
 # The libraries the programs link come from dpkg-shlibdeps; Qt's platform plugins are loaded at
-# run time, so they are named here.
+# run time, so they are named here, and so are the book and audio libraries, which a build
+# without them must not silently drop.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libzip4, libxml2, libpoppler-cpp0v5")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 include(CPack)

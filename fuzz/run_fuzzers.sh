@@ -34,6 +34,8 @@ run_one() {
     fi
 }
 export -f run_one
+# Poppler's font lookup keeps fontconfig's configuration for the life of the process.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 ls "$build"/bin/fuzz_* >/dev/null 2>&1 || { echo "no harnesses in $build/bin: run make fuzz" >&2; exit 1; }
 ls "$build"/bin | grep '^fuzz_' |

@@ -54,6 +54,8 @@ std::optional<SayOptions> parse_say_options(const std::vector<std::string>& argu
             options.utf8 = true;
         } else if (argument == "--plan") {
             options.plan_only = true;
+        } else if (argument == "--text") {
+            options.text_only = true;
         } else if (argument == "--trace") {
             options.trace = true;
         } else if (argument == "--voice") {
@@ -85,8 +87,8 @@ std::optional<SayOptions> parse_say_options(const std::vector<std::string>& argu
             return std::nullopt;
         }
     }
-    if (options.plan_only && !options.output_path.empty()) {
-        error = "--plan and -o cannot be used together";
+    if (options.plan_only + options.text_only + !options.output_path.empty() > 1) {
+        error = "only one of --plan, --text and -o may be used";
         return std::nullopt;
     }
     return options;

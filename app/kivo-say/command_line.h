@@ -11,6 +11,7 @@ struct SayOptions {
     std::string output_path;  // empty: play instead of writing; "-": standard output
     bool utf8 = false;
     bool plan_only = false;
+    bool text_only = false;  // print the text that would be read
     bool trace = false;
     bool help = false;
     bool version = false;
@@ -27,8 +28,9 @@ inline constexpr int max_utterance_length = 100000;
 
 inline constexpr const char* say_usage =
     "usage: kivo-say [--voice DIR] [--utf8] [--speed F] [--timbre F] [--utterance N]\n"
-    "                [--trace] [--plan | -o OUT.wav] [FILE]\n"
-    "Speaks FILE, or standard input, with the КИВО synthesizer.\n"
+    "                [--trace] [--plan | --text | -o OUT.wav] [FILE]\n"
+    "Speaks FILE, or standard input, with the КИВО synthesizer. A book or document\n"
+    "(EPUB, FB2, ODT, DOCX, HTML, PDF, known by its content) is read as its text.\n"
     "  --voice DIR    the voice folder (default: the current folder when it holds\n"
     "                 osnova_kivo.txt, else the bundled voice)\n"
     "  --utf8         the text is UTF-8 (default: Windows-1251)\n"
@@ -40,6 +42,8 @@ inline constexpr const char* say_usage =
     "                 1 to 100000 (default: the voice's own)\n"
     "  --trace        the voice loaders' progress lines on standard error\n"
     "  --plan         print each utterance's sound codes instead of speaking\n"
+    "  --text         print the text that would be read, in UTF-8: a paragraph a\n"
+    "                 line, an empty line between chapters\n"
     "  -o OUT.wav     write the speech to one WAV file instead of playing it; \"-\"\n"
     "                 is standard output. A file appears complete or not at all; a\n"
     "                 pipe, FIFO or device is written as the speech is made, and\n"

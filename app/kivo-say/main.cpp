@@ -14,6 +14,7 @@
 #include "app/kivo-say/command_line.h"
 #include "app/kivo-say/interrupt_cleanup.h"
 #include "app/kivo-say/text_source.h"
+#include "documents/book_reading.h"
 #include "engine/speech_engine.h"
 #include "engine/wav_stream.h"
 #include "frontend/speak_utterance.h"
@@ -21,6 +22,7 @@
 #include "frontend/voice_folder.h"
 #include "frontend/voice_loader.h"
 #include "platform/alsa/alsa_sound_output.h"
+#include "platform/cp1251.h"
 #include "platform/program_name.h"
 
 namespace fs = std::filesystem;
@@ -197,6 +199,47 @@ int speak(const SayOptions& options, TextSource& text) {
     return text.read_failed ? fail("cannot read " + input_name(options)) : status;
 }
 
+bool names_a_file(const SayOptions& options) {
+    return !options.input_path.empty() && options.input_path != "-";
+}
+
+// The text of a plain input as it is, in UTF-8.
+int print_text(TextSource& text) {
+    const Setting whole{max_utterance_length};
+    std::string utterance;
+    char following_mark = '\0';
+    while (next_text_utterance(text, whole, utterance, following_mark)) {
+        const std::string piece = cp1251_to_utf8(utterance);
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
+    }
+    if (text.read_failed) {
+        return exit_failure;
+    }
+    return std::fflush(stdout) == 0 ? 0 : fail("cannot write the text");
+}
+
+// A book given as the input: its text printed, or held for speaking. Nothing is written when
+// the book cannot be read.
+int open_book(const SayOptions& options, TextSource& text, bool& done) {
+    done = false;
+    if (!names_a_file(options) || book_format(options.input_path) == BookFormat::none) {
+        return 0;
+    }
+    BookRead read = read_book(options.input_path);
+    if (!read.read) {
+        done = true;
+        return fail("cannot read " + input_name(options) + ": " + read.error);
+    }
+    if (options.text_only) {
+        done = true;
+        const std::string plain = book_plain_text(read.book);
+        std::fwrite(plain.data(), 1, plain.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : fail("cannot write the text");
+    }
+    hold_text_source(text, utf8_to_cp1251(book_speech_text(read.book), ' '));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,10 +261,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     TextSource text;
+    bool done = false;
+    const int book_status = open_book(options, text, done);
+    if (done) {
+        return book_status;
+    }
+    if (text.at_end) {
+        return speak(options, text);  // a book's text
+    }
     if (!open_text_source(text, options.input_path, options.utf8)) {
         return fail("cannot read " + input_name(options));
     }
-    const int status = speak(options, text);
+    const int status = options.text_only ? print_text(text) : speak(options, text);
     close_text_source(text);
     return status;
 }

@@ -65,6 +65,11 @@ bool open_text_source(TextSource& source, const std::string& path, bool utf8) {
     return source.file != nullptr && read_block(source);
 }
 
+void hold_text_source(TextSource& source, std::string text) {
+    source.text = std::move(text);
+    source.at_end = true;
+}
+
 void close_text_source(TextSource& source) {
     if (source.own_file) {
         std::fclose(source.file);

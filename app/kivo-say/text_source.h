@@ -23,6 +23,8 @@ struct TextSource {
 // read.
 bool open_text_source(TextSource& source, const std::string& path, bool utf8);
 void close_text_source(TextSource& source);
+// A source of a text already held whole (a book's), in Windows-1251.
+void hold_text_source(TextSource& source, std::string text);
 
 // The next utterance; false at the end of the text or when reading fails (read_failed).
 bool next_text_utterance(TextSource& source, const Setting& utterance_length,

@@ -21,6 +21,7 @@
 #include "fixture_voice.h"
 #include "platform/cp1251.h"
 #include "platform/wav_header.h"
+#include "tests/documents/book_fixtures.h"
 #include "tests/support/shared_folder.h"
 #include "tests/support/temp_folder.h"
 
@@ -502,3 +503,37 @@ TEST_F(KivoSayTest, SettingOptionsRenderAsTheVoiceWithThoseSettings) {
 }
 
 }  // namespace
+
+TEST_F(KivoSayTest, ABookIsReadAsItsTextWhateverItsName) {
+    write_epub_fixture((work_dir() / "book.bin").string());
+    SayResult shown = say("--text book.bin");
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, fixture_book_text);
+
+    // Spoken as the text with a full stop after each heading.
+    std::ofstream(work_dir() / "book.txt")
+        << "Глава първа.\nЕдин хладен ден.\nВтори абзац с бележка.\n\nГлава втора.\n"
+           "Край на книгата.\n";
+    ASSERT_EQ(say("book.bin -o book.wav").status, 0);
+    ASSERT_EQ(say("--utf8 book.txt -o text.wav").status, 0);
+    EXPECT_EQ(read_file(work_dir() / "book.wav"), read_file(work_dir() / "text.wav"));
+
+    SayResult plain = say("--text plain.txt");
+    EXPECT_EQ(plain.status, 1) << "a missing file";
+    std::ofstream(work_dir() / "plain.txt") << utf8_to_cp1251("Обикновен текст.\n");
+    plain = say("--text plain.txt");
+    EXPECT_EQ(plain.out, "Обикновен текст.\n");
+}
+
+TEST_F(KivoSayTest, ABookThatCannotBeReadWritesNothing) {
+    write_zip((work_dir() / "bomb.epub").string(),
+              {{"mimetype", "application/epub+zip"}, {"META-INF/container.xml", "<container"}});
+    SayResult run = say("bomb.epub -o out.wav");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("kivo-say: cannot read \"bomb.epub\": it is not well-formed XML", 0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+    EXPECT_FALSE(fs::exists(work_dir() / "out.wav"));
+    EXPECT_EQ(count_entries(work_dir().string()), 1);
+}
