@@ -1,18 +1,26 @@
 # КИВО: one command to set up, build and run or test on Debian 12.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
             libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev python3 speech-dispatcher \
-            desktop-file-utils man-db dpkg-dev lintian \
+            desktop-file-utils man-db dpkg-dev lintian zlib1g-dev \
             clang libclang-rt-14-dev \
             libzip-dev libxml2-dev libpoppler-cpp-dev
+# The free dictionary data the voice builder learns the stress lexicon from: make voice only.
+VOICE_PACKAGES := dict-freedict-eng-bul hunspell-bg wbulgarian
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test run voice bench fuzz clean install deb
+.PHONY: deps voice-deps install-packages build test run voice bench fuzz clean install deb
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages NEEDED="$(PACKAGES)"
+
+voice-deps:
+	@$(MAKE) --no-print-directory install-packages NEEDED="$(VOICE_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(NEEDED); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -32,7 +40,7 @@ run: build
 	@if [ -x $(BUILD)/bin/kivo ]; then $(BUILD)/bin/kivo; \
 	else echo "Здравей! Аз съм КИВО." | iconv -f UTF-8 -t CP1251 | $(BUILD)/bin/kivo-say; fi
 
-voice: build
+voice: build voice-deps
 	$(BUILD)/bin/kivo-voicebuild voices/default
 
 bench: build

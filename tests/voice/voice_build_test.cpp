@@ -31,10 +31,15 @@ std::set<fs::path> files_under(const fs::path& root) {
     return files;
 }
 
+// The stress file is learned from Debian's dictionary data, which only make voice installs:
+// without the data it is compared as committed, not rebuilt.
 TEST(VoiceBuild, RegenerationReproducesTheCommittedVoiceByteForByte) {
     TempFolder temp;
     std::string error;
-    ASSERT_TRUE(build_voice(temp.path().string(), error)) << error;
+    const StressSources sources;
+    const bool with_stress = stress_sources_present(sources);
+    ASSERT_TRUE(build_voice(temp.path().string(), error, with_stress ? &sources : nullptr))
+        << error;
 
     const fs::path committed = KIVO_SOURCE_VOICE_DIR;
     const std::set<fs::path> generated = files_under(temp.path());
@@ -45,7 +50,8 @@ TEST(VoiceBuild, RegenerationReproducesTheCommittedVoiceByteForByte) {
     // The help documents share the folder; the voice's own files are its tables and sounds.
     for (const fs::path& file : files_under(committed)) {
         const bool voice_data =
-            file.parent_path() == "zvuci" || (file.parent_path().empty() && file != "README.md");
+            file.parent_path() == "zvuci" || (file.parent_path().empty() && file != "README.md" &&
+                                              (with_stress || file != voice_file::stress));
         EXPECT_TRUE(!voice_data || generated.count(file) == 1)
             << file << " is committed but no longer generated";
     }

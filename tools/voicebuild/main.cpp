@@ -1,4 +1,5 @@
-// kivo-voicebuild: synthesizes the default voice into a folder.
+// kivo-voicebuild: synthesizes the default voice into a folder, its stress file learned from
+// Debian's free dictionary data.
 
 #include <cstdio>
 #include <string>
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    if (!build_voice(argv[1], error)) {
+    const StressSources sources;
+    if (!build_voice(argv[1], error, &sources)) {
         std::fprintf(stderr, "kivo-voicebuild: %s\n", error.c_str());
         return 1;
     }

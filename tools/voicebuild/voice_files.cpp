@@ -14,6 +14,7 @@
 #include "platform/cp1251.h"
 #include "platform/wav_header.h"
 #include "tools/voicebuild/formant_synth.h"
+#include "tools/voicebuild/stress_lexicon.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct Voice {
     std::vector<std::pair<std::string, std::string>> abbreviations;
     std::vector<std::pair<std::string, std::string>> expansions;
     std::string followers, rule_from, rule_to, rule_followers, space_keep, pair_from, pair_to;
-    std::string number_words, intonation;  // the extension files, whole
+    std::string number_words, intonation, stress;  // the extension files, whole
 };
 
 // Decodes one UTF-8 character at pos and moves pos past it.
@@ -424,7 +425,7 @@ std::string abbreviation_file(const Voice& voice) {
     return out + "### ###\n";
 }
 
-// The 35 tokens of the voice configuration and the two extension files, one a line.
+// The 35 tokens of the voice configuration and the three extension files, one a line.
 std::string configuration() {
     namespace vf = voice_file;
     const std::string tokens[] = {
@@ -465,6 +466,7 @@ std::string configuration() {
         "1",  // no WAV file per render; play
         vf::number_words,
         vf::intonation,  // numbers read as words; pitch by the place in the sentence
+        vf::stress,      // words stressed where Bulgarian stresses them
     };
     std::string out;
     for (const std::string& t : tokens) {
@@ -512,17 +514,22 @@ bool write_voice(const Voice& voice, const std::filesystem::path& folder, std::s
          write_text(folder / voice_file::abbreviations, abbreviation_file(voice)) &&
          write_text(folder / voice_file::number_words, voice.number_words) &&
          write_text(folder / voice_file::intonation, voice.intonation) &&
+         (voice.stress.empty() || write_text(folder / voice_file::stress, voice.stress)) &&
          write_text(folder / voice_file::configuration, configuration());
     return ok || fail(error, "cannot write into " + folder.string());
 }
 
 }  // namespace
 
-bool build_voice(const std::string& folder, std::string& error) {
+bool build_voice(const std::string& folder, std::string& error, const StressSources* sources) {
     Voice voice;
     std::map<std::string, int> sound_codes;
     std::map<char32_t, std::vector<int>> phonemes;
+    StressData stress_data;
     return make_sounds(voice, sound_codes, error) && phoneme_codes(sound_codes, phonemes, error) &&
            make_units(voice, phonemes, error) && make_rules(voice, error) &&
-           make_extensions(voice, sound_codes, error) && write_voice(voice, folder, error);
+           make_extensions(voice, sound_codes, error) &&
+           (sources == nullptr || (read_stress_sources(*sources, stress_data, error) &&
+                                   stress_file(stress_data, sound_codes, voice.stress, error))) &&
+           write_voice(voice, folder, error);
 }

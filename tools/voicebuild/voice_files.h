@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tools/voicebuild/stress_sources.h"
+
 // Names of the files the voice configuration points to, relative to the voice folder.
 namespace voice_file {
 inline constexpr const char* configuration = "osnova_kivo.txt";
@@ -18,8 +20,12 @@ inline constexpr const char* pair_rule = "dvoiki.txt";
 inline constexpr const char* abbreviations = "sakrashtenia.txt";
 inline constexpr const char* number_words = "chisla.txt";
 inline constexpr const char* intonation = "intonacia.txt";
+inline constexpr const char* stress = "udarenia.txt";
 }  // namespace voice_file
 
-// Builds the voice of voice_table.cpp into folder (created when missing). On failure says why
-// in error (a capacity exceeded, a sound that clips, an unknown name) and writes nothing more.
-bool build_voice(const std::string& folder, std::string& error);
+// Builds the voice of voice_table.cpp into folder (created when missing), with the stress file
+// learned from the free data when sources are given. On failure says why in error (a capacity
+// exceeded, a sound that clips, an unknown name, data that cannot be read) and writes nothing
+// more.
+bool build_voice(const std::string& folder, std::string& error,
+                 const StressSources* sources = nullptr);

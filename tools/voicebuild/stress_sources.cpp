@@ -1,0 +1,198 @@
+#include "tools/voicebuild/stress_sources.h"
+
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cp1251.h"
+
+namespace {
+
+constexpr char32_t acute = 0x301;
+
+bool is_cyrillic_letter(char32_t cp) {
+    return cp >= 0x410 && cp <= 0x44F;
+}
+
+char32_t next_code_point(const std::string& s, std::size_t& pos) {
+    const unsigned char lead = s[pos++];
+    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t cp = more == 0 ? lead : lead & (0x3F >> more);
+    for (; more > 0 && pos < s.size(); --more) {
+        cp = (cp << 6) | (s[pos++] & 0x3F);
+    }
+    return cp;
+}
+
+unsigned char lower(unsigned char byte) {
+    return byte >= 0xC0 && byte <= 0xDF ? byte + 0x20 : byte;
+}
+
+bool read_gzip(const std::string& path, std::string& out) {
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    char buffer[65536];
+    int got = 0;
+    while ((got = gzread(file, buffer, sizeof buffer)) > 0) {
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    const bool ok = got == 0;
+    gzclose(file);
+    return ok;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+// Every run of Cyrillic letters that carries exactly one acute accent after a vowel.
+void collect_stressed_words(const std::string& utf8, StressedWords& words) {
+    std::string word;
+    int stressed = -1;
+    int marks = 0;
+    auto finish = [&] {
+        if (marks == 1 && stressed >= 0 && vowel_count(word) >= 1) {
+            auto& places = words[word];
+            auto place = places.begin();
+            while (place != places.end() && place->vowel != stressed) {
+                ++place;
+            }
+            if (place == places.end()) {
+                places.push_back({stressed, 0});
+                place = places.end() - 1;
+            }
+            ++place->count;
+        }
+        word.clear();
+        stressed = -1;
+        marks = 0;
+    };
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const char32_t cp = next_code_point(utf8, pos);
+        if (is_cyrillic_letter(cp)) {
+            word += static_cast<char>(lower(unicode_to_cp1251(cp)));
+        } else if (cp == acute && !word.empty() && is_vowel(word.back())) {
+            stressed = vowel_count(word) - 1;
+            ++marks;
+        } else {
+            finish();
+        }
+    }
+    finish();
+}
+
+void read_affixes(const std::string& utf8, HunspellData& data) {
+    std::istringstream lines(utf8);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string tag, flag, strip, add, condition;
+        if (!(fields >> tag >> flag >> strip >> add) || tag != "SFX" || flag.size() != 1 ||
+            strip == "Y" || strip == "N") {
+            continue;  // not a rule, or a rule set's header
+        }
+        data.rules[flag[0]].push_back(
+            {strip == "0" ? "" : utf8_to_cp1251(strip), add == "0" ? "" : utf8_to_cp1251(add)});
+    }
+}
+
+void read_roots(const std::string& utf8, HunspellData& data) {
+    std::istringstream lines(utf8);
+    std::string line;
+    std::getline(lines, line);  // the count
+    while (std::getline(lines, line)) {
+        const std::size_t slash = line.find('/');
+        std::string root = utf8_to_cp1251(line.substr(0, slash));
+        if (root.empty() || root.find('?') != std::string::npos) {
+            continue;
+        }
+        for (char& c : root) {
+            c = static_cast<char>(lower(static_cast<unsigned char>(c)));
+        }
+        data.roots.emplace_back(root, slash == std::string::npos ? "" : line.substr(slash + 1));
+    }
+}
+
+void read_forms(const std::string& utf8, std::unordered_set<std::string>& forms) {
+    std::istringstream lines(utf8);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::string form = utf8_to_cp1251(line);
+        for (char& c : form) {
+            c = static_cast<char>(lower(static_cast<unsigned char>(c)));
+        }
+        forms.insert(std::move(form));
+    }
+}
+
+}  // namespace
+
+bool is_vowel(char byte) {
+    switch (static_cast<unsigned char>(byte)) {
+        case 0xE0:
+        case 0xE5:
+        case 0xE8:
+        case 0xEE:
+        case 0xF3:
+        case 0xFA:
+        case 0xFE:
+        case 0xFF:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int vowel_count(const std::string& word) {
+    int count = 0;
+    for (char c : word) {
+        count += is_vowel(c) ? 1 : 0;
+    }
+    return count;
+}
+
+bool stress_sources_present(const StressSources& sources) {
+    for (const std::string* path : {&sources.dictionary, &sources.hunspell_words,
+                                    &sources.hunspell_affixes, &sources.word_forms}) {
+        if (!std::filesystem::is_regular_file(*path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool read_stress_sources(const StressSources& sources, StressData& data, std::string& error) {
+    std::string text;
+    if (!read_gzip(sources.dictionary, text)) {
+        error = "cannot read " + sources.dictionary + " (install dict-freedict-eng-bul)";
+        return false;
+    }
+    collect_stressed_words(text, data.stressed);
+    if (!read_file(sources.hunspell_affixes, text)) {
+        error = "cannot read " + sources.hunspell_affixes + " (install hunspell-bg)";
+        return false;
+    }
+    read_affixes(text, data.hunspell);
+    if (!read_file(sources.hunspell_words, text)) {
+        error = "cannot read " + sources.hunspell_words + " (install hunspell-bg)";
+        return false;
+    }
+    read_roots(text, data.hunspell);
+    if (!read_file(sources.word_forms, text)) {
+        error = "cannot read " + sources.word_forms + " (install wbulgarian)";
+        return false;
+    }
+    read_forms(text, data.forms);
+    return true;
+}
