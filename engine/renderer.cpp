@@ -19,11 +19,11 @@
 namespace {
 
 const SoundEntry* table_row(const SpeechEngine& engine, SoundCode code) {
-    return code >= 0 && code < sound_table_size ? &engine.sound_table[code] : nullptr;
+    return code >= 0 && code < sound_table_size ? &engine.sound.sound_table[code] : nullptr;
 }
 
 SoundCode plan_code(const SpeechEngine& engine, int i) {
-    return i < plan_capacity ? engine.plan[i] : -1;
+    return i < plan_capacity ? engine.buffers.plan[i] : -1;
 }
 
 std::int32_t truncate_count(double f) {
@@ -53,7 +53,7 @@ bool write_all(int fd, const void* data, std::size_t bytes) {
 
 // The rendered samples that lie inside the buffer.
 std::int32_t rendered_samples(const SpeechEngine& engine) {
-    return std::clamp(engine.write_pos, 0, engine.buffer_output_length);
+    return std::clamp(engine.buffers.write_pos, 0, engine.buffers.buffer_output_length);
 }
 
 // The period is fetched (and resampled) once; its repetitions copy it. A setting changed
@@ -63,21 +63,21 @@ void append_tonal(SpeechEngine& engine, const SoundEntry& row) {
     if (count <= 0) {
         return;
     }
-    std::int16_t* samples = engine.samples.get();
-    const std::int32_t size = engine.buffer_output_length;
-    const std::int32_t start = engine.write_pos;
+    std::int16_t* samples = engine.buffers.samples.get();
+    const std::int32_t size = engine.buffers.buffer_output_length;
+    const std::int32_t start = engine.buffers.write_pos;
     const std::int32_t period = static_cast<std::int32_t>(
         fetch_segment(engine, row.file_name, static_cast<std::uint32_t>(start), samples,
                       static_cast<std::uint32_t>(size)));
-    engine.write_pos += period;
+    engine.buffers.write_pos += period;
     for (std::int32_t k = 1; k < count && period > 0; ++k) {
-        const std::int32_t copied = std::min(period, size - engine.write_pos);
+        const std::int32_t copied = std::min(period, size - engine.buffers.write_pos);
         if (copied == 0) {
             break;  // the buffer is full: further periods add nothing
         }
-        std::memcpy(samples + engine.write_pos, samples + start,
+        std::memcpy(samples + engine.buffers.write_pos, samples + start,
                     static_cast<std::size_t>(copied) * 2);
-        engine.write_pos += copied;
+        engine.buffers.write_pos += copied;
     }
 }
 
@@ -88,10 +88,10 @@ bool plan_ended(const SpeechEngine& engine, int i) {
 // True when what began at `before` reached the buffer's end while something was rendered
 // ahead of it in this part: it is taken back, to begin the next part.
 bool take_back_at_end(SpeechEngine& engine, std::int32_t before) {
-    if (engine.write_pos < engine.buffer_output_length || before <= lead_samples) {
+    if (engine.buffers.write_pos < engine.buffers.buffer_output_length || before <= lead_samples) {
         return false;
     }
-    engine.write_pos = before;
+    engine.buffers.write_pos = before;
     return true;
 }
 
@@ -100,15 +100,16 @@ bool take_back_at_end(SpeechEngine& engine, std::int32_t before) {
 int render_part(SpeechEngine& engine, int first) {
     int i = first;
     for (; !plan_ended(engine, i); ++i) {
-        const SoundEntry* row = table_row(engine, engine.plan[i]);
+        const SoundEntry* row = table_row(engine, engine.buffers.plan[i]);
         if (!row) {
             continue;  // beyond the sound table: no sound
         }
-        const std::int32_t before_sound = engine.write_pos;
+        const std::int32_t before_sound = engine.buffers.write_pos;
         if (row->kind == sound_kind_n) {
-            engine.write_pos += static_cast<std::int32_t>(fetch_segment_raw(
-                engine, row->file_name, static_cast<std::uint32_t>(engine.write_pos),
-                engine.samples.get(), static_cast<std::uint32_t>(engine.buffer_output_length)));
+            engine.buffers.write_pos += static_cast<std::int32_t>(fetch_segment_raw(
+                engine, row->file_name, static_cast<std::uint32_t>(engine.buffers.write_pos),
+                engine.buffers.samples.get(),
+                static_cast<std::uint32_t>(engine.buffers.buffer_output_length)));
         } else if (row->kind == sound_kind_t) {
             append_tonal(engine, *row);
         }
@@ -117,7 +118,7 @@ int render_part(SpeechEngine& engine, int first) {
         }
         const SoundEntry* next = table_row(engine, plan_code(engine, i + 1));
         if (row->kind == sound_kind_t && next && next->kind == sound_kind_t) {
-            const std::int32_t before_transition = engine.write_pos;
+            const std::int32_t before_transition = engine.buffers.write_pos;
             insert_transition(engine, i);
             if (take_back_at_end(engine, before_transition)) {
                 return i + 1;  // the next part starts with the next sound, not joined to it
@@ -130,13 +131,13 @@ int render_part(SpeechEngine& engine, int first) {
 }  // namespace
 
 std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& row) {
-    const std::int32_t periods = engine.periods;
+    const std::int32_t periods = engine.settings.periods;
     double f = periods > 0 ? static_cast<double>(periods) : static_cast<double>(row.repeat_count);
-    if (engine.speed_on) {
-        f = f * static_cast<double>(static_cast<float>(engine.speed_factor));
+    if (engine.settings.speed_on) {
+        f = f * static_cast<double>(static_cast<float>(engine.settings.speed_factor));
     }
-    const float factor = engine.Tembre;
-    if (engine.timbre_on && timbre_factor_usable(factor)) {
+    const float factor = engine.settings.timbre_factor;
+    if (engine.settings.timbre_on && timbre_factor_usable(factor)) {
         if (factor > 1.0f) {
             f = f / static_cast<double>(factor);
         } else if (factor < 1.0f) {
@@ -149,17 +150,17 @@ std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& ro
 }
 
 void render_plan(SpeechEngine& engine) {
-    if (!engine.samples) {
+    if (!engine.buffers.samples) {
         return;
     }
-    engine.write_pos = rendered_samples(engine);
+    engine.buffers.write_pos = rendered_samples(engine);
     int next = 0;
     while (true) {
         next = render_part(engine, next);
-        if (engine.write_wav) {
+        if (engine.settings.write_wav) {
             write_wav_file(engine);
         }
-        if (engine.play) {
+        if (engine.settings.play) {
             play_output(engine);
         }
         if (plan_ended(engine, next)) {
@@ -170,36 +171,36 @@ void render_plan(SpeechEngine& engine) {
 }
 
 bool write_wav_file(SpeechEngine& engine) {
-    const std::int32_t count = engine.samples ? rendered_samples(engine) : 0;
+    const std::int32_t count = engine.buffers.samples ? rendered_samples(engine) : 0;
     const std::uint32_t bytes = static_cast<std::uint32_t>(count) * 2;
     set_wav_sizes(engine.wav_header, bytes);
-    int fd = ::open(voice_path(engine, engine.output_path).c_str(),
+    int fd = ::open(voice_path(engine, engine.settings.output_path).c_str(),
                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = fd >= 0 && write_all(fd, engine.wav_header.bytes, wav_header_size) &&
-              write_all(fd, engine.samples.get(), bytes);
+              write_all(fd, engine.buffers.samples.get(), bytes);
     int error = errno;
     if (fd >= 0) {
         ok = ::close(fd) == 0 && ok;
     }
     // Said once, not for every utterance; a later success re-arms the warning.
-    if (!ok && !engine.wav_write_warned) {
+    if (!ok && !engine.settings.wav_write_warned) {
         std::fprintf(stderr, "%s: cannot write the WAV file \"%s\": %s\n", program_name,
-                     engine.output_path, std::strerror(error));
+                     engine.settings.output_path, std::strerror(error));
     }
-    engine.wav_write_warned = !ok;
+    engine.settings.wav_write_warned = !ok;
     return ok;
 }
 
 void play_output(SpeechEngine& engine) {
-    const std::int32_t count = engine.samples ? rendered_samples(engine) : 0;
+    const std::int32_t count = engine.buffers.samples ? rendered_samples(engine) : 0;
     const std::uint32_t bytes = static_cast<std::uint32_t>(count) * 2;
     if (bytes < wav_header_size) {
         return;  // not even the header's room
     }
     set_wav_sizes(engine.wav_header, bytes - wav_header_size);
-    std::memcpy(engine.samples.get(), engine.wav_header.bytes, wav_header_size);
+    std::memcpy(engine.buffers.samples.get(), engine.wav_header.bytes, wav_header_size);
     if (engine.sound_output) {
-        engine.sound_output->play(reinterpret_cast<const std::uint8_t*>(engine.samples.get()),
-                                  bytes);
+        engine.sound_output->play(
+            reinterpret_cast<const std::uint8_t*>(engine.buffers.samples.get()), bytes);
     }
 }

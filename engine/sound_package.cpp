@@ -36,7 +36,7 @@ void trace(const SpeechEngine& engine, const char* format, auto... values) {
 }
 
 void forget_package(SpeechEngine& engine, const char* why, const char* path) {
-    engine.package_ready = 0;
+    engine.sound.package_ready = 0;
     std::fprintf(stderr, "%s: %s \"%s\"; sounds are read from their WAV files\n", program_name, why,
                  path);
 }
@@ -67,7 +67,7 @@ std::vector<std::uint8_t> directory_image(const SoundPackage& package) {
         write_le32(p + at::lengths + 4 * i, package.lengths[i]);
     }
     write_le32(p + at::capacity, static_cast<std::uint32_t>(package.capacity));
-    write_le32(p + at::top, static_cast<std::uint32_t>(package.Paket_vruh));
+    write_le32(p + at::top, static_cast<std::uint32_t>(package.top));
     write_le32(p + at::entry_count, static_cast<std::uint32_t>(package.entry_count));
     return image;
 }
@@ -85,7 +85,7 @@ void take_directory(SoundPackage& package, const std::uint8_t* p) {
         package.lengths[i] = read_le32(p + at::lengths + 4 * i);
     }
     package.capacity = static_cast<std::int32_t>(read_le32(p + at::capacity));
-    package.Paket_vruh = static_cast<std::int32_t>(read_le32(p + at::top));
+    package.top = static_cast<std::int32_t>(read_le32(p + at::top));
     package.entry_count = static_cast<std::int32_t>(read_le32(p + at::entry_count));
 }
 
@@ -113,8 +113,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // Reads one sound into the store; the entry stays empty when its file cannot be read. A
 // sound that does not fit keeps its header with data size 0, so fetches read its file.
 void package_sound(SpeechEngine& engine, int i, const char* name) {
-    SoundPackage& package = engine.Paket;
-    package.starts[i] = static_cast<std::uint32_t>(package.Paket_vruh);
+    SoundPackage& package = engine.sound.package;
+    package.starts[i] = static_cast<std::uint32_t>(package.top);
     package.lengths[i] = 0;
     const VoiceFile file = open_voice_fd(voice_path(engine, name).c_str(), voice_sound_size_limit);
     File wav(file.fd < 0 ? nullptr : ::fdopen(file.fd, "rb"));
@@ -136,41 +136,41 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
     }
     engine.wav_header = header;
     package.headers[i] = header;
-    std::uint32_t free_samples = static_cast<std::uint32_t>(package.capacity - package.Paket_vruh);
+    std::uint32_t free_samples = static_cast<std::uint32_t>(package.capacity - package.top);
     if (n > free_samples) {
         std::fprintf(stderr, "%s: the sound \"%s\" does not fit into the package\n", program_name,
                      name);
         set_wav_sizes(package.headers[i], 0);
         return;
     }
-    std::int16_t* at_top = package.Mnogo_Zapisi.get() + package.Paket_vruh;
+    std::int16_t* at_top = package.store.get() + package.top;
     std::size_t got = std::fread(at_top, 2, n, wav.get());
     std::fill(at_top + got, at_top + n, static_cast<std::int16_t>(0));
     package.lengths[i] = n;
-    package.Paket_vruh += static_cast<std::int32_t>(n);
+    package.top += static_cast<std::int32_t>(n);
 }
 
 }  // namespace
 
 bool build_package(SpeechEngine& engine, const char* sound_list_path) {
-    SoundPackage& package = engine.Paket;
+    SoundPackage& package = engine.sound.package;
     File list(open_voice_file(voice_path(engine, sound_list_path).c_str(), voice_table_size_limit));
     if (!list) {
         forget_package(engine, "no package: cannot open the sound list", sound_list_path);
         return false;
     }
     package.entry_count = 0;
-    package.Paket_vruh = 0;
+    package.top = 0;
     package.capacity = package_capacity;
     trace(engine, "\nZarezhdane na paket");
-    package.Mnogo_Zapisi.reset();
-    engine.package_store_size = 0;
-    package.Mnogo_Zapisi.reset(new (std::nothrow) std::int16_t[package_capacity]());
-    if (!package.Mnogo_Zapisi) {
+    package.store.reset();
+    engine.sound.package_store_size = 0;
+    package.store.reset(new (std::nothrow) std::int16_t[package_capacity]());
+    if (!package.store) {
         forget_package(engine, "no package: cannot allocate its store for", sound_list_path);
         return false;
     }
-    engine.package_store_size = package_capacity;
+    engine.sound.package_store_size = package_capacity;
     // The directory describes this sound list only, so no lookup finds a sound that a
     // previous voice left behind.
     clear_directory(package);
@@ -203,32 +203,32 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
             package.kinds[i] = sound_kind_n;
         } else if (std::strcmp(kind, "T") == 0) {
             package.kinds[i] = sound_kind_t;
-            std::int32_t periods = engine.periods;
+            std::int32_t periods = engine.settings.periods;
             package.repeat_counts[i] = static_cast<std::uint8_t>(periods > 0 ? periods : count);
             package.steps[i] = step;
         }
         package_sound(engine, i, name);
-        trace(engine, "\nTOP = %d", static_cast<int>(package.Paket_vruh));
+        trace(engine, "\nTOP = %d", static_cast<int>(package.top));
     }
     package.entry_count = package_entries;
     list.reset();
     index_package(engine);
-    engine.package_ready = 1;
+    engine.sound.package_ready = 1;
 
-    if (engine.save_package && !write_package(engine, engine.package_out_path)) {
+    if (engine.sound.save_package && !write_package(engine, engine.sound.package_out_path)) {
         std::fprintf(stderr, "%s: cannot write the package file \"%s\"\n", program_name,
-                     engine.package_out_path);
+                     engine.sound.package_out_path);
     }
     return true;
 }
 
 bool write_package(const SpeechEngine& engine, const char* path) {
-    const SoundPackage& package = engine.Paket;
+    const SoundPackage& package = engine.sound.package;
     FileReplacement file;
     if (!begin_file_replacement(file, voice_path(engine, path).c_str())) {
         return false;
     }
-    std::int32_t samples = std::clamp(package.Paket_vruh, 0, engine.package_store_size);
+    std::int32_t samples = std::clamp(package.top, 0, engine.sound.package_store_size);
     std::vector<std::uint8_t> image = directory_image(package);
     std::uint8_t count[4];
     write_le32(count, static_cast<std::uint32_t>(samples));
@@ -238,7 +238,7 @@ bool write_package(const SpeechEngine& engine, const char* path) {
     return write_all_bytes(file.fd, bytes(image.data(), image.size())) &&
            write_all_bytes(file.fd, bytes(count, 4)) &&
            write_all_bytes(
-               file.fd, bytes(package.Mnogo_Zapisi.get(), 2 * static_cast<std::size_t>(samples))) &&
+               file.fd, bytes(package.store.get(), 2 * static_cast<std::size_t>(samples))) &&
            commit_file_replacement(file);
 }
 
@@ -275,19 +275,19 @@ bool read_package(SpeechEngine& engine, const char* path) {
         return false;
     }
 
-    SoundPackage& package = engine.Paket;
+    SoundPackage& package = engine.sound.package;
     take_directory(package, image.data());
     for (int i = 0; i < 75; ++i) {
         trace(engine, "\n%.*s", package_name_size, package.names[i]);
     }
-    package.Paket_vruh = samples;
+    package.top = samples;
     trace(engine, "\nPaket_vruh = %d", static_cast<int>(samples));
-    package.Mnogo_Zapisi = std::move(store);
-    engine.package_store_size = samples;
+    package.store = std::move(store);
+    engine.sound.package_store_size = samples;
     // The store's address means nothing outside this process; 0 keeps the trace reproducible.
     trace(engine, "\nPaket.Mnogo_Zapisi - %d", 0);
     trace(engine, "\nProchetoh Paket");
     index_package(engine);
-    engine.package_ready = 1;
+    engine.sound.package_ready = 1;
     return true;
 }

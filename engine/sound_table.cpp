@@ -46,14 +46,15 @@ std::uint32_t name_hash(const char* name, std::size_t length);
 // True the first time a file is reported; a full record of reports reports no more.
 bool first_report(SpeechEngine& engine, const char* name) {
     const std::uint32_t hash = name_hash(name, std::strlen(name));
-    const std::int32_t count = engine.reported_sound_count;
-    const std::uint32_t* reported = engine.reported_sounds;
-    constexpr std::int32_t room = sizeof engine.reported_sounds / sizeof engine.reported_sounds[0];
+    const std::int32_t count = engine.sound.reported_sound_count;
+    const std::uint32_t* reported = engine.sound.reported_sounds;
+    constexpr std::int32_t room =
+        sizeof engine.sound.reported_sounds / sizeof engine.sound.reported_sounds[0];
     if (std::find(reported, reported + count, hash) != reported + count || count == room) {
         return false;
     }
-    engine.reported_sounds[count] = hash;
-    engine.reported_sound_count = count + 1;
+    engine.sound.reported_sounds[count] = hash;
+    engine.sound.reported_sound_count = count + 1;
     return true;
 }
 
@@ -121,7 +122,7 @@ std::uint32_t name_hash(const char* name, std::size_t length) {
     return hash;
 }
 
-constexpr std::uint32_t slot_count = sizeof(SpeechEngine::package_slots) / sizeof(std::int16_t);
+constexpr std::uint32_t slot_count = sizeof(SoundVoice::package_slots) / sizeof(std::int16_t);
 static_assert(slot_count > package_entries && std::has_single_bit(slot_count));
 
 int searched_entries(const SoundPackage& package) {
@@ -146,7 +147,7 @@ bool load_sound_list(SpeechEngine& engine, const char* path) {
         }
         bool listed = index < sound_table_size;
         SoundEntry scratch;
-        SoundEntry& row = listed ? engine.sound_table[index] : scratch;
+        SoundEntry& row = listed ? engine.sound.sound_table[index] : scratch;
         std::strcpy(row.file_name, name);
         if (same_word(kind, "N")) {
             row.kind = sound_kind_n;
@@ -157,7 +158,7 @@ bool load_sound_list(SpeechEngine& engine, const char* path) {
             if (!read_int_token(file, count)) {
                 break;
             }
-            std::int32_t periods = engine.periods;
+            std::int32_t periods = engine.settings.periods;
             row.repeat_count = static_cast<std::uint8_t>(periods > 0 ? periods : count);
             if (!read_float_token(file, step)) {
                 break;
@@ -181,7 +182,7 @@ bool load_sound_list(SpeechEngine& engine, const char* path) {
 
 std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_t index,
                             std::int16_t* dst, std::uint32_t dst_size) {
-    if (engine.timbre_on) {
+    if (engine.settings.timbre_on) {
         std::int32_t resampled = resample_timbre(engine, name, index, dst, dst_size);
         if (resampled > 0) {
             return static_cast<std::uint32_t>(resampled);
@@ -211,27 +212,27 @@ std::uint32_t fetch_segment_raw(SpeechEngine& engine, const char* name, std::uin
 
 std::uint32_t copy_packaged_sound(const SpeechEngine& engine, int i, std::int16_t* dst,
                                   std::uint32_t dst_size) {
-    const SoundPackage& package = engine.Paket;
+    const SoundPackage& package = engine.sound.package;
     std::uint64_t start = package.starts[i];
-    std::uint64_t store = static_cast<std::uint64_t>(std::max(engine.package_store_size, 0));
+    std::uint64_t store = static_cast<std::uint64_t>(std::max(engine.sound.package_store_size, 0));
     std::uint64_t in_store = start < store ? store - start : 0;
     std::uint32_t copied = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         {package.lengths[i], in_store, static_cast<std::uint64_t>(dst_size)}));
     if (copied > 0) {
-        std::memcpy(dst, package.Mnogo_Zapisi.get() + start, static_cast<std::size_t>(copied) * 2);
+        std::memcpy(dst, package.store.get() + start, static_cast<std::size_t>(copied) * 2);
     }
     return std::min(wav_data_size(package.headers[i]) / 2, copied);
 }
 
 int find_packaged_sound(const SpeechEngine& engine, const char* name) {
-    const SoundPackage& package = engine.Paket;
+    const SoundPackage& package = engine.sound.package;
     std::size_t length = std::strlen(name);
     if (length > package_name_size) {
         return no_packaged_sound;
     }
     std::uint32_t slot = name_hash(name, length) & (slot_count - 1);
     for (std::uint32_t probes = 0; probes < slot_count; ++probes) {
-        int i = engine.package_slots[slot] - 1;
+        int i = engine.sound.package_slots[slot] - 1;
         if (i < 0) {
             return no_packaged_sound;
         }
@@ -245,17 +246,17 @@ int find_packaged_sound(const SpeechEngine& engine, const char* name) {
 }
 
 void index_package(SpeechEngine& engine) {
-    const SoundPackage& package = engine.Paket;
-    std::fill(std::begin(engine.package_slots), std::end(engine.package_slots), 0);
+    const SoundPackage& package = engine.sound.package;
+    std::fill(std::begin(engine.sound.package_slots), std::end(engine.sound.package_slots), 0);
     int entries = searched_entries(package);
     for (int i = 0; i < entries; ++i) {
         std::size_t length = name_length(package.names[i]);
         std::uint32_t slot = name_hash(package.names[i], length) & (slot_count - 1);
         // Linear probing; a name already indexed keeps its first entry.
         while (true) {
-            int held = engine.package_slots[slot] - 1;
+            int held = engine.sound.package_slots[slot] - 1;
             if (held < 0) {
-                engine.package_slots[slot] = static_cast<std::int16_t>(i + 1);
+                engine.sound.package_slots[slot] = static_cast<std::int16_t>(i + 1);
                 break;
             }
             if (name_length(package.names[held]) == length &&

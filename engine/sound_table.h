@@ -18,7 +18,7 @@ bool load_sound_list(SpeechEngine& engine, const char* path);
 // any other file gives no samples. A header claiming more data than the file holds is cut to
 // what the file holds. Both are reported once per file on standard error.
 //
-// The samples of the sound whose file name is name, resampled by Tembre when timbre is on.
+// The samples of the sound whose file name is name, resampled by timbre_factor when timbre is on.
 std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_t index,
                             std::int16_t* dst, std::uint32_t dst_size);
 
@@ -27,9 +27,9 @@ std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_
 std::uint32_t fetch_segment_raw(SpeechEngine& engine, const char* name, std::uint32_t index,
                                 std::int16_t* dst, std::uint32_t dst_size);
 
-// The first entry among Paket.names[0 .. entry_count - 1] equal to name, or no_packaged_sound.
-// How many samples of a sound file to take: its header's count, cut to the bytes after the
-// header. False, with one report per file, when the header is not adopted.
+// The first entry among sound.package.names[0 .. entry_count - 1] equal to name, or
+// no_packaged_sound. How many samples of a sound file to take: its header's count, cut to the bytes
+// after the header. False, with one report per file, when the header is not adopted.
 bool usable_sound_samples(SpeechEngine& engine, const char* name, const WavHeader& header,
                           std::uint64_t file_size, std::uint32_t& samples);
 
@@ -42,5 +42,5 @@ std::uint32_t copy_packaged_sound(const SpeechEngine& engine, int i, std::int16_
                                   std::uint32_t dst_size);
 
 // Rebuilds the name index that find_packaged_sound uses; the package builder and reader call
-// it, and so must anything else that changes Paket.names or Paket.entry_count.
+// it, and so must anything else that changes sound.package.names or entry_count.
 void index_package(SpeechEngine& engine);

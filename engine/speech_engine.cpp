@@ -26,7 +26,7 @@ SpeechEngine::SpeechEngine(std::FILE* trace_to, const char* folder) : trace(trac
 
 SpeechEngine::~SpeechEngine() {
     release_buffers(*this);
-    Paket.Mnogo_Zapisi.reset();
+    sound.package.store.reset();
 }
 
 void load_wav_header(SpeechEngine& engine, const char* path) {
@@ -45,29 +45,29 @@ void load_wav_header(SpeechEngine& engine, const char* path) {
 }
 
 void allocate_buffers(SpeechEngine& engine) {
-    if (!engine.samples) {
+    if (!engine.buffers.samples) {
         // At least the lead samples that reset_output clears and the header covers.
-        std::int32_t length = std::max(engine.output_length, lead_samples);
-        engine.samples = allocate_samples(length);
-        engine.buffer_output_length = engine.samples ? length : 0;
-        if (!engine.samples) {
+        std::int32_t length = std::max(engine.settings.output_length, lead_samples);
+        engine.buffers.samples = allocate_samples(length);
+        engine.buffers.buffer_output_length = engine.buffers.samples ? length : 0;
+        if (!engine.buffers.samples) {
             std::fprintf(stderr, "%s: cannot allocate %d output samples; nothing can be spoken\n",
                          program_name, static_cast<int>(length));
         }
     }
     bool work_allocated = true;
-    for (const auto& buffer : engine.work_buffers) {
+    for (const auto& buffer : engine.buffers.work_buffers) {
         work_allocated = work_allocated && buffer;
     }
     if (!work_allocated) {
-        std::int32_t length = engine.work_length < 0 ? 0 : engine.work_length;
+        std::int32_t length = engine.settings.work_length < 0 ? 0 : engine.settings.work_length;
         bool ok = true;
-        for (auto& buffer : engine.work_buffers) {
+        for (auto& buffer : engine.buffers.work_buffers) {
             buffer = allocate_samples(length);
             ok = ok && buffer;
         }
         if (!ok) {
-            for (auto& buffer : engine.work_buffers) {
+            for (auto& buffer : engine.buffers.work_buffers) {
                 buffer.reset();
             }
             std::fprintf(stderr,
@@ -75,22 +75,22 @@ void allocate_buffers(SpeechEngine& engine) {
                          "resampled or joined\n",
                          program_name, static_cast<int>(length));
         }
-        engine.buffer_work_length = ok ? length : 0;
+        engine.buffers.buffer_work_length = ok ? length : 0;
     }
 }
 
 void reset_output(SpeechEngine& engine) {
-    engine.write_pos = lead_samples;
-    if (engine.samples) {
-        std::memset(engine.samples.get(), 0, lead_samples * sizeof(std::int16_t));
+    engine.buffers.write_pos = lead_samples;
+    if (engine.buffers.samples) {
+        std::memset(engine.buffers.samples.get(), 0, lead_samples * sizeof(std::int16_t));
     }
 }
 
 void release_buffers(SpeechEngine& engine) {
-    engine.samples.reset();
-    engine.buffer_output_length = 0;
-    for (auto& buffer : engine.work_buffers) {
+    engine.buffers.samples.reset();
+    engine.buffers.buffer_output_length = 0;
+    for (auto& buffer : engine.buffers.work_buffers) {
         buffer.reset();
     }
-    engine.buffer_work_length = 0;
+    engine.buffers.buffer_work_length = 0;
 }

@@ -47,14 +47,14 @@ bool timbre_factor_usable(float factor) {
 
 std::int32_t resample_timbre(SpeechEngine& engine, const char* name, std::uint32_t index,
                              std::int16_t* dst, std::uint32_t dst_size) {
-    const float factor = engine.Tembre;
+    const float factor = engine.settings.timbre_factor;
     if (!timbre_factor_usable(factor)) {
         return 0;
     }
-    std::int16_t* src = engine.work_buffers[work_timbre_source].get();
+    std::int16_t* src = engine.buffers.work_buffers[work_timbre_source].get();
     bool found = false;
-    std::uint32_t n =
-        raw_period(engine, name, src, static_cast<std::uint32_t>(engine.buffer_work_length), found);
+    std::uint32_t n = raw_period(
+        engine, name, src, static_cast<std::uint32_t>(engine.buffers.buffer_work_length), found);
     if (!found || !dst || index >= dst_size) {
         return 0;
     }

@@ -1,12 +1,12 @@
 #pragma once
-// Resampling of a tonal period by the factor Tembre.
+// Resampling of a tonal period by the factor timbre_factor.
 
 #include <cstdint>
 
 #include "engine/speech_engine.h"
 
-// True when Tembre is a finite positive factor. Any other value leaves sounds unresampled and
-// repeat counts undivided, as if timbre were off.
+// True when timbre_factor is a finite positive factor. Any other value leaves sounds unresampled
+// and repeat counts undivided, as if timbre were off.
 bool timbre_factor_usable(float factor);
 
 // Writes the resampled period to dst from index on (cut at dst_size) and returns the number of

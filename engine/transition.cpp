@@ -13,20 +13,20 @@ const SoundEntry* tonal_row(const SpeechEngine& engine, SoundCode code) {
     if (code < 0 || code >= sound_table_size) {
         return nullptr;
     }
-    const SoundEntry& row = engine.sound_table[code];
+    const SoundEntry& row = engine.sound.sound_table[code];
     return row.kind == sound_kind_t ? &row : nullptr;
 }
 
 float transition_weight_step(const SpeechEngine& engine, const SoundEntry& out,
                              const SoundEntry& in) {
-    const float fixed = engine.transition_step;
+    const float fixed = engine.settings.transition_step;
     if (fixed > 0.0f) {
         return fixed;
     }
     const float sum = out.step + in.step;
     double average = sum * 0.5;
-    if (engine.transition_scale_on) {
-        average = average * static_cast<double>(engine.transition_scale);
+    if (engine.settings.transition_scale_on) {
+        average = average * static_cast<double>(engine.settings.transition_scale);
     }
     return static_cast<float>(average);
 }
@@ -89,22 +89,23 @@ void mix_period(const StretchedPeriod& a_period, double w_out, const StretchedPe
 }  // namespace
 
 void insert_transition(SpeechEngine& engine, int i) {
-    if (engine.transitions_off || i < 0 || i + 1 >= plan_capacity || engine.write_pos < 0) {
+    if (engine.settings.transitions_off || i < 0 || i + 1 >= plan_capacity ||
+        engine.buffers.write_pos < 0) {
         return;
     }
-    const SoundEntry* out_row = tonal_row(engine, engine.plan[i]);
-    const SoundEntry* in_row = tonal_row(engine, engine.plan[i + 1]);
+    const SoundEntry* out_row = tonal_row(engine, engine.buffers.plan[i]);
+    const SoundEntry* in_row = tonal_row(engine, engine.buffers.plan[i + 1]);
     if (!out_row || !in_row) {
         return;
     }
-    const std::uint32_t work = static_cast<std::uint32_t>(engine.buffer_work_length);
-    std::int16_t* outgoing = engine.work_buffers[work_outgoing].get();
-    std::int16_t* incoming = engine.work_buffers[work_incoming].get();
+    const std::uint32_t work = static_cast<std::uint32_t>(engine.buffers.buffer_work_length);
+    std::int16_t* outgoing = engine.buffers.work_buffers[work_outgoing].get();
+    std::int16_t* incoming = engine.buffers.work_buffers[work_incoming].get();
     const std::uint32_t len_out = fetch_segment(engine, out_row->file_name, 0, outgoing, work);
     const std::uint32_t len_in = fetch_segment(engine, in_row->file_name, 0, incoming, work);
 
     const float D = transition_weight_step(engine, *out_row, *in_row);
-    if (!(D > 0.0f) || !engine.samples) {
+    if (!(D > 0.0f) || !engine.buffers.samples) {
         return;  // zero, negative or not a number: the sounds join without a cross-fade
     }
     constexpr std::int32_t most_steps = std::numeric_limits<std::int32_t>::max();
@@ -118,24 +119,24 @@ void insert_transition(SpeechEngine& engine, int i) {
 
     // The weights end the loop after S or S + 1 periods. A step too small to change w_out
     // would not: the period count is bounded as well, and the sample buffer's end stops it.
-    const std::int64_t output_size = engine.buffer_output_length;
+    const std::int64_t output_size = engine.buffers.buffer_output_length;
     const std::int64_t period_limit = std::min<std::int64_t>(S, output_size) + 2;
-    std::int16_t* samples = engine.samples.get();
+    std::int16_t* samples = engine.buffers.samples.get();
     for (std::int64_t period = 0; period < period_limit; ++period) {
         const std::int32_t period_samples = static_cast<std::int32_t>(
             std::clamp(std::trunc(stretched_length), 0.0, static_cast<double>(work)));
         const StretchedPeriod a_period(outgoing, len_out, stretched_length);
         const StretchedPeriod b_period(incoming, len_in, stretched_length);
-        const std::int64_t room = std::max<std::int64_t>(output_size - engine.write_pos, 0);
+        const std::int64_t room = std::max<std::int64_t>(output_size - engine.buffers.write_pos, 0);
         const std::int32_t emitted =
             static_cast<std::int32_t>(std::min<std::int64_t>(period_samples, room));
-        std::int16_t* out = samples + engine.write_pos;
+        std::int16_t* out = samples + engine.buffers.write_pos;
         if (work <= unbounded_stretch_work && weights_keep_range(w_out, w_in)) {
             mix_period<false>(a_period, w_out, b_period, w_in, emitted, out);
         } else {
             mix_period<true>(a_period, w_out, b_period, w_in, emitted, out);
         }
-        engine.write_pos += emitted;
+        engine.buffers.write_pos += emitted;
         if (emitted < period_samples) {
             return;  // the sample buffer is full
         }

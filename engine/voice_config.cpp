@@ -129,14 +129,14 @@ void hold_positive(const char* name, FloatSetting& setting, float low, float hig
 }
 
 void hold_to_ranges(SpeechEngine& engine) {
-    hold_integer("output_length", engine.output_length, 0, output_length_limit);
-    hold_integer("work_length", engine.work_length, 0, work_length_limit);
-    hold_integer("periods", engine.periods, std::numeric_limits<std::int32_t>::min(),
+    hold_integer("output_length", engine.settings.output_length, 0, output_length_limit);
+    hold_integer("work_length", engine.settings.work_length, 0, work_length_limit);
+    hold_integer("periods", engine.settings.periods, std::numeric_limits<std::int32_t>::min(),
                  periods_limit);
-    hold_positive("Tembre", engine.Tembre, factor_low, factor_high);
-    hold_positive("speed_factor", engine.speed_factor, factor_low, factor_high);
-    hold_positive("transition_step", engine.transition_step, step_low, 1.0f);
-    hold_positive("transition_scale", engine.transition_scale, transition_scale_low,
+    hold_positive("Tembre", engine.settings.timbre_factor, factor_low, factor_high);
+    hold_positive("speed_factor", engine.settings.speed_factor, factor_low, factor_high);
+    hold_positive("transition_step", engine.settings.transition_step, step_low, 1.0f);
+    hold_positive("transition_scale", engine.settings.transition_scale, transition_scale_low,
                   transition_scale_high);
 }
 
@@ -144,47 +144,47 @@ void hold_to_ranges(SpeechEngine& engine) {
 
 bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
     TokenRun run(file);
-    run.integer(engine.timbre_on);
-    run.real(engine.Tembre);
-    trace(engine, "\nTembre=%s\n", decimal_text(engine.Tembre).text);
+    run.integer(engine.settings.timbre_on);
+    run.real(engine.settings.timbre_factor);
+    trace(engine, "\nTembre=%s\n", decimal_text(engine.settings.timbre_factor).text);
 
-    run.integer(engine.load_package);
-    run.word(engine.package_path, path_size);
-    run.integer(engine.Da_Zaredi);
-    trace(engine, "\nDa_Zaredi = %d", static_cast<int>(engine.Da_Zaredi));
+    run.integer(engine.sound.load_package);
+    run.word(engine.sound.package_path, path_size);
+    run.integer(engine.sound.build_package_on);
+    trace(engine, "\nDa_Zaredi = %d", static_cast<int>(engine.sound.build_package_on));
 
-    run.integer(engine.save_package);
-    run.word(engine.package_out_path, path_size);
-    run.integer(engine.utterance_length);
-    run.integer(engine.periods);
-    run.real(engine.transition_step);
-    run.integer(engine.transition_scale_on);
-    run.real(engine.transition_scale);
-    run.integer(engine.work_length);
-    run.integer(engine.output_length);
-    run.word(engine.sound_list_path, path_size);
-    run.word(engine.units_path, path_size);
-    run.integer(engine.letter_rule_on);
-    run.word(engine.letter_rule_path, path_size);
-    run.integer(engine.expansion_rule_on);
-    run.word(engine.expansion_path, path_size);
-    run.integer(engine.space_rule_on);
-    run.word(engine.space_rule_path, path_size);
-    run.integer(engine.pair_rule_on);
-    run.word(engine.pair_rule_path, path_size);
-    run.integer(engine.abbreviation_rule_on);
-    run.word(engine.abbreviation_path, path_size);
-    run.integer(engine.speed_on);
-    run.real(engine.speed_factor);
-    run.integer(engine.transitions_off);
+    run.integer(engine.sound.save_package);
+    run.word(engine.sound.package_out_path, path_size);
+    run.integer(engine.settings.utterance_length);
+    run.integer(engine.settings.periods);
+    run.real(engine.settings.transition_step);
+    run.integer(engine.settings.transition_scale_on);
+    run.real(engine.settings.transition_scale);
+    run.integer(engine.settings.work_length);
+    run.integer(engine.settings.output_length);
+    run.word(engine.sound.sound_list_path, path_size);
+    run.word(engine.text.units_path, path_size);
+    run.integer(engine.text.letter_rule_on);
+    run.word(engine.text.letter_rule_path, path_size);
+    run.integer(engine.text.expansion_rule_on);
+    run.word(engine.text.expansion_path, path_size);
+    run.integer(engine.text.space_rule_on);
+    run.word(engine.text.space_rule_path, path_size);
+    run.integer(engine.text.pair_rule_on);
+    run.word(engine.text.pair_rule_path, path_size);
+    run.integer(engine.text.abbreviation_rule_on);
+    run.word(engine.text.abbreviation_path, path_size);
+    run.integer(engine.settings.speed_on);
+    run.real(engine.settings.speed_factor);
+    run.integer(engine.settings.transitions_off);
     hold_to_ranges(engine);
 
     trace(engine, "\nPaketirane");
-    trace(engine, "Da_zardi_pak= %d", static_cast<int>(engine.Da_Zaredi));
-    if (engine.load_package) {
-        read_package(engine, engine.package_path);
-    } else if (engine.Da_Zaredi) {
-        build_package(engine, engine.sound_list_path);
+    trace(engine, "Da_zardi_pak= %d", static_cast<int>(engine.sound.build_package_on));
+    if (engine.sound.load_package) {
+        read_package(engine, engine.sound.package_path);
+    } else if (engine.sound.build_package_on) {
+        build_package(engine, engine.sound.sound_list_path);
     }
     return run.ok();
 }
@@ -196,19 +196,19 @@ bool read_output_settings(SpeechEngine& engine, std::FILE* file) {
     run.integer(ignored_number);
     run.word(ignored_word, sizeof ignored_word);
     run.word(ignored_word, sizeof ignored_word);
-    run.word(engine.output_path, output_path_size);
-    run.integer(engine.write_wav);
-    run.integer(engine.play);
+    run.word(engine.settings.output_path, output_path_size);
+    run.integer(engine.settings.write_wav);
+    run.integer(engine.settings.play);
     return run.ok();
 }
 
 void read_extension_settings(SpeechEngine& engine, std::FILE* file) {
-    engine.number_words_path[0] = '\0';
-    engine.intonation_path[0] = '\0';
+    engine.text.number_words_path[0] = '\0';
+    engine.text.intonation_path[0] = '\0';
     TokenRun run(file);
-    run.word(engine.number_words_path, path_size);
-    run.word(engine.intonation_path, path_size);
-    for (char* path : {engine.number_words_path, engine.intonation_path}) {
+    run.word(engine.text.number_words_path, path_size);
+    run.word(engine.text.intonation_path, path_size);
+    for (char* path : {engine.text.number_words_path, engine.text.intonation_path}) {
         if (std::strcmp(path, "-") == 0) {
             path[0] = '\0';
         }

@@ -9,6 +9,7 @@
 class SpeechEngine;
 
 inline constexpr std::size_t voice_folder_size = 1024;
+inline constexpr int path_size = 100;  // a name the configuration gives
 
 // A resolved name in a fixed buffer: sounds are read during a render, which allocates nothing.
 // A name that would not fit comes out empty, which no file matches.

@@ -42,7 +42,7 @@ bool ends_clause(char c) {
 // commas among them, as the number of such sounds before each.
 class Sentence {
 public:
-    explicit Sentence(SpeechEngine& engine) : engine_(engine), table_(engine.intonation) {
+    explicit Sentence(SpeechEngine& engine) : engine_(engine), table_(engine.text.intonation) {
         std::fill(std::begin(variant_of_), std::end(variant_of_), -1);
         for (int v = table_.variant_count - 1; v >= 0; --v) {
             const int base = table_.variants[v].base;
@@ -54,7 +54,7 @@ public:
 
     void add_codes(int first, int count) {
         for (int k = first; k < first + count && k < token_capacity; ++k) {
-            const int code = engine_.token_codes[k];
+            const int code = engine_.text.token_codes[k];
             if (code >= 0 && code < sound_table_size && variant_of_[code] >= 0 &&
                 voiced_count_ < token_capacity) {
                 variants_[voiced_count_] = variant_of_[code];
@@ -139,7 +139,7 @@ private:
         }
         const int variant = table_.variants[variants_[i]].by_level[level];
         if (variant >= 0 && variant < sound_table_size) {
-            engine_.token_codes[voiced_[i]] = static_cast<std::int16_t>(variant);
+            engine_.text.token_codes[voiced_[i]] = static_cast<std::int16_t>(variant);
         }
     }
 
@@ -159,7 +159,7 @@ private:
 }  // namespace
 
 bool load_intonation(SpeechEngine& engine, const char* path) {
-    Intonation& table = engine.intonation;
+    Intonation& table = engine.text.intonation;
     table = Intonation{};
     WordList contours[5];
     const char* keys[5] = {"body", "statement", "question", "comma", "asking"};
@@ -207,7 +207,7 @@ void apply_intonation(SpeechEngine& engine, const char* text, char following_mar
             pos += 1;
             continue;
         }
-        const UnitEntry& unit = engine.units[u];
+        const UnitEntry& unit = engine.text.units[u];
         sentence.add_codes(token, unit.code_count);
         token += unit.code_count;
         pos += unit.length;

@@ -51,10 +51,10 @@ class AbbreviationFinder {
 public:
     explicit AbbreviationFinder(const SpeechEngine& engine) : engine_(engine) {
         std::fill(std::begin(first_), std::end(first_), none);
-        const int count = std::clamp(engine.abbreviation_count, 0, abbreviation_capacity);
+        const int count = std::clamp(engine.text.abbreviation_count, 0, abbreviation_capacity);
         for (int a = count - 1; a >= 0; --a) {
             const unsigned char first =
-                static_cast<unsigned char>(engine.abbreviation_table[a].text[0]);
+                static_cast<unsigned char>(engine.text.abbreviation_table[a].text[0]);
             next_[a] = first_[first];
             first_[first] = static_cast<std::uint8_t>(a);
         }
@@ -63,7 +63,7 @@ public:
     // The first row, in file order, whose text stands at at.
     const AbbreviationEntry* at(const char* at) const {
         for (int a = first_[static_cast<unsigned char>(at[0])]; a != none; a = next_[a]) {
-            const AbbreviationEntry& row = engine_.abbreviation_table[a];
+            const AbbreviationEntry& row = engine_.text.abbreviation_table[a];
             if (row.text_length > 0 && bytes_match(at, row.text, row.text_length)) {
                 return &row;
             }
@@ -92,7 +92,7 @@ bool expand_abbreviations(const SpeechEngine& engine, char* text, int capacity) 
             out.append(row->expansion, row->expansion_length);
             pos += row->text_length;
         } else if (unit >= 0) {
-            int length = engine.units[unit].length;
+            int length = engine.text.units[unit].length;
             out.append(text + pos, length);
             pos += length;
         } else {
@@ -104,17 +104,17 @@ bool expand_abbreviations(const SpeechEngine& engine, char* text, int capacity) 
 }
 
 void substitute_pairs(const SpeechEngine& engine, char* text) {
-    const LetterSet followers = letters_of(engine.follower_letters);
-    const LetterSet to_letters = letters_of(engine.pair_to_letters);
-    const LetterPositions from_letters(engine.pair_from_letters, pair_letters_size);
-    const int partners = static_cast<int>(strnlen(engine.pair_to_letters, pair_letters_size));
+    const LetterSet followers = letters_of(engine.text.follower_letters);
+    const LetterSet to_letters = letters_of(engine.text.pair_to_letters);
+    const LetterPositions from_letters(engine.text.pair_from_letters, pair_letters_size);
+    const int partners = static_cast<int>(strnlen(engine.text.pair_to_letters, pair_letters_size));
     // Going left to right, text[k + 1] still holds its byte from before the pass.
     for (std::size_t k = 0; text[k] != '\0' && text[k + 1] != '\0'; ++k) {
         int j = from_letters[text[k]];
         char next = text[k + 1];
         // A from-letter without a partner stays as it is.
         if (j >= 0 && j < partners && (followers.contains(next) || to_letters.contains(next))) {
-            text[k] = engine.pair_to_letters[j];
+            text[k] = engine.text.pair_to_letters[j];
         }
     }
 }
@@ -123,7 +123,7 @@ bool remove_spaces(const SpeechEngine& engine, char* text, int capacity) {
     if (text[0] == '\0') {
         return true;
     }
-    const LetterSet keep = letters_of(engine.space_keep_letters);
+    const LetterSet keep = letters_of(engine.text.space_keep_letters);
     TextBuilder out(capacity);
     out.append(text[0]);
     for (std::size_t j = 1; text[j] != '\0'; ++j) {
@@ -139,13 +139,13 @@ bool expand_letters(const SpeechEngine& engine, char* text, int capacity) {
     if (text[0] == '\0') {
         return true;
     }
-    const LetterSet followers = letters_of(engine.follower_letters);
+    const LetterSet followers = letters_of(engine.text.follower_letters);
     // The row each letter expands by: the first of rows 1 .. count - 1 whose head begins
     // with it. Row 0 is never used, so 0 stands for none.
     std::uint8_t row_for[256] = {};
-    const int rows = std::clamp(engine.expansion_count, 0, expansion_capacity);
+    const int rows = std::clamp(engine.text.expansion_count, 0, expansion_capacity);
     for (int r = rows - 1; r >= 1; --r) {
-        row_for[static_cast<unsigned char>(engine.expansion_table[r].head[0])] =
+        row_for[static_cast<unsigned char>(engine.text.expansion_table[r].head[0])] =
             static_cast<std::uint8_t>(r);
     }
     row_for[0] = 0;
@@ -154,7 +154,7 @@ bool expand_letters(const SpeechEngine& engine, char* text, int capacity) {
     for (; text[i + 1] != '\0'; ++i) {
         const int row = row_for[static_cast<unsigned char>(text[i])];
         if (row != 0 && followers.contains(text[i + 1])) {
-            const char* replacement = engine.expansion_table[row].replacement;
+            const char* replacement = engine.text.expansion_table[row].replacement;
             out.append(replacement, strnlen(replacement, expansion_field_size));
         } else {
             out.append(text[i]);
@@ -165,14 +165,14 @@ bool expand_letters(const SpeechEngine& engine, char* text, int capacity) {
 }
 
 void apply_letter_rule(const SpeechEngine& engine, char* text) {
-    const LetterSet followers = letters_of(engine.letter_rule_followers);
-    const char from = engine.letter_rule_from;
-    if (engine.letter_rule_to == '\0') {
+    const LetterSet followers = letters_of(engine.text.letter_rule_followers);
+    const char from = engine.text.letter_rule_from;
+    if (engine.text.letter_rule_to == '\0') {
         return;  // a rule without its replacement letter would cut the text short
     }
     for (std::size_t i = 0; text[i] != '\0' && text[i + 1] != '\0'; ++i) {
         if (text[i] == from && followers.contains(text[i + 1])) {
-            text[i] = engine.letter_rule_to;
+            text[i] = engine.text.letter_rule_to;
         }
     }
 }

@@ -473,7 +473,7 @@ bool is_minus(const char* text, int pos) {
 }  // namespace
 
 bool read_numbers(const SpeechEngine& engine, char* text, int capacity) {
-    const NumberWords& table = engine.number_words;
+    const NumberWords& table = engine.text.number_words;
     TextBuilder out(capacity);
     NumberReader reader(table, text, out);
     for (int pos = 0; text[pos] != '\0';) {

@@ -42,7 +42,7 @@ constexpr const char* list_keys[number_list_count] = {
 }  // namespace
 
 bool load_number_words(SpeechEngine& engine, const char* path) {
-    NumberWords& target = engine.number_words;
+    NumberWords& target = engine.text.number_words;
     target = NumberWords{};
     const bool opened = read_keyed_lists(voice_path(engine, path).c_str(),
                                          [&target](const char* key, const WordList& words) {

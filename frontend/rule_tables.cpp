@@ -98,9 +98,9 @@ bool load_expansion_file(SpeechEngine& engine, const char* path) {
             }
         }
     }
-    replace_list(engine.follower_letters, followers);
-    std::copy_n(rows, expansion_capacity, engine.expansion_table);
-    engine.expansion_count = row_count;
+    replace_list(engine.text.follower_letters, followers);
+    std::copy_n(rows, expansion_capacity, engine.text.expansion_table);
+    engine.text.expansion_count = row_count;
     return file.is_open();
 }
 
@@ -114,9 +114,9 @@ bool load_letter_rule_file(SpeechEngine& engine, const char* path) {
         file.read_count(letters)) {
         file.read_letter_list(letters, followers, letter_rule_followers_size);
     }
-    engine.letter_rule_from = from;
-    engine.letter_rule_to = to;
-    replace_list(engine.letter_rule_followers, followers);
+    engine.text.letter_rule_from = from;
+    engine.text.letter_rule_to = to;
+    replace_list(engine.text.letter_rule_followers, followers);
     return file.is_open();
 }
 
@@ -127,7 +127,7 @@ bool load_space_rule_file(SpeechEngine& engine, const char* path) {
     if (file.is_open() && file.read_count(letters)) {
         file.read_letter_list(letters, keep, space_keep_letters_size);
     }
-    replace_list(engine.space_keep_letters, keep);
+    replace_list(engine.text.space_keep_letters, keep);
     return file.is_open();
 }
 
@@ -141,8 +141,8 @@ bool load_pair_rule_file(SpeechEngine& engine, const char* path) {
         file.read_letter_list(from_count, from, pair_letters_size) && file.read_count(to_count)) {
         file.read_letter_list(to_count, to, pair_letters_size);
     }
-    replace_list(engine.pair_from_letters, from);
-    replace_list(engine.pair_to_letters, to);
+    replace_list(engine.text.pair_from_letters, from);
+    replace_list(engine.text.pair_to_letters, to);
     return file.is_open();
 }
 
@@ -171,8 +171,8 @@ bool load_abbreviation_file(SpeechEngine& engine, const char* path) {
         row.text_length = static_cast<std::uint8_t>(text_length);
         row.expansion_length = static_cast<std::uint8_t>(expansion_length);
     }
-    std::copy_n(rows, abbreviation_capacity, engine.abbreviation_table);
-    engine.abbreviation_count = row_count;
+    std::copy_n(rows, abbreviation_capacity, engine.text.abbreviation_table);
+    engine.text.abbreviation_count = row_count;
     return file.is_open();
 }
 
@@ -182,17 +182,17 @@ void load_rule_tables(SpeechEngine& engine, UnopenedFile report) {
             report(path);
         }
     };
-    load(load_expansion_file, engine.expansion_path);
-    if (engine.letter_rule_on != 0) {
-        load(load_letter_rule_file, engine.letter_rule_path);
+    load(load_expansion_file, engine.text.expansion_path);
+    if (engine.text.letter_rule_on != 0) {
+        load(load_letter_rule_file, engine.text.letter_rule_path);
     }
-    if (engine.space_rule_on != 0) {
-        load(load_space_rule_file, engine.space_rule_path);
+    if (engine.text.space_rule_on != 0) {
+        load(load_space_rule_file, engine.text.space_rule_path);
     }
-    if (engine.abbreviation_rule_on != 0) {
-        load(load_abbreviation_file, engine.abbreviation_path);
+    if (engine.text.abbreviation_rule_on != 0) {
+        load(load_abbreviation_file, engine.text.abbreviation_path);
     }
-    if (engine.pair_rule_on != 0) {
-        load(load_pair_rule_file, engine.pair_rule_path);
+    if (engine.text.pair_rule_on != 0) {
+        load(load_pair_rule_file, engine.text.pair_rule_path);
     }
 }

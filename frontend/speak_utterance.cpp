@@ -30,11 +30,11 @@ bool append_full_stop(char* text, int capacity) {
 
 bool make_plan(SpeechEngine& engine, std::string_view piece, char* text,
                char following_mark = '\0') {
-    const int capacity = text_capacity(engine.max_text_length);
+    const int capacity = text_capacity(engine.text.max_text_length);
     if (!normalize_utterance(engine, piece, text, capacity) || !tokenize(engine, text)) {
         return false;
     }
-    if (engine.intonation.loaded) {
+    if (engine.text.intonation.loaded) {
         apply_intonation(engine, text, following_mark);
     }
     return copy_tokens_to_plan(engine);
@@ -94,22 +94,22 @@ bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, cha
     text[piece.size() + 1] = ' ';
     text[piece.size() + 2] = '\0';
     fold_to_lower_case(text, piece.size() + 2);
-    if (engine.number_words.loaded && !read_numbers(engine, text, capacity)) {
+    if (engine.text.number_words.loaded && !read_numbers(engine, text, capacity)) {
         return false;
     }
-    if (engine.abbreviation_rule_on != 0 && !expand_abbreviations(engine, text, capacity)) {
+    if (engine.text.abbreviation_rule_on != 0 && !expand_abbreviations(engine, text, capacity)) {
         return false;
     }
-    if (engine.pair_rule_on != 0) {
+    if (engine.text.pair_rule_on != 0) {
         substitute_pairs(engine, text);
     }
-    if (engine.space_rule_on != 0 && !remove_spaces(engine, text, capacity)) {
+    if (engine.text.space_rule_on != 0 && !remove_spaces(engine, text, capacity)) {
         return false;
     }
-    if (engine.expansion_rule_on != 0 && !expand_letters(engine, text, capacity)) {
+    if (engine.text.expansion_rule_on != 0 && !expand_letters(engine, text, capacity)) {
         return false;
     }
-    if (engine.letter_rule_on != 0) {
+    if (engine.text.letter_rule_on != 0) {
         apply_letter_rule(engine, text);
     }
     return append_full_stop(text, capacity);

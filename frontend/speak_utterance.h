@@ -19,7 +19,7 @@
 void speak_utterance(SpeechEngine& engine, std::string_view text, char following_mark = '\0');
 
 // The front end of speak_utterance without the render: calls on_plan once per piece, with
-// the piece's plan in engine.plan.
+// the piece's plan in engine.buffers.plan.
 void plan_utterance(SpeechEngine& engine, std::string_view text,
                     const std::function<void(SpeechEngine&)>& on_plan,
                     char following_mark = '\0');

@@ -22,7 +22,7 @@ void run_speaking_thread(Speaking* state, SpeechEngine* engine) {
     scan.text = std::string_view(state->shared_text.c_str());  // up to its first NUL
     const SpeakingRequests requests{&state->stop_speaking, &state->skip_forward, &state->skip_back};
     std::string_view utterance;
-    while (next_utterance(scan, engine->utterance_length, requests, utterance)) {
+    while (next_utterance(scan, engine->settings.utterance_length, requests, utterance)) {
         state->spoken = packed(scan.text, utterance);
         speak_utterance(*engine, utterance, mark_after(scan));
     }

@@ -98,11 +98,11 @@ template <class AfterTake>
 void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after_take) {
     OrderedWavOutput output(queue);
     SoundOutput* const saved_output = engine.sound_output;
-    const std::int32_t saved_write_wav = engine.write_wav;
-    const std::int32_t saved_play = engine.play;
+    const std::int32_t saved_write_wav = engine.settings.write_wav;
+    const std::int32_t saved_play = engine.settings.play;
     engine.sound_output = &output;
-    engine.write_wav = 0;
-    engine.play = 1;
+    engine.settings.write_wav = 0;
+    engine.settings.play = 1;
     std::string utterance;
     char following_mark = '\0';
     while (take_utterance(queue, utterance, following_mark, output.index)) {
@@ -113,21 +113,21 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
         }
     }
     engine.sound_output = saved_output;
-    engine.write_wav = saved_write_wav;
-    engine.play = saved_play;
+    engine.settings.write_wav = saved_write_wav;
+    engine.settings.play = saved_play;
 }
 
 // Everything a render reads that the voice menus or the command line may have changed.
 void copy_settings(const SpeechEngine& from, SpeechEngine& to) {
-    to.timbre_on = from.timbre_on.load();
-    to.Tembre = from.Tembre.load();
-    to.periods = from.periods.load();
-    to.speed_on = from.speed_on.load();
-    to.speed_factor = from.speed_factor.load();
-    to.transitions_off = from.transitions_off.load();
-    to.transition_step = from.transition_step.load();
-    to.transition_scale_on = from.transition_scale_on.load();
-    to.transition_scale = from.transition_scale.load();
+    to.settings.timbre_on = from.settings.timbre_on.load();
+    to.settings.timbre_factor = from.settings.timbre_factor.load();
+    to.settings.periods = from.settings.periods.load();
+    to.settings.speed_on = from.settings.speed_on.load();
+    to.settings.speed_factor = from.settings.speed_factor.load();
+    to.settings.transitions_off = from.settings.transitions_off.load();
+    to.settings.transition_step = from.settings.transition_step.load();
+    to.settings.transition_scale_on = from.settings.transition_scale_on.load();
+    to.settings.transition_scale = from.settings.transition_scale.load();
 }
 
 // A second engine of the same voice and settings; nothing when its voice cannot be loaded.
@@ -138,7 +138,7 @@ std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine) {
         return nullptr;
     }
     allocate_buffers(*copy);
-    if (!copy->samples) {
+    if (!copy->buffers.samples) {
         return nullptr;
     }
     copy_settings(engine, *copy);
@@ -174,7 +174,7 @@ bool write_speech_wav(SpeechEngine& engine, std::string_view text, WavStream& ou
     UtteranceScan scan{text};
     const UtteranceSource source = [&](std::string& utterance, char& following_mark) {
         std::string_view next;
-        if (!next_utterance(scan, engine.utterance_length, {}, next)) {
+        if (!next_utterance(scan, engine.settings.utterance_length, {}, next)) {
             return false;
         }
         utterance.assign(next);

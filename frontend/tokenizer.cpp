@@ -16,27 +16,28 @@ bool tokenize(SpeechEngine& engine, const char* text) {
             pos += 1;
             continue;
         }
-        const UnitEntry& unit = engine.units[u];
+        const UnitEntry& unit = engine.text.units[u];
         if (count + unit.code_count > most_codes) {
             fits = false;
             break;
         }
-        std::memcpy(engine.token_codes + count, unit.codes, unit.code_count * sizeof unit.codes[0]);
+        std::memcpy(engine.text.token_codes + count, unit.codes,
+                    unit.code_count * sizeof unit.codes[0]);
         count += unit.code_count;
         pos += unit.length;
     }
-    engine.token_codes[count] = -1;
+    engine.text.token_codes[count] = -1;
     return fits;
 }
 
 bool copy_tokens_to_plan(SpeechEngine& engine) {
     for (int k = 0; k < token_capacity; ++k) {
-        if (k == plan_capacity - 1 && engine.token_codes[k] >= 0) {
-            engine.plan[k] = -1;
+        if (k == plan_capacity - 1 && engine.text.token_codes[k] >= 0) {
+            engine.buffers.plan[k] = -1;
             return false;
         }
-        engine.plan[k] = engine.token_codes[k];
-        if (engine.token_codes[k] < 0) {
+        engine.buffers.plan[k] = engine.text.token_codes[k];
+        if (engine.text.token_codes[k] < 0) {
             return true;
         }
     }

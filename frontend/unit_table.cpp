@@ -108,7 +108,7 @@ bool unit_matches(const UnitEntry& unit, const char* text) {
 bool load_unit_table(SpeechEngine& engine, const char* path) {
     std::FILE* file = open_voice_file(voice_path(engine, path).c_str(), voice_table_size_limit);
     if (file == nullptr) {
-        engine.units_count = 0;
+        engine.text.units_count = 0;
         index_units(engine);
         return false;
     }
@@ -119,16 +119,16 @@ bool load_unit_table(SpeechEngine& engine, const char* path) {
     }
     std::fclose(file);
     order_longest_first(reader.rows.data(), reader.count);
-    std::copy_n(reader.rows.begin(), reader.count, engine.units);
-    engine.units_count = reader.count;
+    std::copy_n(reader.rows.begin(), reader.count, engine.text.units);
+    engine.text.units_count = reader.count;
     index_units(engine);
     return true;
 }
 
 int match_unit_by_scan(const SpeechEngine& engine, const char* text, int pos) {
-    int count = std::min(engine.units_count, unit_capacity);
+    int count = std::min(engine.text.units_count, unit_capacity);
     for (int u = 0; u < count; ++u) {
-        if (unit_matches(engine.units[u], text + pos)) {
+        if (unit_matches(engine.text.units[u], text + pos)) {
             return u;
         }
     }
@@ -152,13 +152,13 @@ bool can_match(const UnitEntry& unit) {
 }  // namespace
 
 void index_units(SpeechEngine& engine) {
-    UnitIndex& index = engine.unit_index;
-    const int count = std::clamp(engine.units_count, 0, unit_capacity);
+    UnitIndex& index = engine.text.unit_index;
+    const int count = std::clamp(engine.text.units_count, 0, unit_capacity);
     int per_byte[256] = {};
     bool usable[unit_capacity];
     for (int u = 0; u < count; ++u) {
-        usable[u] = can_match(engine.units[u]);
-        per_byte[static_cast<unsigned char>(engine.units[u].text[0])] += usable[u];
+        usable[u] = can_match(engine.text.units[u]);
+        per_byte[static_cast<unsigned char>(engine.text.units[u].text[0])] += usable[u];
     }
     index.bucket_start[0] = 0;
     for (int b = 0; b < 256; ++b) {
@@ -167,7 +167,7 @@ void index_units(SpeechEngine& engine) {
     int next[256];
     std::copy_n(index.bucket_start, 256, next);
     for (int u = 0; u < count; ++u) {
-        const UnitEntry& unit = engine.units[u];
+        const UnitEntry& unit = engine.text.units[u];
         if (usable[u]) {
             UnitIndexEntry& entry = index.entries[next[static_cast<unsigned char>(unit.text[0])]++];
             entry.row = static_cast<std::int16_t>(u);
@@ -178,7 +178,7 @@ void index_units(SpeechEngine& engine) {
 }
 
 int match_unit(const SpeechEngine& engine, const char* text, int pos) {
-    const UnitIndex& index = engine.unit_index;
+    const UnitIndex& index = engine.text.unit_index;
     const char* at = text + pos;
     const unsigned char first = static_cast<unsigned char>(at[0]);
     const UnitIndexEntry* entry = index.entries + index.bucket_start[first];

@@ -22,6 +22,6 @@ int match_unit(const SpeechEngine& engine, const char* text, int pos);
 // The same by a scan over every row.
 int match_unit_by_scan(const SpeechEngine& engine, const char* text, int pos);
 
-// Rebuilds engine.unit_index from the rows; the loader calls it, and so must anything else
+// Rebuilds engine.text.unit_index from the rows; the loader calls it, and so must anything else
 // that changes units or units_count.
 void index_units(SpeechEngine& engine);

@@ -21,14 +21,15 @@ void report_unopened(const char* path) {
 
 // The number words and the intonation, each only when the voice names its file.
 void load_voice_extensions(SpeechEngine& engine, const UnopenedFile& unopened) {
-    engine.number_words = NumberWords{};
-    engine.intonation = Intonation{};
-    if (engine.number_words_path[0] != '\0' &&
-        !load_number_words(engine, engine.number_words_path)) {
-        unopened(engine.number_words_path);
+    engine.text.number_words = NumberWords{};
+    engine.text.intonation = Intonation{};
+    if (engine.text.number_words_path[0] != '\0' &&
+        !load_number_words(engine, engine.text.number_words_path)) {
+        unopened(engine.text.number_words_path);
     }
-    if (engine.intonation_path[0] != '\0' && !load_intonation(engine, engine.intonation_path)) {
-        unopened(engine.intonation_path);
+    if (engine.text.intonation_path[0] != '\0' &&
+        !load_intonation(engine, engine.text.intonation_path)) {
+        unopened(engine.text.intonation_path);
     }
 }
 
@@ -48,11 +49,11 @@ bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables)
         }
     };
     read_voice_settings(engine, file);
-    if (!load_sound_list(engine, engine.sound_list_path)) {
-        unopened(engine.sound_list_path);
+    if (!load_sound_list(engine, engine.sound.sound_list_path)) {
+        unopened(engine.sound.sound_list_path);
     }
-    if (!load_unit_table(engine, engine.units_path)) {
-        unopened(engine.units_path);
+    if (!load_unit_table(engine, engine.text.units_path)) {
+        unopened(engine.text.units_path);
     }
     load_rule_tables(engine, unopened);
     read_output_settings(engine, file);
@@ -63,5 +64,5 @@ bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables)
 }
 
 bool voice_has_units(const SpeechEngine& engine) {
-    return engine.units_count > 1;
+    return engine.text.units_count > 1;
 }

@@ -6,7 +6,7 @@
 #include "frontend/speak_utterance.h"
 
 void require_ended_plan(const SpeechEngine& engine) {
-    for (SoundCode code : engine.plan) {
+    for (SoundCode code : engine.buffers.plan) {
         if (code < 0) {
             return;
         }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     plan_utterance(engine, text, require_ended_plan);
     speak_utterance(engine, text);
-    if (engine.write_pos < 0 || engine.write_pos > engine.buffer_output_length) {
+    if (engine.buffers.write_pos < 0 ||
+        engine.buffers.write_pos > engine.buffers.buffer_output_length) {
         std::abort();
     }
     return 0;

@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KIVO_RULE_LOADER(engine, input.path.c_str());
     close_input_file(input);
 
-    engine.expansion_rule_on = 1;
-    engine.letter_rule_on = 1;
-    engine.space_rule_on = 1;
-    engine.pair_rule_on = 1;
-    engine.abbreviation_rule_on = 1;
+    engine.text.expansion_rule_on = 1;
+    engine.text.letter_rule_on = 1;
+    engine.text.space_rule_on = 1;
+    engine.text.pair_rule_on = 1;
+    engine.text.abbreviation_rule_on = 1;
     static const char sample[] =
         "\xE4\xEE\xE1\xFA\xF0 \xE4\xE5\xED, \xEA\xE0\xEA \xF1\xF2\xE5? "
         "\xE3-\xED \xE8 \xE4\xF0. 12 \xEB\xE2.";

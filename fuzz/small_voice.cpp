@@ -74,8 +74,8 @@ SpeechEngine& small_voice_engine() {
             std::abort();
         }
         allocate_buffers(loaded);
-        loaded.play = 0;
-        loaded.write_wav = 0;
+        loaded.settings.play = 0;
+        loaded.settings.write_wav = 0;
         return loaded;
     }();
     return engine;

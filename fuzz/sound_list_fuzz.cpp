@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     load_sound_list(engine, input.path.c_str());
     close_input_file(input);
 
-    for (const SoundEntry& row : engine.sound_table) {
+    for (const SoundEntry& row : engine.sound.sound_table) {
         if (strnlen(row.file_name, sound_file_name_size) >= sound_file_name_size ||
             row.kind > sound_kind_t) {
             std::abort();

@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     load_unit_table(engine, input.path.c_str());
     close_input_file(input);
 
-    if (engine.units_count < 0 || engine.units_count > unit_capacity) {
+    if (engine.text.units_count < 0 || engine.text.units_count > unit_capacity) {
         std::abort();
     }
-    for (int i = 0; i < engine.units_count; ++i) {
-        const UnitEntry& unit = engine.units[i];
+    for (int i = 0; i < engine.text.units_count; ++i) {
+        const UnitEntry& unit = engine.text.units[i];
         if (unit.length > unit_text_size || unit.code_count > unit_code_capacity) {
             std::abort();
         }
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size < 200 ? size : 200);
     for (int pos = 0; pos < static_cast<int>(text.size()); ++pos) {
         const int row = match_unit(engine, text.c_str(), pos);
-        if (row != match_unit_by_scan(engine, text.c_str(), pos) || row >= engine.units_count) {
+        if (row != match_unit_by_scan(engine, text.c_str(), pos) ||
+            row >= engine.text.units_count) {
             std::abort();
         }
     }

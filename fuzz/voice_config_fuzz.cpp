@@ -49,11 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     close_input_file(input);
 
     for (const char* path :
-         {engine.expansion_path, engine.letter_rule_path, engine.space_rule_path,
-          engine.sound_list_path, engine.units_path, engine.pair_rule_path,
-          engine.abbreviation_path, engine.package_path, engine.package_out_path}) {
+         {engine.text.expansion_path, engine.text.letter_rule_path, engine.text.space_rule_path,
+          engine.sound.sound_list_path, engine.text.units_path, engine.text.pair_rule_path,
+          engine.text.abbreviation_path, engine.sound.package_path,
+          engine.sound.package_out_path}) {
         require_terminated(path, path_size);
     }
-    require_terminated(engine.output_path, output_path_size);
+    require_terminated(engine.settings.output_path, output_path_size);
     return 0;
 }

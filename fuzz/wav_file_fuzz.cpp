@@ -9,11 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SpeechEngine& engine = fuzz_engine();
-    engine.Da_Zaredi = 0;
-    engine.load_package = 0;
-    engine.timbre_on = size > 0 && (data[0] & 1);
-    engine.Tembre = 0.5f + static_cast<float>(size % 7) * 0.25f;
-    if (!engine.work_buffers[0]) {
+    engine.sound.build_package_on = 0;
+    engine.sound.load_package = 0;
+    engine.settings.timbre_on = size > 0 && (data[0] & 1);
+    engine.settings.timbre_factor = 0.5f + static_cast<float>(size % 7) * 0.25f;
+    if (!engine.buffers.work_buffers[0]) {
         allocate_buffers(engine);
     }
 

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::array all_settings = {
     VoiceSetting::speed_on,         VoiceSetting::speed_factor,    VoiceSetting::timbre_on,
-    VoiceSetting::Tembre,           VoiceSetting::transitions_off, VoiceSetting::transition_step,
+    VoiceSetting::timbre_factor,    VoiceSetting::transitions_off, VoiceSetting::transition_step,
     VoiceSetting::utterance_length, VoiceSetting::periods,
 };
 
@@ -36,14 +36,14 @@ void copy_settings(const SpeechEngine& from, SpeechSaving& job) {
     for (VoiceSetting setting : all_settings) {
         job.settings[static_cast<std::size_t>(setting)] = setting_value(from, setting);
     }
-    job.utterance_length = from.utterance_length;
+    job.utterance_length = from.settings.utterance_length;
 }
 
 void apply_settings(const SpeechSaving& job, SpeechEngine& engine) {
     for (VoiceSetting setting : all_settings) {
         store_setting(engine, {setting, job.settings[static_cast<std::size_t>(setting)]});
     }
-    engine.utterance_length = job.utterance_length;  // whole, whatever its size
+    engine.settings.utterance_length = job.utterance_length;  // whole, whatever its size
 }
 
 // The voice of the editor's engine, loaded afresh, with the settings taken from it.
@@ -54,7 +54,7 @@ std::unique_ptr<SpeechEngine> saving_engine(const SpeechSaving& job) {
     }
     apply_settings(job, *engine);
     allocate_buffers(*engine);
-    return engine->samples ? std::move(engine) : nullptr;
+    return engine->buffers.samples ? std::move(engine) : nullptr;
 }
 
 SavingResult save(SpeechSaving& job) {
@@ -66,7 +66,7 @@ SavingResult save(SpeechSaving& job) {
     UtteranceScan scan{job.text};
     const UtteranceSource source = [&](std::string& utterance, char& following_mark) {
         std::string_view next;
-        if (job.cancel != 0 || !next_utterance(scan, engine->utterance_length, {}, next)) {
+        if (job.cancel != 0 || !next_utterance(scan, engine->settings.utterance_length, {}, next)) {
             return false;
         }
         utterance.assign(next);

@@ -27,7 +27,7 @@ constexpr SettingName setting_names[] = {
     {speed_on, "speed_on"},
     {speed_factor, "speed_factor"},
     {timbre_on, "timbre_on"},
-    {Tembre, "Tembre"},
+    {timbre_factor, "Tembre"},
     {transitions_off, "transitions_off"},
     {transition_step, "transition_step"},
     {utterance_length, "utterance_length"},
@@ -80,7 +80,7 @@ bool in_group(VoiceSetting setting, VoiceGroup group) {
         case VoiceGroup::speed:
             return setting == speed_on || setting == speed_factor;
         case VoiceGroup::timbre:
-            return setting == timbre_on || setting == Tembre;
+            return setting == timbre_on || setting == timbre_factor;
         case VoiceGroup::transitions:
             return setting == transitions_off || setting == transition_step;
         case VoiceGroup::utterance:

@@ -22,7 +22,7 @@ constexpr VoiceSettingsCommand speed(std::uint16_t id, float factor) {
 }
 
 constexpr VoiceSettingsCommand timbre(std::uint16_t id, float factor) {
-    return two(id, {timbre_on, 1}, {Tembre, factor});
+    return two(id, {timbre_on, 1}, {timbre_factor, factor});
 }
 
 constexpr VoiceSettingsCommand transition(std::uint16_t id, float step) {
@@ -94,28 +94,28 @@ void store_setting(SpeechEngine& engine, SettingStore store) {
     const auto whole = static_cast<std::int32_t>(store.value);
     switch (store.setting) {
         case speed_on:
-            engine.speed_on = whole;
+            engine.settings.speed_on = whole;
             break;
         case speed_factor:
-            engine.speed_factor = store.value;
+            engine.settings.speed_factor = store.value;
             break;
         case timbre_on:
-            engine.timbre_on = whole;
+            engine.settings.timbre_on = whole;
             break;
-        case Tembre:
-            engine.Tembre = store.value;
+        case timbre_factor:
+            engine.settings.timbre_factor = store.value;
             break;
         case transitions_off:
-            engine.transitions_off = whole;
+            engine.settings.transitions_off = whole;
             break;
         case transition_step:
-            engine.transition_step = store.value;
+            engine.settings.transition_step = store.value;
             break;
         case utterance_length:
-            engine.utterance_length = whole;
+            engine.settings.utterance_length = whole;
             break;
         case periods:
-            engine.periods = whole;
+            engine.settings.periods = whole;
             break;
     }
 }
@@ -123,21 +123,21 @@ void store_setting(SpeechEngine& engine, SettingStore store) {
 float setting_value(const SpeechEngine& engine, VoiceSetting setting) {
     switch (setting) {
         case speed_on:
-            return static_cast<float>(engine.speed_on);
+            return static_cast<float>(engine.settings.speed_on);
         case speed_factor:
-            return engine.speed_factor;
+            return engine.settings.speed_factor;
         case timbre_on:
-            return static_cast<float>(engine.timbre_on);
-        case Tembre:
-            return engine.Tembre;
+            return static_cast<float>(engine.settings.timbre_on);
+        case timbre_factor:
+            return engine.settings.timbre_factor;
         case transitions_off:
-            return static_cast<float>(engine.transitions_off);
+            return static_cast<float>(engine.settings.transitions_off);
         case transition_step:
-            return engine.transition_step;
+            return engine.settings.transition_step;
         case utterance_length:
-            return static_cast<float>(engine.utterance_length);
+            return static_cast<float>(engine.settings.utterance_length);
         case periods:
-            return static_cast<float>(engine.periods);
+            return static_cast<float>(engine.settings.periods);
     }
     return 0.0f;
 }

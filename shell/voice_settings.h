@@ -11,7 +11,7 @@ enum class VoiceSetting : std::uint8_t {
     speed_on,
     speed_factor,
     timbre_on,
-    Tembre,
+    timbre_factor,
     transitions_off,
     transition_step,
     utterance_length,

@@ -16,7 +16,7 @@ struct SayOptions {
     bool help = false;
     bool version = false;
     std::optional<float> speed;   // the voice menus' speed_on with speed_factor
-    std::optional<float> timbre;  // timbre_on with Tembre
+    std::optional<float> timbre;  // timbre_on with timbre_factor
     std::optional<int> utterance_length;
 };
 

@@ -59,21 +59,21 @@ std::string quoted_names(const fs::path& voice, const std::vector<std::string>& 
 // The command line's settings over the voice's, as the voice menus set them.
 void apply_settings(SpeechEngine& engine, const SayOptions& options) {
     if (options.speed) {
-        engine.speed_on = 1;
-        engine.speed_factor = *options.speed;
+        engine.settings.speed_on = 1;
+        engine.settings.speed_factor = *options.speed;
     }
     if (options.timbre) {
-        engine.timbre_on = 1;
-        engine.Tembre = *options.timbre;
+        engine.settings.timbre_on = 1;
+        engine.settings.timbre_factor = *options.timbre;
     }
     if (options.utterance_length) {
-        engine.utterance_length = *options.utterance_length;
+        engine.settings.utterance_length = *options.utterance_length;
     }
 }
 
 void print_plan(const SpeechEngine& engine, bool& first_piece) {
-    for (int k = 0; k < plan_capacity && engine.plan[k] >= 0; ++k) {
-        std::fprintf(stdout, first_piece ? "%d" : " %d", static_cast<int>(engine.plan[k]));
+    for (int k = 0; k < plan_capacity && engine.buffers.plan[k] >= 0; ++k) {
+        std::fprintf(stdout, first_piece ? "%d" : " %d", static_cast<int>(engine.buffers.plan[k]));
         first_piece = false;
     }
 }
@@ -81,7 +81,7 @@ void print_plan(const SpeechEngine& engine, bool& first_piece) {
 int print_plans(SpeechEngine& engine, TextSource& text) {
     std::string utterance;
     char following_mark = '\0';
-    while (next_text_utterance(text, engine.utterance_length, utterance, following_mark)) {
+    while (next_text_utterance(text, engine.settings.utterance_length, utterance, following_mark)) {
         bool first_piece = true;
         plan_utterance(
             engine, utterance, [&](SpeechEngine& e) { print_plan(e, first_piece); },
@@ -118,7 +118,7 @@ int write_speech(SpeechEngine& engine, TextSource& text, const std::string& path
     bool words = false;
     const UtteranceSource next = [&](std::string& utterance, char& following_mark) {
         const bool more =
-            next_text_utterance(text, engine.utterance_length, utterance, following_mark);
+            next_text_utterance(text, engine.settings.utterance_length, utterance, following_mark);
         words = words || (more && speakable(utterance));
         return more;
     };
@@ -142,15 +142,15 @@ int write_speech(SpeechEngine& engine, TextSource& text, const std::string& path
 int play_speech(SpeechEngine& engine, TextSource& text) {
     AlsaSoundOutput sound_output;
     engine.sound_output = &sound_output;
-    engine.play = 1;
+    engine.settings.play = 1;
     std::string utterance;
     bool words = false;
     bool sounded = false;
     char following_mark = '\0';
-    while (next_text_utterance(text, engine.utterance_length, utterance, following_mark)) {
+    while (next_text_utterance(text, engine.settings.utterance_length, utterance, following_mark)) {
         speak_utterance(engine, utterance, following_mark);
         words = words || speakable(utterance);
-        sounded = sounded || engine.write_pos > lead_samples;
+        sounded = sounded || engine.buffers.write_pos > lead_samples;
     }
     engine.sound_output = nullptr;
     if (sound_output.device_failed()) {
@@ -180,7 +180,7 @@ int speak(const SayOptions& options, TextSource& text) {
     }
     if (!voice_has_units(*engine)) {
         return fail("cannot load the voice: its unit table " +
-                    quoted_names(*voice, {engine->units_path}) + " holds no units");
+                    quoted_names(*voice, {engine->text.units_path}) + " holds no units");
     }
     apply_settings(*engine, options);
 
@@ -189,7 +189,7 @@ int speak(const SayOptions& options, TextSource& text) {
         status = print_plans(*engine, text);
     } else {
         allocate_buffers(*engine);
-        if (!engine->samples) {
+        if (!engine->buffers.samples) {
             return exit_failure;  // allocate_buffers has said why
         }
         status = options.output_path.empty() ? play_speech(*engine, text)

@@ -71,27 +71,29 @@ SettingResult apply_setting(MessageSettings& settings, std::string_view name,
 }
 
 VoiceBase voice_base(const SpeechEngine& engine) {
-    return {engine.speed_on.load(), engine.speed_factor.load(), engine.timbre_on.load(),
-            engine.Tembre.load()};
+    return {engine.settings.speed_on.load(), engine.settings.speed_factor.load(),
+            engine.settings.timbre_on.load(), engine.settings.timbre_factor.load()};
 }
 
 void apply_to_engine(SpeechEngine& engine, const VoiceBase& base, const MessageSettings& settings) {
     if (settings.rate == 0) {
-        engine.speed_on = base.speed_on;
-        engine.speed_factor = base.speed_factor;
+        engine.settings.speed_on = base.speed_on;
+        engine.settings.speed_factor = base.speed_factor;
     } else {
         const float own = base.speed_on != 0 ? base.speed_factor : 1.0f;
-        engine.speed_factor = own * static_cast<float>(std::pow(3.0, -settings.rate / 100.0));
-        engine.speed_on = 1;
+        engine.settings.speed_factor =
+            own * static_cast<float>(std::pow(3.0, -settings.rate / 100.0));
+        engine.settings.speed_on = 1;
     }
     if (settings.pitch == 0) {
-        engine.timbre_on = base.timbre_on;
-        engine.Tembre = base.Tembre;
+        engine.settings.timbre_on = base.timbre_on;
+        engine.settings.timbre_factor = base.timbre_factor;
     } else {
-        const float own = base.timbre_on != 0 && base.Tembre > 0.0f ? base.Tembre : 1.0f;
+        const float own =
+            base.timbre_on != 0 && base.timbre_factor > 0.0f ? base.timbre_factor : 1.0f;
         const double factor = own * std::pow(2.0, -settings.pitch / 100.0);
-        engine.Tembre = static_cast<float>(std::clamp(factor, 0.5, 2.1));
-        engine.timbre_on = 1;
+        engine.settings.timbre_factor = static_cast<float>(std::clamp(factor, 0.5, 2.1));
+        engine.settings.timbre_on = 1;
     }
 }
 

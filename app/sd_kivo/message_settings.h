@@ -4,7 +4,7 @@
 //
 //   rate  -100..100  speed_factor = the voice's own factor * 3^(-rate/100): 100 is three
 //                    times as fast, -100 three times as slow; 0 keeps the voice as it is.
-//   pitch -100..100  Tembre = the voice's own factor * 2^(-pitch/100), kept in 0.5..2.1:
+//   pitch -100..100  timbre_factor = the voice's own factor * 2^(-pitch/100), kept in 0.5..2.1:
 //                    higher pitch, a thinner and higher voice; 0 keeps the voice as it is.
 //   volume -100..100 0 (speech-dispatcher's normal) plays the voice as rendered; below it
 //                    the gain falls to silence at -100, above it rises to 1.5 at 100
@@ -39,7 +39,7 @@ struct VoiceBase {
     std::int32_t speed_on = 0;
     float speed_factor = 1.0f;
     std::int32_t timbre_on = 0;
-    float Tembre = 1.0f;
+    float timbre_factor = 1.0f;
 };
 
 VoiceBase voice_base(const SpeechEngine& engine);

@@ -136,7 +136,7 @@ bool ModuleSpeaker::speak_text(SpeechEngine& engine, const std::string& utf8,
     std::string_view utterance;
     SpeakingRequests requests;
     requests.stop_speaking = &stop_;
-    while (next_utterance(scan, engine.utterance_length, requests, utterance)) {
+    while (next_utterance(scan, engine.settings.utterance_length, requests, utterance)) {
         speak_utterance(engine, utterance, mark_after(scan));
         if (stop_ != 0) {
             return false;

@@ -67,17 +67,18 @@ bool VoiceShelf::load(std::size_t index, std::string& error) {
         return false;
     }
     if (!voice_has_units(*engine)) {
-        error = "the unit table \"" + (*folder / engine->units_path).string() + "\" holds no units";
+        error = "the unit table \"" + (*folder / engine->text.units_path).string() +
+                "\" holds no units";
         return false;
     }
     allocate_buffers(*engine);
-    if (!engine->samples) {
+    if (!engine->buffers.samples) {
         error = "cannot allocate the voice's sample buffer";
         return false;
     }
     // Speech goes to the module's output only, never into a WAV file of the voice.
-    engine->write_wav = 0;
-    engine->play = 1;
+    engine->settings.write_wav = 0;
+    engine->settings.play = 1;
     engine->sound_output = &output_;
     auto loaded = std::make_unique<LoadedVoice>();
     loaded->base = voice_base(*engine);

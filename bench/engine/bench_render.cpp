@@ -85,27 +85,27 @@ private:
 // Runs of tonal sounds broken now and then by a plain one, as a spoken text gives.
 void fill_plan(SpeechEngine& engine) {
     for (int i = 0; i < plan_length; ++i) {
-        engine.plan[i] =
+        engine.buffers.plan[i] =
             i % 5 == 4 ? tonal_sounds + (i * 7) % plain_sounds : (i * 13) % tonal_sounds;
     }
-    engine.plan[plan_length] = -1;
+    engine.buffers.plan[plan_length] = -1;
 }
 
 std::unique_ptr<SpeechEngine> bench_engine(bool package, bool timbre, bool transitions) {
     static BenchVoice voice;
     auto engine = std::make_unique<SpeechEngine>(nullptr);
-    engine->output_length = 8000000;
-    engine->work_length = 10000;
+    engine->settings.output_length = 8000000;
+    engine->settings.work_length = 10000;
     load_sound_list(*engine, "list.txt");
     if (package) {
-        engine->Da_Zaredi = 1;
+        engine->sound.build_package_on = 1;
         build_package(*engine, "list.txt");
     }
     allocate_buffers(*engine);
-    engine->timbre_on = timbre;
-    engine->Tembre = 1.3f;
-    engine->transitions_off = !transitions;
-    engine->transition_step = 0.06f;
+    engine->settings.timbre_on = timbre;
+    engine->settings.timbre_factor = 1.3f;
+    engine->settings.transitions_off = !transitions;
+    engine->settings.transition_step = 0.06f;
     fill_plan(*engine);
     return engine;
 }
@@ -119,16 +119,17 @@ void BM_render_plan(benchmark::State& state) {
         kivo_test::start_counting_allocations();
         render_plan(*engine);
         allocations += kivo_test::stop_counting_allocations();
-        benchmark::DoNotOptimize(engine->samples.get());
-        samples += engine->write_pos - lead_samples;
+        benchmark::DoNotOptimize(engine->buffers.samples.get());
+        samples += engine->buffers.write_pos - lead_samples;
     }
-    if (engine->write_pos >= engine->buffer_output_length) {
+    if (engine->buffers.write_pos >= engine->buffers.buffer_output_length) {
         state.SkipWithError("the render filled the whole buffer");
     }
     state.SetItemsProcessed(samples);
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(samples) / sample_rate, benchmark::Counter::kIsRate);
-    state.counters["samples_per_render"] = static_cast<double>(engine->write_pos - lead_samples);
+    state.counters["samples_per_render"] =
+        static_cast<double>(engine->buffers.write_pos - lead_samples);
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 

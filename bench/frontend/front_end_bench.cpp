@@ -73,11 +73,11 @@ public:
         load_pair_rule_file(*engine_, write("pairs.txt", "6 б в г д ж з 6 п ф к т ш с").c_str());
         load_space_rule_file(*engine_, write("spaces.txt", "3 а о е").c_str());
         load_letter_rule_file(*engine_, write("letter.txt", "н м 2 к г").c_str());
-        engine_->abbreviation_rule_on = 1;
-        engine_->pair_rule_on = 1;
-        engine_->space_rule_on = 1;
-        engine_->expansion_rule_on = 1;
-        engine_->letter_rule_on = 1;
+        engine_->text.abbreviation_rule_on = 1;
+        engine_->text.pair_rule_on = 1;
+        engine_->text.space_rule_on = 1;
+        engine_->text.expansion_rule_on = 1;
+        engine_->text.letter_rule_on = 1;
     }
     ~Voice() { fs::remove_all(dir_); }
     SpeechEngine& engine() { return *engine_; }
@@ -122,7 +122,7 @@ void run_front_end(benchmark::State& state, SpeechEngine& engine) {
     std::int64_t codes = 0;
     for (auto _ : state) {
         for (const std::string& utterance : utterances) {
-            plan_utterance(engine, utterance, [&](SpeechEngine& e) { codes += e.plan[0]; });
+            plan_utterance(engine, utterance, [&](SpeechEngine& e) { codes += e.buffers.plan[0]; });
         }
     }
     benchmark::DoNotOptimize(codes);

@@ -107,13 +107,13 @@ protected:
     }
 
     void allocate(std::int32_t output_length = 100000, std::int32_t work_length = 10000) {
-        engine().output_length = output_length;
-        engine().work_length = work_length;
+        engine().settings.output_length = output_length;
+        engine().settings.work_length = work_length;
         allocate_buffers(engine());
     }
 
     void set_row(int code, const char* file, SoundKind kind, int repeat = 1, float step = 0.1f) {
-        SoundEntry& row = engine().sound_table[code];
+        SoundEntry& row = engine().sound.sound_table[code];
         std::snprintf(row.file_name, sizeof row.file_name, "%s", file);
         row.kind = kind;
         row.repeat_count = static_cast<std::uint8_t>(repeat);
@@ -121,12 +121,13 @@ protected:
     }
 
     void set_plan(const std::vector<SoundCode>& codes) {
-        std::copy(codes.begin(), codes.end(), engine().plan);
-        engine().plan[codes.size()] = -1;
+        std::copy(codes.begin(), codes.end(), engine().buffers.plan);
+        engine().buffers.plan[codes.size()] = -1;
     }
 
     std::vector<std::int16_t> rendered() const {
-        return {engine_->samples.get() + lead_samples, engine_->samples.get() + engine_->write_pos};
+        return {engine_->buffers.samples.get() + lead_samples,
+                engine_->buffers.samples.get() + engine_->buffers.write_pos};
     }
 
     std::filesystem::path old_dir_;

@@ -22,7 +22,7 @@ protected:
         write_text("list.txt", "0 a.wav T 6 0.1 1 b.wav T 4 0.2 2 n.wav N -1");
         load_sound_list(engine(), "list.txt");
         allocate(200000, 2000);
-        std::strcpy(engine().output_path, "out.wav");
+        std::strcpy(engine().settings.output_path, "out.wav");
         set_plan({0, 1, 0, 2, 1, 1, 0, 2, 0, 1});
     }
 
@@ -42,16 +42,16 @@ TEST_F(RenderAllocation, NoneWithFilesPackageTimbreTransitionsOrOutputFile) {
 
     for (int timbre = 0; timbre < 2; ++timbre) {
         for (int package = 0; package < 2; ++package) {
-            engine().timbre_on = timbre;
-            engine().Tembre = 1.3f;
-            engine().transition_step = 0.1f;
-            engine().write_wav = 1;
+            engine().settings.timbre_on = timbre;
+            engine().settings.timbre_factor = 1.3f;
+            engine().settings.transition_step = 0.1f;
+            engine().settings.write_wav = 1;
             if (package) {
-                engine().Da_Zaredi = 1;
+                engine().sound.build_package_on = 1;
                 build_package(engine(), "list.txt");
             }
             EXPECT_EQ(allocations_in_render(), 0) << timbre << package;
-            EXPECT_GT(engine().write_pos, 2000);
+            EXPECT_GT(engine().buffers.write_pos, 2000);
         }
     }
 }
@@ -63,21 +63,21 @@ TEST_F(RenderAllocation, BuffersThatCannotBeAllocatedLeaveNothingToRender) {
     allocate_buffers(engine());
     make_allocations_fail(false);
     std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(engine().samples, nullptr);
-    EXPECT_EQ(engine().buffer_output_length, 0);
-    EXPECT_EQ(engine().buffer_work_length, 0);
-    for (const auto& buffer : engine().work_buffers) {
+    EXPECT_EQ(engine().buffers.samples, nullptr);
+    EXPECT_EQ(engine().buffers.buffer_output_length, 0);
+    EXPECT_EQ(engine().buffers.buffer_work_length, 0);
+    for (const auto& buffer : engine().buffers.work_buffers) {
         EXPECT_EQ(buffer, nullptr);
     }
     EXPECT_NE(warnings.find("output samples"), std::string::npos);
     EXPECT_NE(warnings.find("work buffers"), std::string::npos);
-    engine().write_wav = 1;
+    engine().settings.write_wav = 1;
     reset_output(engine());
     render_plan(engine());  // nothing to render into, and nothing goes wrong
-    EXPECT_EQ(engine().write_pos, lead_samples);
+    EXPECT_EQ(engine().buffers.write_pos, lead_samples);
     EXPECT_FALSE(std::filesystem::exists("out.wav"));
     allocate_buffers(engine());  // a later call can still allocate them
-    EXPECT_EQ(engine().buffer_output_length, 200000);
+    EXPECT_EQ(engine().buffers.buffer_output_length, 200000);
 }
 
 }  // namespace

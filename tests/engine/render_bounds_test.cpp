@@ -19,8 +19,8 @@ class PartCounter : public SoundOutput {
 public:
     explicit PartCounter(const SpeechEngine& engine) : engine_(engine) {}
     void play(const std::uint8_t* wav_image, std::size_t bytes) override {
-        EXPECT_EQ(static_cast<const void*>(wav_image), engine_.samples.get());
-        EXPECT_LE(bytes, static_cast<std::size_t>(engine_.buffer_output_length) * 2);
+        EXPECT_EQ(static_cast<const void*>(wav_image), engine_.buffers.samples.get());
+        EXPECT_LE(bytes, static_cast<std::size_t>(engine_.buffers.buffer_output_length) * 2);
         ++parts;
     }
     void stop() override {}
@@ -81,16 +81,16 @@ protected:
 
     void pick_settings() {
         SpeechEngine& e = engine();
-        e.timbre_on = pick(0, 1);
-        e.Tembre = pick_factor();
-        e.periods = pick(-2, 40);
-        e.speed_on = pick(0, 1);
-        e.speed_factor = pick_factor();
-        e.transitions_off = pick(0, 3) == 0;
-        e.transition_step =
+        e.settings.timbre_on = pick(0, 1);
+        e.settings.timbre_factor = pick_factor();
+        e.settings.periods = pick(-2, 40);
+        e.settings.speed_on = pick(0, 1);
+        e.settings.speed_factor = pick_factor();
+        e.settings.transitions_off = pick(0, 3) == 0;
+        e.settings.transition_step =
             pick(0, 1) ? static_cast<float>(pick(-20, 120)) / 100.0f : pick_factor();
-        e.transition_scale_on = pick(0, 1);
-        e.transition_scale = pick_factor();
+        e.settings.transition_scale_on = pick(0, 1);
+        e.settings.transition_scale = pick_factor();
     }
 
     void pick_plan() {
@@ -112,12 +112,12 @@ TEST_F(RenderBounds, RendersOfAwkwardVoicesStayInsideTheirBuffers) {
         engine().trace = nullptr;
         PartCounter output(engine());
         engine().sound_output = &output;
-        engine().play = 1;
+        engine().settings.play = 1;
         write_sounds();
         allocate(pick(0, 6000), pick(0, 2) == 0 ? pick(0, 40) : pick(0, 1200));
         load_sound_list(engine(), "list.txt");
         if (pick(0, 1)) {
-            engine().Da_Zaredi = 1;
+            engine().sound.build_package_on = 1;
             testing::internal::CaptureStderr();
             build_package(engine(), "list.txt");
             testing::internal::GetCapturedStderr();
@@ -128,9 +128,10 @@ TEST_F(RenderBounds, RendersOfAwkwardVoicesStayInsideTheirBuffers) {
             output.parts = 0;
             reset_output(engine());
             render_plan(engine());
-            ASSERT_GE(engine().write_pos, lead_samples);
-            ASSERT_LE(engine().write_pos, engine().buffer_output_length);
-            (engine().write_pos == engine().buffer_output_length ? full : partial) += 1;
+            ASSERT_GE(engine().buffers.write_pos, lead_samples);
+            ASSERT_LE(engine().buffers.write_pos, engine().buffers.buffer_output_length);
+            (engine().buffers.write_pos == engine().buffers.buffer_output_length ? full
+                                                                                 : partial) += 1;
             in_parts += output.parts > 1;
         }
         engine().sound_output = nullptr;
@@ -146,9 +147,9 @@ TEST_F(RenderBounds, DamagedPackageFilesAreRefusedOrServedInBounds) {
     write_wav("s0.wav", ramp(300));
     write_wav("s1.wav", ramp(200));
     write_wav("s2.wav", ramp(100));
-    engine().Da_Zaredi = 1;
-    engine().save_package = 1;
-    std::strcpy(engine().package_out_path, "good.pak");
+    engine().sound.build_package_on = 1;
+    engine().sound.save_package = 1;
+    std::strcpy(engine().sound.package_out_path, "good.pak");
     build_package(engine(), "list.txt");
     const std::vector<std::uint8_t> good = read_file("good.pak");
     const std::size_t fields[] = {16208, 16212, 22816,      22820,          23416,
@@ -170,7 +171,7 @@ TEST_F(RenderBounds, DamagedPackageFilesAreRefusedOrServedInBounds) {
         engine().trace = nullptr;
         allocate(3000, 400);
         load_sound_list(engine(), "list.txt");
-        engine().load_package = 1;
+        engine().sound.load_package = 1;
         testing::internal::CaptureStderr();
         accepted += read_package(engine(), "damaged.pak");
         testing::internal::GetCapturedStderr();
@@ -178,7 +179,7 @@ TEST_F(RenderBounds, DamagedPackageFilesAreRefusedOrServedInBounds) {
         set_plan({0, 2, 1, 0, 0, 2, 1});
         reset_output(engine());
         render_plan(engine());
-        ASSERT_LE(engine().write_pos, engine().buffer_output_length);
+        ASSERT_LE(engine().buffers.write_pos, engine().buffers.buffer_output_length);
     }
     EXPECT_GT(accepted, 10);  // some damage is harmless, and those packages are served
     EXPECT_LT(accepted, 190);

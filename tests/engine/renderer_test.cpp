@@ -31,14 +31,14 @@ protected:
         set_row(3, "u.wav", sound_kind_t, 2);
         allocate();
         reset_output(engine());
-        engine().transitions_off = 1;
+        engine().settings.transitions_off = 1;
     }
 
     std::int32_t render(const std::vector<SoundCode>& codes) {
         reset_output(engine());
         set_plan(codes);
         render_plan(engine());
-        return engine().write_pos - lead_samples;
+        return engine().buffers.write_pos - lead_samples;
     }
 };
 
@@ -73,11 +73,11 @@ TEST_F(Renderer, TonalRepeatCounts) {
         SoundEntry row;
         row.kind = sound_kind_t;
         row.repeat_count = static_cast<std::uint8_t>(c.repeat);
-        engine().periods = c.periods;
-        engine().speed_on = c.speed_on;
-        engine().speed_factor = c.speed;
-        engine().timbre_on = c.timbre_on;
-        engine().Tembre = c.tembre;
+        engine().settings.periods = c.periods;
+        engine().settings.speed_on = c.speed_on;
+        engine().settings.speed_factor = c.speed;
+        engine().settings.timbre_on = c.timbre_on;
+        engine().settings.timbre_factor = c.tembre;
         EXPECT_EQ(tonal_repeat_count(engine(), row), c.expected)
             << c.repeat << " " << c.periods << " " << c.speed << " " << c.tembre;
     }
@@ -88,36 +88,36 @@ TEST_F(Renderer, PlainSoundsOnceTonalSoundsRepeated) {
     EXPECT_EQ(render({1, 2, 1}), 5 * 10 + 7 + 5 * 10);
     const std::vector<std::int16_t> samples = rendered();
     EXPECT_EQ(std::vector<std::int16_t>(samples.begin() + 50, samples.begin() + 57), ramp(7, -20));
-    engine().timbre_on = 1;
-    engine().Tembre = 2.0f;
+    engine().settings.timbre_on = 1;
+    engine().settings.timbre_factor = 2.0f;
     EXPECT_EQ(render({2}), 7);  // plain sounds are never resampled
     EXPECT_EQ(rendered(), ramp(7, -20));
 }
 
 TEST_F(Renderer, CodesOutsideTheTableOrNeverListedAddNothing) {
     EXPECT_EQ(render({150, 2, 77, 2}), 14);
-    engine().plan[0] = 2;
+    engine().buffers.plan[0] = 2;
     for (int i = 1; i < plan_capacity; ++i) {
-        engine().plan[i] = 99;  // an unlisted row, and no end marker at all
+        engine().buffers.plan[i] = 99;  // an unlisted row, and no end marker at all
     }
     reset_output(engine());
     render_plan(engine());
-    EXPECT_EQ(engine().write_pos, lead_samples + 7);
+    EXPECT_EQ(engine().buffers.write_pos, lead_samples + 7);
 }
 
 TEST_F(Renderer, TransitionsJoinOnlyTwoTonalSounds) {
-    engine().transitions_off = 0;
-    engine().transition_step = 0.5f;  // S = 1: two periods of 10 then 6 samples
+    engine().settings.transitions_off = 0;
+    engine().settings.transition_step = 0.5f;  // S = 1: two periods of 10 then 6 samples
     EXPECT_EQ(render({1, 3}), 50 + 16 + 12);
     EXPECT_EQ(render({1, 2, 3}), 50 + 7 + 12);
     EXPECT_EQ(render({3}), 12);
-    engine().transitions_off = 1;
+    engine().settings.transitions_off = 1;
     EXPECT_EQ(render({1, 3}), 50 + 12);
 }
 
 TEST_F(Renderer, EmptyPlanWritesA132ByteFile) {
-    std::strcpy(engine().output_path, "out.wav");
-    engine().write_wav = 1;
+    std::strcpy(engine().settings.output_path, "out.wav");
+    engine().settings.write_wav = 1;
     render({});
     std::vector<std::uint8_t> file = read_file("out.wav");
     ASSERT_EQ(file.size(), 132u);
@@ -130,11 +130,11 @@ TEST_F(Renderer, EmptyPlanWritesA132ByteFile) {
 TEST_F(Renderer, WrittenAndPlayedSizes) {
     RecordingOutput output;
     engine().sound_output = &output;
-    std::strcpy(engine().output_path, "out.wav");
-    engine().write_wav = 1;
-    engine().play = 1;
+    std::strcpy(engine().settings.output_path, "out.wav");
+    engine().settings.write_wav = 1;
+    engine().settings.play = 1;
     render({1, 2});
-    const std::uint32_t bytes = static_cast<std::uint32_t>(engine().write_pos) * 2;
+    const std::uint32_t bytes = static_cast<std::uint32_t>(engine().buffers.write_pos) * 2;
     std::vector<std::uint8_t> file = read_file("out.wav");
     ASSERT_EQ(file.size(), wav_header_size + bytes);
     EXPECT_EQ(read_le32(file.data() + 40), bytes);
@@ -150,14 +150,14 @@ TEST_F(Renderer, WrittenAndPlayedSizes) {
     EXPECT_EQ(read_le32(image.data() + 4), bytes - wav_header_size + 36);
     EXPECT_EQ(std::memcmp(image.data(), "RIFF", 4), 0);
     // The header now lies over the buffer's first 22 samples.
-    EXPECT_EQ(std::memcmp(engine().samples.get(), image.data(), wav_header_size), 0);
+    EXPECT_EQ(std::memcmp(engine().buffers.samples.get(), image.data(), wav_header_size), 0);
     EXPECT_EQ(std::memcmp(image.data() + 88, rendered().data(), bytes - 88), 0);
 }
 
 TEST_F(Renderer, EmptyPlanPlays22SilentSamples) {
     RecordingOutput output;
     engine().sound_output = &output;
-    engine().play = 1;
+    engine().settings.play = 1;
     render({});
     ASSERT_EQ(output.images.size(), 1u);
     EXPECT_EQ(output.images[0].size(), 88u);
@@ -171,8 +171,8 @@ TEST_F(Renderer, OutputHeaderIsTheTemplateUntilASoundIsRead) {
     fresh_engine();
     allocate();
     set_row(1, "t.wav", sound_kind_t, 1);  // t.wav was written at 22,050 Hz
-    std::strcpy(engine().output_path, "out.wav");
-    engine().write_wav = 1;
+    std::strcpy(engine().settings.output_path, "out.wav");
+    engine().settings.write_wav = 1;
     render({});
     EXPECT_EQ(read_le32(read_file("out.wav").data() + 24), 11025u);
     render({1});
@@ -180,13 +180,13 @@ TEST_F(Renderer, OutputHeaderIsTheTemplateUntilASoundIsRead) {
 }
 
 TEST_F(Renderer, UnwritableOutputPathWarnsOnce) {
-    std::strcpy(engine().output_path, "no-such-folder/out.wav");
-    engine().write_wav = 1;
+    std::strcpy(engine().settings.output_path, "no-such-folder/out.wav");
+    engine().settings.write_wav = 1;
     testing::internal::CaptureStderr();
     render({1});
     render({1});
     std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(engine().write_pos, lead_samples + 50);  // the render itself is unaffected
+    EXPECT_EQ(engine().buffers.write_pos, lead_samples + 50);  // the render itself is unaffected
     EXPECT_NE(warnings.find("no-such-folder/out.wav"), std::string::npos);
     EXPECT_EQ(warnings.find("no-such-folder/out.wav"), warnings.rfind("no-such-folder/out.wav"));
     EXPECT_FALSE(write_wav_file(engine()));
@@ -206,11 +206,12 @@ std::vector<std::int16_t> played_samples(const RecordingOutput& output) {
 TEST_F(Renderer, OverLongPlansArePlayedInPartsThatStayInsideTheBuffer) {
     release_buffers(engine());
     allocate(200, 100);
-    engine().transitions_off = 0;
-    engine().transition_step = 0.01f;  // transitions of about 100 periods, longer than a part
+    engine().settings.transitions_off = 0;
+    engine().settings.transition_step =
+        0.01f;  // transitions of about 100 periods, longer than a part
     RecordingOutput output;
     engine().sound_output = &output;
-    engine().play = 1;
+    engine().settings.play = 1;
     struct Case {
         std::vector<SoundCode> plan;
         std::size_t parts;
@@ -231,14 +232,14 @@ TEST_F(Renderer, OverLongPlansArePlayedInPartsThatStayInsideTheBuffer) {
         }
     }
     // A sound larger than the whole buffer is cut at its end; the next one starts a new part.
-    engine().speed_on = 1;
-    engine().speed_factor = 1e30f;
+    engine().settings.speed_on = 1;
+    engine().settings.speed_factor = 1e30f;
     output.images.clear();
     render({1, 2});
     ASSERT_EQ(output.images.size(), 2u);
     EXPECT_EQ(output.images[0].size(), 200u * 2);
     EXPECT_EQ(played_samples(output).size(), 156u + 7);
-    EXPECT_EQ(engine().write_pos, lead_samples + 7);
+    EXPECT_EQ(engine().buffers.write_pos, lead_samples + 7);
 }
 
 class RendererParts : public Renderer {
@@ -250,7 +251,7 @@ protected:
         allocate(output_length, 1000);
         RecordingOutput output;
         engine().sound_output = &output;
-        engine().play = 1;
+        engine().settings.play = 1;
         render(plan);
         engine().sound_output = nullptr;
         parts = output.images.size();
@@ -294,8 +295,8 @@ TEST_F(RendererParts, TonalSoundsPlayedInPartsLoseOnlyTransitionsAcrossTheCuts) 
     set_row(20, "a.wav", sound_kind_t, 3);
     set_row(21, "b.wav", sound_kind_t, 3);
     set_row(22, "m.wav", sound_kind_n);
-    engine().transitions_off = 0;
-    engine().transition_step = 0.25f;  // four periods of 100 samples
+    engine().settings.transitions_off = 0;
+    engine().settings.transition_step = 0.25f;  // four periods of 100 samples
     const std::vector<SoundCode> plan = long_plan(20, 21, 22);
     auto is_transition = [](std::int16_t s) { return s > 1000 && s < 2000; };
     auto without_transitions = [&](std::vector<std::int16_t> samples) {
@@ -315,8 +316,8 @@ TEST_F(RendererParts, TonalSoundsPlayedInPartsLoseOnlyTransitionsAcrossTheCuts) 
 
 TEST_F(Renderer, NothingHappensWithoutBuffers) {
     release_buffers(engine());
-    engine().write_wav = 1;
-    std::strcpy(engine().output_path, "out.wav");
+    engine().settings.write_wav = 1;
+    std::strcpy(engine().settings.output_path, "out.wav");
     set_plan({1, 2});
     render_plan(engine());
     EXPECT_FALSE(std::filesystem::exists("out.wav"));

@@ -20,9 +20,9 @@ protected:
         write_file("c.wav", wav_bytes(ramp(300, -5000), 16000));
         write_text("list.txt", three_sounds);
         allocate(10000, 1000);
-        engine().Da_Zaredi = 1;
-        engine().save_package = 1;
-        std::strcpy(engine().package_out_path, "voice.pak");
+        engine().sound.build_package_on = 1;
+        engine().sound.save_package = 1;
+        std::strcpy(engine().sound.package_out_path, "voice.pak");
     }
 
     std::vector<std::int16_t> fetch(const char* name) {
@@ -40,12 +40,12 @@ protected:
 
 TEST_F(Package, BuildFromThreeSounds) {
     ASSERT_TRUE(build_package(engine(), "list.txt"));
-    const SoundPackage& p = engine().Paket;
+    const SoundPackage& p = engine().sound.package;
     EXPECT_EQ(std::vector<std::uint32_t>(p.starts, p.starts + 3),
               (std::vector<std::uint32_t>{0, 100, 300}));
     EXPECT_EQ(std::vector<std::uint32_t>(p.lengths, p.lengths + 3),
               (std::vector<std::uint32_t>{100, 200, 300}));
-    EXPECT_EQ(p.Paket_vruh, 600);
+    EXPECT_EQ(p.top, 600);
     EXPECT_EQ(p.entry_count, 150);
     EXPECT_EQ(p.capacity, 250000);
     EXPECT_EQ(std::vector<std::uint8_t>(p.kinds, p.kinds + 3),
@@ -84,17 +84,17 @@ TEST_F(Package, FileIsTheDirectoryImageThenTheSamples) {
 
 TEST_F(Package, ReadBackGivesTheSameFetches) {
     build_package(engine(), "list.txt");
-    engine().timbre_on = 1;
-    engine().Tembre = 1.3f;
+    engine().settings.timbre_on = 1;
+    engine().settings.timbre_factor = 1.3f;
     std::vector<std::vector<std::int16_t>> built;
     for (const char* name : {"a.wav", "b.wav", "c.wav", "none.wav"}) {
         built.push_back(fetch(name));
     }
     // Everything but the store pointer, which a read replaces, and the fields after it.
-    const SoundPackage& original = engine().Paket;
+    const SoundPackage& original = engine().sound.package;
     const auto* first = reinterpret_cast<const std::uint8_t*>(&original);
-    std::vector<std::uint8_t> directory(
-        first, reinterpret_cast<const std::uint8_t*>(&original.Mnogo_Zapisi));
+    std::vector<std::uint8_t> directory(first,
+                                        reinterpret_cast<const std::uint8_t*>(&original.store));
     std::vector<std::uint8_t> tail(reinterpret_cast<const std::uint8_t*>(&original.capacity),
                                    first + sizeof original);
 
@@ -103,18 +103,18 @@ TEST_F(Package, ReadBackGivesTheSameFetches) {
     write_file("wavhdr-8k.wav", wav_bytes({}, 8000));
     load_wav_header(engine(), "wavhdr-8k.wav");
     clear_trace();
-    engine().load_package = 1;
+    engine().sound.load_package = 1;
     ASSERT_TRUE(read_package(engine(), "voice.pak"));
     EXPECT_EQ(read_le32(engine().wav_header.bytes + 24), 8000u);  // a read leaves it alone
 
-    SoundPackage& read = engine().Paket;
+    SoundPackage& read = engine().sound.package;
     EXPECT_EQ(std::memcmp(&read, directory.data(), directory.size()), 0);
     EXPECT_EQ(std::memcmp(&read.capacity, tail.data(), tail.size()), 0);
-    EXPECT_EQ(read.Paket_vruh, 600);
+    EXPECT_EQ(read.top, 600);
     EXPECT_EQ(read.entry_count, 150);
 
-    engine().timbre_on = 1;
-    engine().Tembre = 1.3f;
+    engine().settings.timbre_on = 1;
+    engine().settings.timbre_factor = 1.3f;
     std::size_t k = 0;
     for (const char* name : {"a.wav", "b.wav", "c.wav", "none.wav"}) {
         EXPECT_EQ(fetch(name), built[k++]) << name;
@@ -136,12 +136,12 @@ TEST_F(Package, SoundsWithoutFilesOrRoomAreReadFromTheirFiles) {
     write_wav("big.wav", std::vector<std::int16_t>(200000, 7));
     write_wav("huge.wav", std::vector<std::int16_t>(60000, 9));
     std::string warnings = stderr_of([&] { EXPECT_TRUE(build_package(engine(), "list.txt")); });
-    const SoundPackage& p = engine().Paket;
+    const SoundPackage& p = engine().sound.package;
     EXPECT_EQ(p.lengths[0], 0u);
     EXPECT_EQ(p.lengths[1], 200000u);
     EXPECT_EQ(p.lengths[2], 0u);  // 260,000 samples would not fit
     EXPECT_EQ(p.starts[3], 200000u);
-    EXPECT_EQ(p.Paket_vruh, 200100);
+    EXPECT_EQ(p.top, 200100);
     EXPECT_NE(warnings.find("missing.wav"), std::string::npos);
     EXPECT_NE(warnings.find("huge.wav"), std::string::npos);
     std::vector<std::int16_t> dst(70000);
@@ -155,8 +155,8 @@ TEST_F(Package, SoundsWithoutFilesOrRoomAreReadFromTheirFiles) {
 TEST_F(Package, IndicesAbove149AreSkipped) {
     write_text("list.txt", "150 b.wav T 4 0.2 149 a.wav N 1000 c.wav N -1");
     std::string warnings = stderr_of([&] { build_package(engine(), "list.txt"); });
-    EXPECT_STREQ(engine().Paket.names[149], "a.wav");
-    EXPECT_EQ(engine().Paket.Paket_vruh, 100);
+    EXPECT_STREQ(engine().sound.package.names[149], "a.wav");
+    EXPECT_EQ(engine().sound.package.top, 100);
     EXPECT_EQ(find_packaged_sound(engine(), "b.wav"), no_packaged_sound);
     EXPECT_NE(warnings.find("150"), std::string::npos);
     EXPECT_EQ(trace_text(), "\nZarezhdane na paket\n150\n149\nTOP = 100\n1000");
@@ -166,7 +166,7 @@ TEST_F(Package, RebuildForgetsTheSoundsOfThePreviousList) {
     write_text("old.txt", "5 a.wav N 6 b.wav N -1");
     build_package(engine(), "old.txt");
     build_package(engine(), "list.txt");
-    EXPECT_STREQ(engine().Paket.names[5], "");
+    EXPECT_STREQ(engine().sound.package.names[5], "");
     EXPECT_EQ(find_packaged_sound(engine(), "a.wav"), 0);
 }
 
@@ -184,7 +184,7 @@ TEST_F(Package, FailedBuildOrReadFallsBackToTheWavFiles) {
     for (const char* path : {"no-such.pak", "short-directory.pak", "short-samples.pak",
                              "outside.pak", "too-many.pak"}) {
         build_package(engine(), "list.txt");
-        engine().load_package = 1;
+        engine().sound.load_package = 1;
         std::string warnings;
         warnings = stderr_of([&] { EXPECT_FALSE(read_package(engine(), path)); });
         EXPECT_NE(warnings.find(path), std::string::npos);
@@ -201,12 +201,12 @@ TEST_F(Package, FailedBuildOrReadFallsBackToTheWavFiles) {
 }
 
 TEST_F(Package, UnwritablePackageFileStillLeavesThePackageHeld) {
-    std::strcpy(engine().package_out_path, "no-such-folder/voice.pak");
+    std::strcpy(engine().sound.package_out_path, "no-such-folder/voice.pak");
     std::string warnings = stderr_of([&] { EXPECT_TRUE(build_package(engine(), "list.txt")); });
     EXPECT_NE(warnings.find("no-such-folder/voice.pak"), std::string::npos);
     EXPECT_TRUE(package_held(engine()));
-    engine().save_package = 0;
-    std::strcpy(engine().package_out_path, "not-written.pak");
+    engine().sound.save_package = 0;
+    std::strcpy(engine().sound.package_out_path, "not-written.pak");
     build_package(engine(), "list.txt");
     EXPECT_FALSE(std::filesystem::exists("not-written.pak"));
 }

@@ -11,45 +11,45 @@ using SoundTable = EngineTest;
 
 TEST_F(SoundTable, ExampleListFillsOnlyItsRows) {
     write_text("list.txt", "3 a.wav T 5 0.1 7 b.wav N -1 9 c.wav N");
-    engine().sound_table[5].repeat_count = 42;
+    engine().sound.sound_table[5].repeat_count = 42;
     ASSERT_TRUE(load_sound_list(engine(), "list.txt"));
-    const SoundEntry& three = engine().sound_table[3];
+    const SoundEntry& three = engine().sound.sound_table[3];
     EXPECT_EQ(three.kind, sound_kind_t);
     EXPECT_EQ(three.repeat_count, 5);
     EXPECT_EQ(three.step, 0.1f);
     EXPECT_STREQ(three.file_name, "a.wav");
-    EXPECT_EQ(engine().sound_table[7].kind, sound_kind_n);
-    EXPECT_STREQ(engine().sound_table[7].file_name, "b.wav");
-    EXPECT_STREQ(engine().sound_table[9].file_name, "");  // after the end marker
-    EXPECT_EQ(engine().sound_table[5].repeat_count, 42);
+    EXPECT_EQ(engine().sound.sound_table[7].kind, sound_kind_n);
+    EXPECT_STREQ(engine().sound.sound_table[7].file_name, "b.wav");
+    EXPECT_STREQ(engine().sound.sound_table[9].file_name, "");  // after the end marker
+    EXPECT_EQ(engine().sound.sound_table[5].repeat_count, 42);
 }
 
 TEST_F(SoundTable, RepeatCountsArePeriodsWhenPositiveAndKeepTheLow8Bits) {
     write_text("list.txt", "0 a.wav T 300 0.1 1 b.wav T 7 0.2 -1");
-    engine().periods = 3;
+    engine().settings.periods = 3;
     load_sound_list(engine(), "list.txt");
-    EXPECT_EQ(engine().sound_table[0].repeat_count, 3);
-    EXPECT_EQ(engine().sound_table[1].repeat_count, 3);
-    engine().periods = -1;
+    EXPECT_EQ(engine().sound.sound_table[0].repeat_count, 3);
+    EXPECT_EQ(engine().sound.sound_table[1].repeat_count, 3);
+    engine().settings.periods = -1;
     load_sound_list(engine(), "list.txt");
-    EXPECT_EQ(engine().sound_table[0].repeat_count, 44);
-    EXPECT_EQ(engine().sound_table[1].repeat_count, 7);
+    EXPECT_EQ(engine().sound.sound_table[0].repeat_count, 44);
+    EXPECT_EQ(engine().sound.sound_table[1].repeat_count, 7);
 }
 
 TEST_F(SoundTable, UnknownKindReadsNoCountOrStep) {
     // "n" is no kind: 5 and 0.1 are then read as the next record's index and name.
     write_text("list.txt", "2 a.wav n 5 x.wav T 4 0.3 -1");
     load_sound_list(engine(), "list.txt");
-    EXPECT_STREQ(engine().sound_table[2].file_name, "a.wav");
-    EXPECT_EQ(engine().sound_table[2].kind, sound_kind_n);
-    EXPECT_STREQ(engine().sound_table[5].file_name, "x.wav");
-    EXPECT_EQ(engine().sound_table[5].repeat_count, 4);
+    EXPECT_STREQ(engine().sound.sound_table[2].file_name, "a.wav");
+    EXPECT_EQ(engine().sound.sound_table[2].kind, sound_kind_n);
+    EXPECT_STREQ(engine().sound.sound_table[5].file_name, "x.wav");
+    EXPECT_EQ(engine().sound.sound_table[5].repeat_count, 4);
 }
 
 TEST_F(SoundTable, TRowListedAgainAsNKeepsItsCountAndStep) {
     write_text("list.txt", "4 a.wav T 9 0.5 4 b.wav N -1");
     load_sound_list(engine(), "list.txt");
-    const SoundEntry& row = engine().sound_table[4];
+    const SoundEntry& row = engine().sound.sound_table[4];
     EXPECT_EQ(row.kind, sound_kind_n);
     EXPECT_STREQ(row.file_name, "b.wav");
     EXPECT_EQ(row.repeat_count, 9);
@@ -60,8 +60,8 @@ TEST_F(SoundTable, RowsOutsideTheTableAndLongNamesAreContained) {
     const std::string long_name(130, 'w');
     write_text("list.txt", "100 far.wav T 3 0.1 1 " + long_name + " N 2 near.wav N -1");
     load_sound_list(engine(), "list.txt");
-    EXPECT_EQ(std::string(engine().sound_table[1].file_name), std::string(101, 'w'));
-    EXPECT_STREQ(engine().sound_table[2].file_name, "near.wav");
+    EXPECT_EQ(std::string(engine().sound.sound_table[1].file_name), std::string(101, 'w'));
+    EXPECT_STREQ(engine().sound.sound_table[2].file_name, "near.wav");
     EXPECT_FALSE(load_sound_list(engine(), "no-such-list.txt"));
 }
 
@@ -72,17 +72,17 @@ TEST_F(SoundTable, TinyTransitionStepsAreRaisedWithOneWarning) {
     EXPECT_EQ(
         testing::internal::GetCapturedStderr(),
         "kivo: 2 transition steps of the sound list were below 0.001 and were raised to it\n");
-    EXPECT_EQ(engine().sound_table[0].step, 0.001f);
-    EXPECT_EQ(engine().sound_table[1].step, 0.001f);
-    EXPECT_EQ(engine().sound_table[2].step, 0.0f);  // no cross-fade, as before
-    EXPECT_EQ(engine().sound_table[3].step, 0.2f);
+    EXPECT_EQ(engine().sound.sound_table[0].step, 0.001f);
+    EXPECT_EQ(engine().sound.sound_table[1].step, 0.001f);
+    EXPECT_EQ(engine().sound.sound_table[2].step, 0.0f);  // no cross-fade, as before
+    EXPECT_EQ(engine().sound.sound_table[3].step, 0.2f);
 }
 
 TEST_F(SoundTable, BadTokenEndsTheList) {
     write_text("list.txt", "1 a.wav T many 0.1 2 b.wav N -1");
     load_sound_list(engine(), "list.txt");
-    EXPECT_EQ(engine().sound_table[1].kind, sound_kind_t);
-    EXPECT_STREQ(engine().sound_table[2].file_name, "");
+    EXPECT_EQ(engine().sound.sound_table[1].kind, sound_kind_t);
+    EXPECT_STREQ(engine().sound.sound_table[2].file_name, "");
 }
 
 TEST_F(SoundTable, FetchFromFileCopiesSamplesAndTakesTheHeader) {
@@ -146,7 +146,7 @@ int linear_search(const SoundPackage& package, const char* name) {
 }
 
 TEST_F(SoundTable, PackageLookupReturnsTheFirstMatchAmongSearchedEntries) {
-    SoundPackage& package = engine().Paket;
+    SoundPackage& package = engine().sound.package;
     const char* names[] = {"a.wav", "b.wav", "a.wav", "", "c.wav", "d.wav"};
     for (int i = 0; i < 6; ++i) {
         std::strcpy(package.names[i], names[i]);
@@ -169,9 +169,9 @@ TEST_F(SoundTable, PackageLookupReturnsTheFirstMatchAmongSearchedEntries) {
 
 TEST_F(SoundTable, PackagedSoundIsCopiedFromTheStoreOrReadFromItsFile) {
     write_wav("a.wav", ramp(4, 100));
-    SoundPackage& package = engine().Paket;
-    package.Mnogo_Zapisi.reset(new std::int16_t[10]{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    engine().package_store_size = 10;
+    SoundPackage& package = engine().sound.package;
+    package.store.reset(new std::int16_t[10]{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    engine().sound.package_store_size = 10;
     std::strcpy(package.names[0], "x.wav");
     std::strcpy(package.names[1], "a.wav");
     package.starts[0] = 2;
@@ -182,8 +182,8 @@ TEST_F(SoundTable, PackagedSoundIsCopiedFromTheStoreOrReadFromItsFile) {
     set_wav_sizes(package.headers[1], 1);  // recorded as empty: read from the file instead
     package.entry_count = 2;
     index_package(engine());
-    engine().Da_Zaredi = 1;
-    engine().package_ready = 1;
+    engine().sound.build_package_on = 1;
+    engine().sound.package_ready = 1;
 
     std::int16_t dst[8] = {};
     WavHeader before = engine().wav_header;

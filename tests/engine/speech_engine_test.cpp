@@ -11,22 +11,24 @@ using EngineObject = EngineTest;
 
 TEST_F(EngineObject, StartsWithItsDefaultsAndNoBuffers) {
     const SpeechEngine& e = engine();
-    EXPECT_EQ(e.write_pos, lead_samples);
-    EXPECT_EQ(e.periods, -1);
-    EXPECT_EQ(e.Tembre, -1.0f);
-    EXPECT_EQ(e.speed_factor, 1.0f);
-    EXPECT_EQ(e.utterance_length, 300);
-    EXPECT_EQ(e.output_length, 1000000);
-    EXPECT_EQ(e.work_length, 10000);
-    EXPECT_EQ(e.max_text_length, 10000);
+    EXPECT_EQ(e.buffers.write_pos, lead_samples);
+    EXPECT_EQ(e.settings.periods, -1);
+    EXPECT_EQ(e.settings.timbre_factor, -1.0f);
+    EXPECT_EQ(e.settings.speed_factor, 1.0f);
+    EXPECT_EQ(e.settings.utterance_length, 300);
+    EXPECT_EQ(e.settings.output_length, 1000000);
+    EXPECT_EQ(e.settings.work_length, 10000);
+    EXPECT_EQ(e.text.max_text_length, 10000);
     for (const Flag* flag :
-         {&e.space_rule_on, &e.expansion_rule_on, &e.letter_rule_on, &e.pair_rule_on,
-          &e.abbreviation_rule_on, &e.write_wav, &e.play, &e.transitions_off, &e.speed_on,
-          &e.transition_scale_on, &e.Da_Zaredi, &e.save_package, &e.load_package, &e.timbre_on}) {
+         {&e.text.space_rule_on, &e.text.expansion_rule_on, &e.text.letter_rule_on,
+          &e.text.pair_rule_on, &e.text.abbreviation_rule_on, &e.settings.write_wav,
+          &e.settings.play, &e.settings.transitions_off, &e.settings.speed_on,
+          &e.settings.transition_scale_on, &e.sound.build_package_on, &e.sound.save_package,
+          &e.sound.load_package, &e.settings.timbre_on}) {
         EXPECT_EQ(*flag, 0);
     }
-    EXPECT_EQ(e.samples, nullptr);
-    EXPECT_EQ(e.Paket.Mnogo_Zapisi, nullptr);
+    EXPECT_EQ(e.buffers.samples, nullptr);
+    EXPECT_EQ(e.sound.package.store, nullptr);
     EXPECT_FALSE(package_held(e));
 }
 
@@ -60,49 +62,49 @@ TEST_F(EngineObject, ShortTemplateReplacesOnlyItsBytes) {
 }
 
 TEST_F(EngineObject, ResetBeforeAllocationOnlyMovesTheWritePosition) {
-    engine().write_pos = 500;
+    engine().buffers.write_pos = 500;
     reset_output(engine());
-    EXPECT_EQ(engine().write_pos, lead_samples);
-    EXPECT_EQ(engine().samples, nullptr);
+    EXPECT_EQ(engine().buffers.write_pos, lead_samples);
+    EXPECT_EQ(engine().buffers.samples, nullptr);
 }
 
 TEST_F(EngineObject, ResetClearsExactlyTheFirst44Samples) {
     allocate(100, 10);
-    std::fill_n(engine().samples.get(), 100, static_cast<std::int16_t>(7));
-    engine().write_pos = 90;
+    std::fill_n(engine().buffers.samples.get(), 100, static_cast<std::int16_t>(7));
+    engine().buffers.write_pos = 90;
     reset_output(engine());
-    EXPECT_EQ(engine().write_pos, lead_samples);
+    EXPECT_EQ(engine().buffers.write_pos, lead_samples);
     for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(engine().samples[i], i < lead_samples ? 0 : 7) << i;
+        EXPECT_EQ(engine().buffers.samples[i], i < lead_samples ? 0 : 7) << i;
     }
 }
 
 TEST_F(EngineObject, BuffersKeepTheSizesOfTheirAllocation) {
     allocate(5000, 321);
-    EXPECT_EQ(engine().buffer_output_length, 5000);
-    EXPECT_EQ(engine().buffer_work_length, 321);
-    std::int16_t* samples = engine().samples.get();
-    engine().output_length = 9000000;  // as a reload would
-    engine().work_length = 99999;
+    EXPECT_EQ(engine().buffers.buffer_output_length, 5000);
+    EXPECT_EQ(engine().buffers.buffer_work_length, 321);
+    std::int16_t* samples = engine().buffers.samples.get();
+    engine().settings.output_length = 9000000;  // as a reload would
+    engine().settings.work_length = 99999;
     allocate_buffers(engine());
-    EXPECT_EQ(engine().samples.get(), samples);
-    EXPECT_EQ(engine().buffer_output_length, 5000);
-    EXPECT_EQ(engine().buffer_work_length, 321);
-    for (const auto& buffer : engine().work_buffers) {
+    EXPECT_EQ(engine().buffers.samples.get(), samples);
+    EXPECT_EQ(engine().buffers.buffer_output_length, 5000);
+    EXPECT_EQ(engine().buffers.buffer_work_length, 321);
+    for (const auto& buffer : engine().buffers.work_buffers) {
         EXPECT_NE(buffer, nullptr);
     }
     release_buffers(engine());
-    EXPECT_EQ(engine().samples, nullptr);
-    EXPECT_EQ(engine().buffer_output_length, 0);
-    EXPECT_EQ(engine().buffer_work_length, 0);
+    EXPECT_EQ(engine().buffers.samples, nullptr);
+    EXPECT_EQ(engine().buffers.buffer_output_length, 0);
+    EXPECT_EQ(engine().buffers.buffer_work_length, 0);
 }
 
 TEST_F(EngineObject, OutputBufferAlwaysHoldsTheHeaderArea) {
     allocate(10, -5);
-    EXPECT_EQ(engine().buffer_output_length, lead_samples);
-    EXPECT_EQ(engine().buffer_work_length, 0);
+    EXPECT_EQ(engine().buffers.buffer_output_length, lead_samples);
+    EXPECT_EQ(engine().buffers.buffer_work_length, 0);
     reset_output(engine());
-    EXPECT_EQ(engine().samples[43], 0);
+    EXPECT_EQ(engine().buffers.samples[43], 0);
 }
 
 }  // namespace

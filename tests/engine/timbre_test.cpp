@@ -15,11 +15,11 @@ protected:
         EngineTest::SetUp();
         allocate(10000, 1000);
         write_wav("p.wav", ramp(100));  // sample k holds k + 1
-        engine().timbre_on = 1;
+        engine().settings.timbre_on = 1;
     }
 
     std::vector<std::int16_t> fetch(const char* name, float factor, std::uint32_t size = 1000) {
-        engine().Tembre = factor;
+        engine().settings.timbre_factor = factor;
         std::vector<std::int16_t> dst(size, -999);
         std::uint32_t n = fetch_segment(engine(), name, 0, dst.data(), size);
         dst.resize(n);
@@ -96,15 +96,15 @@ TEST_F(Timbre, SourcePeriodLargerThanTheWorkBufferIsCutFirst) {
 
 TEST_F(Timbre, RendererAppendsResampledPeriods) {
     set_row(1, "p.wav", sound_kind_t, 5);
-    engine().Tembre = 2.1f;
+    engine().settings.timbre_factor = 2.1f;
     set_plan({1});
     reset_output(engine());
     render_plan(engine());
-    EXPECT_EQ(engine().write_pos, lead_samples + 2 * 209);
-    engine().Tembre = 0.5f;
+    EXPECT_EQ(engine().buffers.write_pos, lead_samples + 2 * 209);
+    engine().settings.timbre_factor = 0.5f;
     reset_output(engine());
     render_plan(engine());
-    EXPECT_EQ(engine().write_pos, lead_samples + 10 * 50);
+    EXPECT_EQ(engine().buffers.write_pos, lead_samples + 10 * 50);
 }
 
 }  // namespace

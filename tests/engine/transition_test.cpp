@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(Transition, FixedStepOf012GivesNinePeriods) {
-    engine().transition_step = 0.12f;
+    engine().settings.transition_step = 0.12f;
     EXPECT_EQ(transition_runs(), (std::vector<Period>{{9990, 100},
                                                       {8790, 95},
                                                       {7590, 90},
@@ -68,7 +68,7 @@ TEST_F(Transition, SmallerStepsGiveMorePeriods) {
     };
     for (Case c : {Case{0.06f, 17}, Case{0.02f, 50}, Case{0.5f, 2}, Case{0.999f, 1}, Case{1.5f, 1},
                    Case{0.333f, 3}}) {
-        engine().transition_step = c.step;
+        engine().settings.transition_step = c.step;
         std::vector<Period> runs = transition_runs();
         ASSERT_EQ(runs.size(), c.periods) << c.step;
         EXPECT_EQ(runs.front(), (Period{9990, 100})) << c.step;
@@ -79,18 +79,18 @@ TEST_F(Transition, SmallerStepsGiveMorePeriods) {
 }
 
 TEST_F(Transition, OwnStepsAreAveragedAndScaled) {
-    engine().transition_step = -0.1f;
+    engine().settings.transition_step = -0.1f;
     EXPECT_EQ(transition_runs(),
               (std::vector<Period>{{9990, 100}, {7990, 90}, {5990, 80}, {3990, 70}, {1990, 60}}));
-    engine().transition_scale_on = 1;
-    engine().transition_scale = 0.5f;
+    engine().settings.transition_scale_on = 1;
+    engine().settings.transition_scale = 0.5f;
     EXPECT_EQ(transition_runs().size(), 10u);
 }
 
 TEST_F(Transition, IncomingWeightGrowsInSinglePrecision) {
     set_row(1, "quiet.wav", sound_kind_t, 1, 0.1f);
     set_row(2, "loud.wav", sound_kind_t, 1, 0.3f);
-    engine().transition_step = 0.12f;
+    engine().settings.transition_step = 0.12f;
     std::vector<Period> runs = transition_runs();
     ASSERT_EQ(runs.size(), 9u);
     for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -102,7 +102,7 @@ TEST_F(Transition, IncomingWeightGrowsInSinglePrecision) {
 TEST_F(Transition, EqualLengthsChangeOnlyTheWeights) {
     write_wav("loud60.wav", std::vector<std::int16_t>(60, 10000));
     set_row(1, "loud60.wav", sound_kind_t, 1, 0.1f);
-    engine().transition_step = 0.2f;
+    engine().settings.transition_step = 0.2f;
     std::vector<Period> runs = transition_runs();
     ASSERT_EQ(runs.size(), 5u);
     for (const Period& run : runs) {
@@ -111,16 +111,16 @@ TEST_F(Transition, EqualLengthsChangeOnlyTheWeights) {
 }
 
 TEST_F(Transition, NothingWhenOffOrWhenTheStepIsNoStep) {
-    engine().transitions_off = 1;
+    engine().settings.transitions_off = 1;
     write_file("wavhdr-other.wav", wav_bytes({}, 8000));
     load_wav_header(engine(), "wavhdr-other.wav");
     EXPECT_TRUE(transition_runs().empty());
     EXPECT_EQ(read_le32(engine().wav_header.bytes + 24), 8000u);  // no sound was fetched
-    engine().transitions_off = 0;
+    engine().settings.transitions_off = 0;
     for (float own : {0.0f, -0.2f, NAN}) {
-        engine().transition_step = 0.0f;
-        engine().sound_table[1].step = own;
-        engine().sound_table[2].step = own;
+        engine().settings.transition_step = 0.0f;
+        engine().sound.sound_table[1].step = own;
+        engine().sound.sound_table[2].step = own;
         EXPECT_TRUE(transition_runs().empty()) << own;
     }
 }
@@ -129,30 +129,30 @@ TEST_F(Transition, StopsAtTheEndOfTheSampleBuffer) {
     release_buffers(engine());
     allocate(300, 1000);
     for (float step : {0.12f, 0.02f, 1e-30f}) {
-        engine().transition_step = step;
+        engine().settings.transition_step = step;
         reset_output(engine());
         insert_transition(engine(), 0);
-        EXPECT_EQ(engine().write_pos, 300) << step;
+        EXPECT_EQ(engine().buffers.write_pos, 300) << step;
     }
     set_plan({1});  // the plan's last code has nothing to join
-    engine().plan[plan_capacity - 1] = 1;
+    engine().buffers.plan[plan_capacity - 1] = 1;
     reset_output(engine());
     insert_transition(engine(), plan_capacity - 1);
-    EXPECT_EQ(engine().write_pos, lead_samples);
+    EXPECT_EQ(engine().buffers.write_pos, lead_samples);
 }
 
 TEST_F(Transition, TinyStepWithEmptyPeriodsEnds) {
     write_wav("empty.wav", {});
     set_row(1, "empty.wav", sound_kind_t, 1, 0.1f);
     set_row(2, "empty.wav", sound_kind_t, 1, 0.1f);
-    engine().transition_step = 1e-30f;
+    engine().settings.transition_step = 1e-30f;
     EXPECT_TRUE(transition_runs().empty());
 }
 
 TEST_F(Transition, TimbreChangesThePeriodLengths) {
-    engine().timbre_on = 1;
-    engine().Tembre = 1.25f;
-    engine().transition_step = 0.12f;
+    engine().settings.timbre_on = 1;
+    engine().settings.timbre_factor = 1.25f;
+    engine().settings.transition_step = 0.12f;
     std::vector<Period> runs = transition_runs();
     ASSERT_EQ(runs.size(), 9u);
     EXPECT_EQ(runs.front().length, 125);
@@ -210,7 +210,7 @@ TEST_F(Transition, VariedPeriodsMatchThePlainCrossFadeSampleForSample) {
         write_wav("b.wav", B);
         set_row(1, "a.wav", sound_kind_t, 1, 0.1f);
         set_row(2, "b.wav", sound_kind_t, 1, 0.3f);
-        engine().transition_step = D;
+        engine().settings.transition_step = D;
         reset_output(engine());
         insert_transition(engine(), 0);
         return rendered() == plain_transition(A, B, D);

@@ -43,38 +43,38 @@ protected:
 TEST_F(VoiceConfig, EveryTokenLandsInItsMemberInOrder) {
     EXPECT_EQ(read(join(full_configuration, 35) + " 99 extra tokens"), std::make_pair(true, true));
     const SpeechEngine& e = engine();
-    EXPECT_EQ(e.timbre_on, 1);
-    EXPECT_EQ(e.Tembre, 0.9f);
-    EXPECT_EQ(e.load_package, 0);
-    EXPECT_STREQ(e.package_path, "pak.bin");
-    EXPECT_EQ(e.Da_Zaredi, 0);
-    EXPECT_EQ(e.save_package, 1);
-    EXPECT_STREQ(e.package_out_path, "out.pak");
-    EXPECT_EQ(e.utterance_length, 250);
-    EXPECT_EQ(e.periods, 4);
-    EXPECT_EQ(e.transition_step, 0.06f);
-    EXPECT_EQ(e.transition_scale_on, 1);
-    EXPECT_EQ(e.transition_scale, 1.5f);
-    EXPECT_EQ(e.work_length, 4000);
-    EXPECT_EQ(e.output_length, 80000);
-    EXPECT_STREQ(e.sound_list_path, "sounds.txt");
-    EXPECT_STREQ(e.units_path, "units.txt");
-    EXPECT_EQ(e.letter_rule_on, 1);
-    EXPECT_STREQ(e.letter_rule_path, "letter.txt");
-    EXPECT_EQ(e.expansion_rule_on, 0);
-    EXPECT_STREQ(e.expansion_path, "expand.txt");
-    EXPECT_EQ(e.space_rule_on, 1);
-    EXPECT_STREQ(e.space_rule_path, "space.txt");
-    EXPECT_EQ(e.pair_rule_on, 1);
-    EXPECT_STREQ(e.pair_rule_path, "pair.txt");
-    EXPECT_EQ(e.abbreviation_rule_on, 1);
-    EXPECT_STREQ(e.abbreviation_path, "abbr.txt");
-    EXPECT_EQ(e.speed_on, 1);
-    EXPECT_EQ(e.speed_factor, 1.25f);
-    EXPECT_EQ(e.transitions_off, 1);
-    EXPECT_STREQ(e.output_path, "speech.wav");
-    EXPECT_EQ(e.write_wav, 1);
-    EXPECT_EQ(e.play, 1);
+    EXPECT_EQ(e.settings.timbre_on, 1);
+    EXPECT_EQ(e.settings.timbre_factor, 0.9f);
+    EXPECT_EQ(e.sound.load_package, 0);
+    EXPECT_STREQ(e.sound.package_path, "pak.bin");
+    EXPECT_EQ(e.sound.build_package_on, 0);
+    EXPECT_EQ(e.sound.save_package, 1);
+    EXPECT_STREQ(e.sound.package_out_path, "out.pak");
+    EXPECT_EQ(e.settings.utterance_length, 250);
+    EXPECT_EQ(e.settings.periods, 4);
+    EXPECT_EQ(e.settings.transition_step, 0.06f);
+    EXPECT_EQ(e.settings.transition_scale_on, 1);
+    EXPECT_EQ(e.settings.transition_scale, 1.5f);
+    EXPECT_EQ(e.settings.work_length, 4000);
+    EXPECT_EQ(e.settings.output_length, 80000);
+    EXPECT_STREQ(e.sound.sound_list_path, "sounds.txt");
+    EXPECT_STREQ(e.text.units_path, "units.txt");
+    EXPECT_EQ(e.text.letter_rule_on, 1);
+    EXPECT_STREQ(e.text.letter_rule_path, "letter.txt");
+    EXPECT_EQ(e.text.expansion_rule_on, 0);
+    EXPECT_STREQ(e.text.expansion_path, "expand.txt");
+    EXPECT_EQ(e.text.space_rule_on, 1);
+    EXPECT_STREQ(e.text.space_rule_path, "space.txt");
+    EXPECT_EQ(e.text.pair_rule_on, 1);
+    EXPECT_STREQ(e.text.pair_rule_path, "pair.txt");
+    EXPECT_EQ(e.text.abbreviation_rule_on, 1);
+    EXPECT_STREQ(e.text.abbreviation_path, "abbr.txt");
+    EXPECT_EQ(e.settings.speed_on, 1);
+    EXPECT_EQ(e.settings.speed_factor, 1.25f);
+    EXPECT_EQ(e.settings.transitions_off, 1);
+    EXPECT_STREQ(e.settings.output_path, "speech.wav");
+    EXPECT_EQ(e.settings.write_wav, 1);
+    EXPECT_EQ(e.settings.play, 1);
     EXPECT_FALSE(package_held(e));
 }
 
@@ -92,15 +92,15 @@ TEST_F(VoiceConfig, ExtensionFilesFollowTheThirtyFifthToken) {
         {"", "", ""},
     };
     for (const Row& row : rows) {
-        std::strcpy(engine().number_words_path, "old.txt");
+        std::strcpy(engine().text.number_words_path, "old.txt");
         write_text("osnova_kivo.txt", join(full_configuration, 35) + row.tail);
         std::FILE* file = std::fopen("osnova_kivo.txt", "r");
         read_voice_settings(engine(), file);
         read_output_settings(engine(), file);
         read_extension_settings(engine(), file);
         std::fclose(file);
-        EXPECT_STREQ(engine().number_words_path, row.numbers) << row.tail;
-        EXPECT_STREQ(engine().intonation_path, row.intonation) << row.tail;
+        EXPECT_STREQ(engine().text.number_words_path, row.numbers) << row.tail;
+        EXPECT_STREQ(engine().text.intonation_path, row.intonation) << row.tail;
     }
 }
 
@@ -123,9 +123,9 @@ TEST_F(VoiceConfig, DecimalPointsWhateverTheLocaleSaysAboutNumbers) {
     std::setlocale(LC_ALL, "C");
     unsetenv("LOCPATH");
     EXPECT_EQ(result, std::make_pair(true, true));
-    EXPECT_EQ(engine().Tembre, 0.9f);
-    EXPECT_EQ(engine().speed_factor, 1.25f);
-    EXPECT_EQ(engine().play, 1);
+    EXPECT_EQ(engine().settings.timbre_factor, 0.9f);
+    EXPECT_EQ(engine().settings.speed_factor, 1.25f);
+    EXPECT_EQ(engine().settings.play, 1);
     EXPECT_EQ(trace_text(),
               "\nTembre=0.900000\n\nDa_Zaredi = 0\nPaketirane"
               "Da_zardi_pak= 0");
@@ -133,12 +133,12 @@ TEST_F(VoiceConfig, DecimalPointsWhateverTheLocaleSaysAboutNumbers) {
 
 TEST_F(VoiceConfig, EarlyEndKeepsTheMissingMembersAndStillTraces) {
     EXPECT_EQ(read(join(full_configuration, 9)), std::make_pair(false, false));
-    EXPECT_EQ(engine().periods, 4);
-    EXPECT_EQ(engine().transition_step, 0.0f);
-    EXPECT_EQ(engine().work_length, 10000);
-    EXPECT_EQ(engine().output_length, 1000000);
-    EXPECT_EQ(engine().speed_factor, 1.0f);
-    EXPECT_STREQ(engine().output_path, "");
+    EXPECT_EQ(engine().settings.periods, 4);
+    EXPECT_EQ(engine().settings.transition_step, 0.0f);
+    EXPECT_EQ(engine().settings.work_length, 10000);
+    EXPECT_EQ(engine().settings.output_length, 1000000);
+    EXPECT_EQ(engine().settings.speed_factor, 1.0f);
+    EXPECT_STREQ(engine().settings.output_path, "");
     EXPECT_EQ(trace_text(),
               "\nTembre=0.900000\n\nDa_Zaredi = 0\nPaketirane"
               "Da_zardi_pak= 0");
@@ -147,7 +147,7 @@ TEST_F(VoiceConfig, EarlyEndKeepsTheMissingMembersAndStillTraces) {
 TEST_F(VoiceConfig, NoFileReadsNothing) {
     EXPECT_FALSE(read_voice_settings(engine(), nullptr));
     EXPECT_FALSE(read_output_settings(engine(), nullptr));
-    EXPECT_EQ(engine().Tembre, -1.0f);
+    EXPECT_EQ(engine().settings.timbre_factor, -1.0f);
     EXPECT_EQ(trace_text(),
               "\nTembre=-1.000000\n\nDa_Zaredi = 0\nPaketirane"
               "Da_zardi_pak= 0");
@@ -155,8 +155,8 @@ TEST_F(VoiceConfig, NoFileReadsNothing) {
 
 TEST_F(VoiceConfig, OutputSettingsMayBeMissingAlone) {
     EXPECT_EQ(read(join(full_configuration, 33)), std::make_pair(true, false));
-    EXPECT_STREQ(engine().output_path, "speech.wav");
-    EXPECT_EQ(engine().write_wav, 0);
+    EXPECT_STREQ(engine().settings.output_path, "speech.wav");
+    EXPECT_EQ(engine().settings.write_wav, 0);
 }
 
 TEST_F(VoiceConfig, WrongKindOfTokenEndsTheReadingThere) {
@@ -174,10 +174,10 @@ TEST_F(VoiceConfig, WrongKindOfTokenEndsTheReadingThere) {
         EXPECT_EQ(settings, c.token >= 29);
         EXPECT_FALSE(output);
         // Nothing after the bad token is read, not even by the output settings.
-        EXPECT_EQ(engine().work_length, c.token <= 12 ? 10000 : 4000);
-        EXPECT_EQ(engine().periods, c.token <= 8 ? -1 : 4);
-        EXPECT_STREQ(engine().output_path, c.token <= 32 ? "" : "speech.wav");
-        EXPECT_EQ(engine().play, 0);
+        EXPECT_EQ(engine().settings.work_length, c.token <= 12 ? 10000 : 4000);
+        EXPECT_EQ(engine().settings.periods, c.token <= 8 ? -1 : 4);
+        EXPECT_STREQ(engine().settings.output_path, c.token <= 32 ? "" : "speech.wav");
+        EXPECT_EQ(engine().settings.play, 0);
     }
 }
 
@@ -186,10 +186,11 @@ TEST_F(VoiceConfig, LongWordsAreCutToTheirMembers) {
     tokens[3] = std::string(150, 'p');
     tokens[32] = std::string(300, 'o');
     read(join(tokens, 35));
-    EXPECT_EQ(std::string(engine().package_path), std::string(99, 'p'));
-    EXPECT_EQ(std::string(engine().output_path), std::string(255, 'o'));
-    EXPECT_EQ(engine().Da_Zaredi, 0);  // the token after the long word is still the next one
-    EXPECT_EQ(engine().write_wav, 1);
+    EXPECT_EQ(std::string(engine().sound.package_path), std::string(99, 'p'));
+    EXPECT_EQ(std::string(engine().settings.output_path), std::string(255, 'o'));
+    EXPECT_EQ(engine().sound.build_package_on,
+              0);  // the token after the long word is still the next one
+    EXPECT_EQ(engine().settings.write_wav, 1);
 }
 
 TEST_F(VoiceConfig, IgnoredTokensMayBeAnything) {
@@ -198,7 +199,7 @@ TEST_F(VoiceConfig, IgnoredTokensMayBeAnything) {
     tokens[30] = "3.5";
     tokens[31] = "!";
     EXPECT_EQ(read(join(tokens, 35)), std::make_pair(true, true));
-    EXPECT_STREQ(engine().output_path, "speech.wav");
+    EXPECT_STREQ(engine().settings.output_path, "speech.wav");
 }
 
 TEST_F(VoiceConfig, PackageStepFollowsTheFlags) {
@@ -209,7 +210,7 @@ TEST_F(VoiceConfig, PackageStepFollowsTheFlags) {
     tokens[5] = "0";  // save_package
     read(join(tokens, 35));
     EXPECT_TRUE(package_held(engine()));
-    EXPECT_EQ(engine().Paket.lengths[0], 10u);
+    EXPECT_EQ(engine().sound.package.lengths[0], 10u);
     EXPECT_FALSE(std::filesystem::exists("out.pak"));
     EXPECT_EQ(trace_text(),
               "\nTembre=0.900000\n\nDa_Zaredi = 1\nPaketirane"
@@ -224,7 +225,7 @@ TEST_F(VoiceConfig, PackageStepFollowsTheFlags) {
     read(join(tokens, 35));
     std::string warning = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(package_held(engine()));
-    EXPECT_EQ(engine().Paket.Mnogo_Zapisi, nullptr);
+    EXPECT_EQ(engine().sound.package.store, nullptr);
     EXPECT_NE(warning.find("missing.pak"), std::string::npos);
 }
 
@@ -254,11 +255,14 @@ TEST_F(VoiceConfig, AbsurdValuesAreHeldToTheirRangesWithOneWarningEach) {
         read(join(tokens, 35));
         const std::string warnings = testing::internal::GetCapturedStderr();
         const SpeechEngine& e = engine();
-        const double held[] = {
-            static_cast<double>(e.output_length), static_cast<double>(e.work_length),
-            static_cast<double>(e.Tembre),        static_cast<double>(e.speed_factor),
-            static_cast<double>(e.speed_factor),  static_cast<double>(e.transition_step),
-            static_cast<double>(e.periods),       static_cast<double>(e.transition_scale)};
+        const double held[] = {static_cast<double>(e.settings.output_length),
+                               static_cast<double>(e.settings.work_length),
+                               static_cast<double>(e.settings.timbre_factor),
+                               static_cast<double>(e.settings.speed_factor),
+                               static_cast<double>(e.settings.speed_factor),
+                               static_cast<double>(e.settings.transition_step),
+                               static_cast<double>(e.settings.periods),
+                               static_cast<double>(e.settings.transition_scale)};
         EXPECT_FLOAT_EQ(held[&c - cases], c.held) << c.token << " " << c.value;
         EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
         EXPECT_NE(warnings.find("out of range"), std::string::npos) << warnings;
@@ -271,7 +275,7 @@ TEST_F(VoiceConfig, AbsurdValuesAreHeldToTheirRangesWithOneWarningEach) {
     testing::internal::CaptureStderr();
     read(join(tokens, 35));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(engine().Tembre, -1.0f);
+    EXPECT_EQ(engine().settings.timbre_factor, -1.0f);
 }
 
 }  // namespace

@@ -49,11 +49,11 @@ TEST_F(VoiceFiles, PackageNameFieldsHoldNothingAfterTheirNames) {
     write_wav("b.wav", ramp(3));
     write_text("list.txt", "0 " + long_name + " N 1 b.wav N -1");
     allocate(10000, 1000);
-    engine().Da_Zaredi = 1;
+    engine().sound.build_package_on = 1;
     ASSERT_TRUE(build_package(engine(), "list.txt"));
 
     for (int i = 0; i < package_entries; ++i) {
-        const char* field = engine().Paket.names[i];
+        const char* field = engine().sound.package.names[i];
         const std::size_t length = strnlen(field, package_name_size);
         for (std::size_t k = length; k < package_name_size; ++k) {
             ASSERT_EQ(field[k], 0) << "entry " << i << " byte " << k;
@@ -62,7 +62,7 @@ TEST_F(VoiceFiles, PackageNameFieldsHoldNothingAfterTheirNames) {
     ASSERT_TRUE(write_package(engine(), "one.pak"));
     fresh_engine();
     allocate(10000, 1000);
-    engine().Da_Zaredi = 1;
+    engine().sound.build_package_on = 1;
     ASSERT_TRUE(build_package(engine(), "list.txt"));
     ASSERT_TRUE(write_package(engine(), "two.pak"));
     EXPECT_EQ(read_file("one.pak"), read_file("two.pak"));
@@ -75,9 +75,9 @@ TEST_F(VoiceFiles, PackageLeavesOutSoundsThatAreNotPcm) {
     write_wav("a.wav", ramp(3), 16000);
     write_text("list.txt", "0 a.wav N 1 zeroed.wav N -1");
     allocate(10000, 1000);
-    engine().Da_Zaredi = 1;
+    engine().sound.build_package_on = 1;
     ASSERT_TRUE(build_package(engine(), "list.txt"));
-    EXPECT_EQ(engine().Paket.lengths[1], 0u);
+    EXPECT_EQ(engine().sound.package.lengths[1], 0u);
     EXPECT_EQ(read_le32(engine().wav_header.bytes + 24), 16000u);  // a.wav's stays in force
 }
 

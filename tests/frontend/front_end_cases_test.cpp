@@ -47,8 +47,8 @@ std::string codes_text(const std::int16_t* codes) {
 
 std::string plan_text(const SpeechEngine& engine) {
     std::string out;
-    for (int k = 0; engine.plan[k] >= 0; ++k) {
-        out += (out.empty() ? "" : " ") + std::to_string(engine.plan[k]);
+    for (int k = 0; engine.buffers.plan[k] >= 0; ++k) {
+        out += (out.empty() ? "" : " ") + std::to_string(engine.buffers.plan[k]);
     }
     return out;
 }
@@ -133,7 +133,7 @@ private:
         const std::string tokens = line.substr(colon + 1);
         SpeechEngine& engine = *engine_;
         if (name == "max_text_length") {
-            engine.max_text_length = std::stoi(tokens);
+            engine.text.max_text_length = std::stoi(tokens);
             return;
         }
         if (name == "voice_number_words") {
@@ -147,21 +147,21 @@ private:
             EXPECT_TRUE(load_unit_table(engine, path.c_str())) << where;
         } else if (name == "abbreviations") {
             EXPECT_TRUE(load_abbreviation_file(engine, path.c_str())) << where;
-            engine.abbreviation_rule_on = switch_on;
+            engine.text.abbreviation_rule_on = switch_on;
         } else if (name == "pairs") {
             EXPECT_TRUE(load_pair_rule_file(engine, path.c_str())) << where;
-            engine.pair_rule_on = switch_on;
+            engine.text.pair_rule_on = switch_on;
         } else if (name == "spaces") {
             EXPECT_TRUE(load_space_rule_file(engine, path.c_str())) << where;
-            engine.space_rule_on = switch_on;
+            engine.text.space_rule_on = switch_on;
         } else if (name == "expansion") {
             EXPECT_TRUE(load_expansion_file(engine, path.c_str())) << where;
-            engine.expansion_rule_on = switch_on;
+            engine.text.expansion_rule_on = switch_on;
         } else if (name == "number_words") {
             EXPECT_TRUE(load_number_words(engine, path.c_str())) << where;
         } else if (name == "letter_rule") {
             EXPECT_TRUE(load_letter_rule_file(engine, path.c_str())) << where;
-            engine.letter_rule_on = switch_on;
+            engine.text.letter_rule_on = switch_on;
         } else {
             ADD_FAILURE() << where << ": unknown directive " << name;
         }
@@ -187,7 +187,7 @@ TEST(FrontEndCases, Folding) {
 TEST(FrontEndCases, Tokenizer) {
     run_cases("tokenizer.txt", [](SpeechEngine& engine, const std::string& text) {
         EXPECT_TRUE(tokenize(engine, text.c_str()));
-        return codes_text(engine.token_codes);
+        return codes_text(engine.text.token_codes);
     });
 }
 

@@ -44,8 +44,8 @@ protected:
         plan_utterance(
             engine, utf8_to_cp1251(utf8),
             [&out](SpeechEngine& e) {
-                for (int k = 0; e.plan[k] >= 0; ++k) {
-                    out += (out.empty() ? "" : " ") + std::to_string(e.plan[k]);
+                for (int k = 0; e.buffers.plan[k] >= 0; ++k) {
+                    out += (out.empty() ? "" : " ") + std::to_string(e.buffers.plan[k]);
                 }
             },
             following_mark);
@@ -89,10 +89,10 @@ TEST_F(IntonationTest, TheFollowingMarkEndsTheLastSentence) {
 }
 
 TEST_F(IntonationTest, WithoutTheFileNothingChanges) {
-    engine.intonation = Intonation{};
+    engine.text.intonation = Intonation{};
     EXPECT_EQ(plan_of("ааа?"), "0 1 1 1 5 0 3");
     EXPECT_FALSE(load_intonation(engine, (folder.path() / "none.txt").c_str()));
-    EXPECT_FALSE(engine.intonation.loaded);
+    EXPECT_FALSE(engine.text.intonation.loaded);
 }
 
 }  // namespace

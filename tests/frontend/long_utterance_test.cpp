@@ -30,8 +30,8 @@ protected:
         plan_utterance(engine, text, [&](SpeechEngine& e) {
             std::vector<int> plan;
             int k = 0;
-            for (; k < plan_capacity && e.plan[k] >= 0; ++k) {
-                plan.push_back(e.plan[k]);
+            for (; k < plan_capacity && e.buffers.plan[k] >= 0; ++k) {
+                plan.push_back(e.buffers.plan[k]);
             }
             EXPECT_LT(k, plan_capacity) << "the plan is not ended inside its buffer";
             plans.push_back(plan);

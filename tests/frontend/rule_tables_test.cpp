@@ -34,14 +34,14 @@ protected:
 
 TEST_F(RuleTablesTest, ExpansionFileFillsFollowersAfterASpaceAndTheRowsInOrder) {
     ASSERT_TRUE(load_expansion_file(engine, file("e.txt", "2 шт у  3 а аа щ шт ю йу").c_str()));
-    EXPECT_EQ(std::string(engine.follower_letters), utf8_to_cp1251(" шу"));
-    ASSERT_EQ(engine.expansion_count, 3);
-    EXPECT_EQ(std::string(engine.expansion_table[1].head), utf8_to_cp1251("щ"));
-    EXPECT_EQ(std::string(engine.expansion_table[2].replacement), utf8_to_cp1251("йу"));
+    EXPECT_EQ(std::string(engine.text.follower_letters), utf8_to_cp1251(" шу"));
+    ASSERT_EQ(engine.text.expansion_count, 3);
+    EXPECT_EQ(std::string(engine.text.expansion_table[1].head), utf8_to_cp1251("щ"));
+    EXPECT_EQ(std::string(engine.text.expansion_table[2].replacement), utf8_to_cp1251("йу"));
 
     ASSERT_TRUE(load_expansion_file(engine, file("e.txt", "0 0").c_str()));
-    EXPECT_EQ(std::string(engine.follower_letters), " ");
-    EXPECT_EQ(engine.expansion_count, 0);
+    EXPECT_EQ(std::string(engine.text.follower_letters), " ");
+    EXPECT_EQ(engine.text.expansion_count, 0);
 }
 
 TEST_F(RuleTablesTest, ExpansionRowsThatDoNotFitAreLeftOutAndKeepTheirPlaces) {
@@ -50,56 +50,56 @@ TEST_F(RuleTablesTest, ExpansionRowsThatDoNotFitAreLeftOutAndKeepTheirPlaces) {
         rows += i == 2 ? " ж жжжжжжж" : " x y";
     }
     ASSERT_TRUE(load_expansion_file(engine, file("e.txt", rows).c_str()));
-    EXPECT_EQ(engine.expansion_count, expansion_capacity);
-    EXPECT_EQ(engine.expansion_table[2].head[0], '\0');  // never matches
-    EXPECT_EQ(std::string(engine.expansion_table[3].replacement), "y");
-    EXPECT_EQ(std::string(engine.expansion_table[3].head), "x");
+    EXPECT_EQ(engine.text.expansion_count, expansion_capacity);
+    EXPECT_EQ(engine.text.expansion_table[2].head[0], '\0');  // never matches
+    EXPECT_EQ(std::string(engine.text.expansion_table[3].replacement), "y");
+    EXPECT_EQ(std::string(engine.text.expansion_table[3].head), "x");
 }
 
 TEST_F(RuleTablesTest, LetterListsKeepWhatFitsAndEndRightAfterTheirLastLetter) {
     ASSERT_TRUE(
         load_expansion_file(engine, file("e.txt", "150" + repeated_letters(150) + " 0").c_str()));
-    EXPECT_EQ(std::string(engine.follower_letters).size(), 99u);  // the space and 98 letters
+    EXPECT_EQ(std::string(engine.text.follower_letters).size(), 99u);  // the space and 98 letters
 
     ASSERT_TRUE(load_space_rule_file(engine, file("s.txt", "120" + repeated_letters(120)).c_str()));
-    EXPECT_EQ(std::string(engine.space_keep_letters).size(), 99u);
+    EXPECT_EQ(std::string(engine.text.space_keep_letters).size(), 99u);
 
     ASSERT_TRUE(
         load_letter_rule_file(engine, file("l.txt", "н м 25" + repeated_letters(25)).c_str()));
-    EXPECT_EQ(std::string(engine.letter_rule_followers).size(), 19u);
+    EXPECT_EQ(std::string(engine.text.letter_rule_followers).size(), 19u);
 
     ASSERT_TRUE(load_pair_rule_file(
         engine, file("p.txt", "12" + repeated_letters(12) + " 3 a b c").c_str()));
-    EXPECT_EQ(std::string(engine.pair_from_letters), "ABCDEFGHI");
-    EXPECT_EQ(std::string(engine.pair_to_letters), "abc");
+    EXPECT_EQ(std::string(engine.text.pair_from_letters), "ABCDEFGHI");
+    EXPECT_EQ(std::string(engine.text.pair_to_letters), "abc");
 
     // A reload with shorter lists leaves none of the old letters.
     ASSERT_TRUE(load_space_rule_file(engine, file("s.txt", "1 о").c_str()));
-    EXPECT_EQ(std::string(engine.space_keep_letters), utf8_to_cp1251("о"));
+    EXPECT_EQ(std::string(engine.text.space_keep_letters), utf8_to_cp1251("о"));
     ASSERT_TRUE(load_pair_rule_file(engine, file("p.txt", "1 б 1 п").c_str()));
-    EXPECT_EQ(std::string(engine.pair_from_letters), utf8_to_cp1251("б"));
-    EXPECT_EQ(std::string(engine.pair_to_letters), utf8_to_cp1251("п"));
+    EXPECT_EQ(std::string(engine.text.pair_from_letters), utf8_to_cp1251("б"));
+    EXPECT_EQ(std::string(engine.text.pair_to_letters), utf8_to_cp1251("п"));
 }
 
 TEST_F(RuleTablesTest, LetterRuleFileGivesFromToAndFollowers) {
     ASSERT_TRUE(load_letter_rule_file(engine, file("l.txt", "нн мъ 2 кк г").c_str()));
-    EXPECT_EQ(engine.letter_rule_from, utf8_to_cp1251("н")[0]);
-    EXPECT_EQ(engine.letter_rule_to, utf8_to_cp1251("м")[0]);
-    EXPECT_EQ(std::string(engine.letter_rule_followers), utf8_to_cp1251("кг"));
+    EXPECT_EQ(engine.text.letter_rule_from, utf8_to_cp1251("н")[0]);
+    EXPECT_EQ(engine.text.letter_rule_to, utf8_to_cp1251("м")[0]);
+    EXPECT_EQ(std::string(engine.text.letter_rule_followers), utf8_to_cp1251("кг"));
 }
 
 TEST_F(RuleTablesTest, AbbreviationListEndsAtAFirstTokenOfHashesOrAtTheEndOfTheFile) {
     ASSERT_TRUE(
         load_abbreviation_file(engine, file("a.txt", "г. година  ст. ###  ### x  т. тон").c_str()));
-    ASSERT_EQ(engine.abbreviation_count, 2);
-    EXPECT_EQ(std::string(engine.abbreviation_table[1].expansion), "###");
-    EXPECT_EQ(engine.abbreviation_table[0].text_length, 2);
-    EXPECT_EQ(engine.abbreviation_table[0].expansion_length, 6);
+    ASSERT_EQ(engine.text.abbreviation_count, 2);
+    EXPECT_EQ(std::string(engine.text.abbreviation_table[1].expansion), "###");
+    EXPECT_EQ(engine.text.abbreviation_table[0].text_length, 2);
+    EXPECT_EQ(engine.text.abbreviation_table[0].expansion_length, 6);
 
     // Without a marker every complete pair is kept; a text without its expansion is not.
     ASSERT_TRUE(load_abbreviation_file(engine, file("a.txt", "г. година  т. тон  ст.").c_str()));
-    EXPECT_EQ(engine.abbreviation_count, 2);
-    EXPECT_EQ(std::string(engine.abbreviation_table[1].text), utf8_to_cp1251("т."));
+    EXPECT_EQ(engine.text.abbreviation_count, 2);
+    EXPECT_EQ(std::string(engine.text.abbreviation_table[1].text), utf8_to_cp1251("т."));
 }
 
 TEST_F(RuleTablesTest, AbbreviationsThatDoNotFitAreLeftOut) {
@@ -110,10 +110,10 @@ TEST_F(RuleTablesTest, AbbreviationsThatDoNotFitAreLeftOut) {
         pairs += " x" + std::to_string(i) + " y";
     }
     ASSERT_TRUE(load_abbreviation_file(engine, file("a.txt", pairs).c_str()));
-    EXPECT_EQ(engine.abbreviation_count, abbreviation_capacity);
-    EXPECT_EQ(std::string(engine.abbreviation_table[0].expansion), "24");
-    EXPECT_EQ(std::string(engine.abbreviation_table[1].text), "x0");
-    EXPECT_EQ(std::string(engine.abbreviation_table[99].text), "x98");
+    EXPECT_EQ(engine.text.abbreviation_count, abbreviation_capacity);
+    EXPECT_EQ(std::string(engine.text.abbreviation_table[0].expansion), "24");
+    EXPECT_EQ(std::string(engine.text.abbreviation_table[1].text), "x0");
+    EXPECT_EQ(std::string(engine.text.abbreviation_table[99].text), "x98");
 }
 
 TEST_F(RuleTablesTest, AFileThatCannotBeOpenedLeavesItsTableEmpty) {
@@ -125,32 +125,32 @@ TEST_F(RuleTablesTest, AFileThatCannotBeOpenedLeavesItsTableEmpty) {
     EXPECT_FALSE(load_expansion_file(engine, missing().c_str()));
     EXPECT_FALSE(load_letter_rule_file(engine, missing().c_str()));
     EXPECT_FALSE(load_pair_rule_file(engine, missing().c_str()));
-    EXPECT_EQ(engine.abbreviation_count, 0);
-    EXPECT_EQ(engine.space_keep_letters[0], '\0');
-    EXPECT_EQ(std::string(engine.follower_letters), " ");
-    EXPECT_EQ(engine.expansion_count, 0);
-    EXPECT_EQ(engine.letter_rule_from, '\0');
-    EXPECT_EQ(engine.pair_from_letters[0], '\0');
+    EXPECT_EQ(engine.text.abbreviation_count, 0);
+    EXPECT_EQ(engine.text.space_keep_letters[0], '\0');
+    EXPECT_EQ(std::string(engine.text.follower_letters), " ");
+    EXPECT_EQ(engine.text.expansion_count, 0);
+    EXPECT_EQ(engine.text.letter_rule_from, '\0');
+    EXPECT_EQ(engine.text.pair_from_letters[0], '\0');
 }
 
 std::vector<std::string> unopened;
 
 TEST_F(RuleTablesTest, OnlyTheExpansionFileIsReadWhatEverTheFlagsSay) {
-    std::strcpy(engine.expansion_path, file("e.txt", "1 а 0").c_str());
-    std::strcpy(engine.space_rule_path, file("s.txt", "1 о").c_str());
-    std::strcpy(engine.pair_rule_path, missing().c_str());
-    std::strcpy(engine.letter_rule_path, missing().c_str());
-    std::strcpy(engine.abbreviation_path, missing().c_str());
+    std::strcpy(engine.text.expansion_path, file("e.txt", "1 а 0").c_str());
+    std::strcpy(engine.text.space_rule_path, file("s.txt", "1 о").c_str());
+    std::strcpy(engine.text.pair_rule_path, missing().c_str());
+    std::strcpy(engine.text.letter_rule_path, missing().c_str());
+    std::strcpy(engine.text.abbreviation_path, missing().c_str());
     unopened.clear();
     load_rule_tables(engine, [](const char* path) { unopened.push_back(path); });
-    EXPECT_EQ(std::string(engine.follower_letters), utf8_to_cp1251(" а"));
-    EXPECT_EQ(engine.space_keep_letters[0], '\0');
+    EXPECT_EQ(std::string(engine.text.follower_letters), utf8_to_cp1251(" а"));
+    EXPECT_EQ(engine.text.space_keep_letters[0], '\0');
     EXPECT_TRUE(unopened.empty());
 
-    engine.space_rule_on = 1;
-    engine.pair_rule_on = 1;
+    engine.text.space_rule_on = 1;
+    engine.text.pair_rule_on = 1;
     load_rule_tables(engine, [](const char* path) { unopened.push_back(path); });
-    EXPECT_EQ(std::string(engine.space_keep_letters), utf8_to_cp1251("о"));
+    EXPECT_EQ(std::string(engine.text.space_keep_letters), utf8_to_cp1251("о"));
     EXPECT_EQ(unopened, std::vector<std::string>{missing()});
 }
 

@@ -59,7 +59,7 @@ void load_spelling_voice(SpeechEngine& engine, const std::filesystem::path& fold
     write_spelling_tables(folder, folder.string() + "/", letters, 1);
     ASSERT_TRUE(load_sound_list(engine, (folder / "sounds.txt").c_str()));
     ASSERT_TRUE(load_unit_table(engine, (folder / "units.txt").c_str()));
-    engine.play = 1;
+    engine.settings.play = 1;
     allocate_buffers(engine);
 }
 

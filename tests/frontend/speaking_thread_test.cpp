@@ -117,13 +117,13 @@ TEST_F(SpeakingThreadTest, CutsAndRequests) {
         SCOPED_TRACE(c.name);
         HoldingOutput fresh;
         engine->sound_output = &fresh;
-        engine->utterance_length = c.utterance_length;
+        engine->settings.utterance_length = c.utterance_length;
         give_requests(state, c.before_speak);
         speak_text(state, *engine, text);
         if (!c.utterances.empty()) {
             ASSERT_TRUE(fresh.wait_for_playbacks(1));
             if (c.length_during_first != 0) {
-                engine->utterance_length = c.length_during_first;
+                engine->settings.utterance_length = c.length_during_first;
             }
             give_requests(state, c.during_first);
             fresh.release_all();
@@ -140,7 +140,7 @@ TEST_F(SpeakingThreadTest, CutsAndRequests) {
 }
 
 TEST_F(SpeakingThreadTest, StopLetsTheUtteranceFinishAndStartsNoOther) {
-    engine->utterance_length = 15;
+    engine->settings.utterance_length = 15;
     speak_text(state, *engine, marked_text());
     ASSERT_TRUE(output.wait_for_playbacks(1));
     stop_command(state);
@@ -153,7 +153,7 @@ TEST_F(SpeakingThreadTest, StopLetsTheUtteranceFinishAndStartsNoOther) {
 }
 
 TEST_F(SpeakingThreadTest, SpeakWhileSpeakingIsIgnored) {
-    engine->utterance_length = 15;
+    engine->settings.utterance_length = 15;
     const std::string text = marked_text();
     speak_text(state, *engine, text);
     ASSERT_TRUE(output.wait_for_playbacks(1));
@@ -165,7 +165,7 @@ TEST_F(SpeakingThreadTest, SpeakWhileSpeakingIsIgnored) {
 }
 
 TEST_F(SpeakingThreadTest, SpeakAfterStopWaitsForTheFinishingThread) {
-    engine->utterance_length = 15;
+    engine->settings.utterance_length = 15;
     const std::string text = marked_text();
     speak_text(state, *engine, text);
     ASSERT_TRUE(output.wait_for_playbacks(1));
@@ -182,7 +182,7 @@ TEST_F(SpeakingThreadTest, SpeakAfterStopWaitsForTheFinishingThread) {
 }
 
 TEST_F(SpeakingThreadTest, StopCancelsAWaitingSpeak) {
-    engine->utterance_length = 15;
+    engine->settings.utterance_length = 15;
     speak_text(state, *engine, marked_text());
     ASSERT_TRUE(output.wait_for_playbacks(1));
     stop_command(state);
@@ -195,7 +195,7 @@ TEST_F(SpeakingThreadTest, StopCancelsAWaitingSpeak) {
 }
 
 TEST_F(SpeakingThreadTest, ReloadWaitsUntilTheThreadHasEnded) {
-    engine->utterance_length = 15;
+    engine->settings.utterance_length = 15;
     speak_text(state, *engine, marked_text());
     ASSERT_TRUE(output.wait_for_playbacks(1));
     int reloads = 0;
@@ -215,7 +215,7 @@ TEST_F(SpeakingThreadTest, ReloadWaitsUntilTheThreadHasEnded) {
 }
 
 TEST_F(SpeakingThreadTest, ClosingCutsThePlaybackShortAndJoins) {
-    engine->utterance_length = 15;
+    engine->settings.utterance_length = 15;
     speak_text(state, *engine, marked_text());
     ASSERT_TRUE(output.wait_for_playbacks(1));
     speak_text(state, *engine, "ignored");

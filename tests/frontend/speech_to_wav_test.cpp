@@ -38,16 +38,16 @@ protected:
     // The speech of text on `workers` engines, as the file's bytes.
     std::string speech(const std::string& text, int workers) {
         auto engine = loaded_engine();
-        engine->speed_on = 1;
-        engine->speed_factor = 1.8f;  // a setting the extra engines must take over
+        engine->settings.speed_on = 1;
+        engine->settings.speed_factor = 1.8f;  // a setting the extra engines must take over
         NoSound sound;
         engine->sound_output = &sound;
         const std::string path = (scratch.path() / "out.wav").string();
         WavStream out;
         EXPECT_TRUE(speech_to_wav(*engine, text, path, out, workers)) << wav_stream_error(out);
         EXPECT_EQ(engine->sound_output, &sound);
-        EXPECT_EQ(engine->write_wav, 1) << "the voice's own flags are back";
-        EXPECT_EQ(engine->play, 1);
+        EXPECT_EQ(engine->settings.write_wav, 1) << "the voice's own flags are back";
+        EXPECT_EQ(engine->settings.play, 1);
         return read_file(path);
     }
 

@@ -33,12 +33,12 @@ protected:
 
 TEST_F(UnitTableTest, RowsAreOrderedLongestFirstWithTheSpaceUnitAmongThem) {
     ASSERT_TRUE(load("2 7 8  а 1 1  стр 3 1 2 3  ст 0  END"));
-    ASSERT_EQ(engine.units_count, 4);
-    EXPECT_EQ(engine.units[0].length, 3);
-    EXPECT_EQ(engine.units[0].code_count, 3);
-    EXPECT_EQ(engine.units[1].length, 2);
-    EXPECT_EQ(engine.units[1].code_count, 0);
-    const UnitEntry& space = engine.units[match(" ")];
+    ASSERT_EQ(engine.text.units_count, 4);
+    EXPECT_EQ(engine.text.units[0].length, 3);
+    EXPECT_EQ(engine.text.units[0].code_count, 3);
+    EXPECT_EQ(engine.text.units[1].length, 2);
+    EXPECT_EQ(engine.text.units[1].code_count, 0);
+    const UnitEntry& space = engine.text.units[match(" ")];
     EXPECT_EQ(unit_text(space), " ");
     EXPECT_EQ(space.code_count, 1);
     EXPECT_EQ(space.codes[0], 7);
@@ -47,37 +47,37 @@ TEST_F(UnitTableTest, RowsAreOrderedLongestFirstWithTheSpaceUnitAmongThem) {
 TEST_F(UnitTableTest, AFileThatCannotBeOpenedLeavesAnEmptyTable) {
     ASSERT_TRUE(load("1 0  а 1 1  END"));
     EXPECT_FALSE(load_unit_table(engine, (folder.path() / "missing.txt").c_str()));
-    EXPECT_EQ(engine.units_count, 0);
+    EXPECT_EQ(engine.text.units_count, 0);
     EXPECT_EQ(match("а"), -1);
 }
 
 TEST_F(UnitTableTest, AFileWithoutEndKeepsItsCompleteRowsAndDropsTheCutOne) {
     ASSERT_TRUE(load("1 0  а 1 1  б 2 3"));
-    EXPECT_EQ(engine.units_count, 2);
+    EXPECT_EQ(engine.text.units_count, 2);
     EXPECT_GE(match("а"), 0);
     EXPECT_EQ(match("б"), -1);
 }
 
 TEST_F(UnitTableTest, ATokenOfTheWrongKindEndsTheTable) {
     ASSERT_TRUE(load("1 0  а 1 1  б x 2  в 1 3  END"));
-    EXPECT_EQ(engine.units_count, 2);
+    EXPECT_EQ(engine.text.units_count, 2);
     EXPECT_EQ(match("в"), -1);
 }
 
 TEST_F(UnitTableTest, WhatExceedsARowIsLeftOutAndReadingStaysInStep) {
     // Twelve codes keep the first ten; an eight-byte text drops its row; both are read whole.
     ASSERT_TRUE(load("1 0  а 12 1 2 3 4 5 6 7 8 9 10 11 12  абвгдежз 1 5  б 1 6  END"));
-    ASSERT_EQ(engine.units_count, 3);
-    const UnitEntry& a = engine.units[match("а")];
+    ASSERT_EQ(engine.text.units_count, 3);
+    const UnitEntry& a = engine.text.units[match("а")];
     EXPECT_EQ(a.code_count, 10);
     EXPECT_EQ(a.codes[9], 10);
-    EXPECT_EQ(engine.units[match("б")].codes[0], 6);
-    EXPECT_EQ(unit_text(engine.units[match("абвгдеж")]), "\xE0");  // only а matches there
+    EXPECT_EQ(engine.text.units[match("б")].codes[0], 6);
+    EXPECT_EQ(unit_text(engine.text.units[match("абвгдеж")]), "\xE0");  // only а matches there
 }
 
 TEST_F(UnitTableTest, SevenByteTextsFitWithoutTerminator) {
     ASSERT_TRUE(load("1 0  абвгдеж 1 5  END"));
-    EXPECT_EQ(engine.units[0].length, 7);
+    EXPECT_EQ(engine.text.units[0].length, 7);
     EXPECT_EQ(match("абвгдеж"), 0);
     EXPECT_EQ(match("абвгде"), -1);  // the text ends before the unit does
 }
@@ -88,28 +88,28 @@ TEST_F(UnitTableTest, RowsBeyondTheCapacityAreLeftOut) {
         file += " u" + std::to_string(i) + " 1 " + std::to_string(i % 100);
     }
     ASSERT_TRUE(load(file + " END"));
-    EXPECT_EQ(engine.units_count, unit_capacity);
-    EXPECT_EQ(unit_text(engine.units[match("u538")]), "u538");
-    EXPECT_EQ(unit_text(engine.units[match("u539")]), "u53");
+    EXPECT_EQ(engine.text.units_count, unit_capacity);
+    EXPECT_EQ(unit_text(engine.text.units[match("u538")]), "u538");
+    EXPECT_EQ(unit_text(engine.text.units[match("u539")]), "u53");
 }
 
 TEST_F(UnitTableTest, CodesOutsideSixteenBitsSaturate) {
     ASSERT_TRUE(load("1 0  а 2 40000 -40000  END"));
-    const UnitEntry& a = engine.units[match("а")];
+    const UnitEntry& a = engine.text.units[match("а")];
     EXPECT_EQ(a.codes[0], 32767);
     EXPECT_EQ(a.codes[1], -32768);
 }
 
 TEST_F(UnitTableTest, ASpaceUnitWithoutCodesSpeaksNothing) {
     ASSERT_TRUE(load("0  а 1 1  END"));
-    EXPECT_EQ(engine.units[match(" ")].code_count, 0);
-    EXPECT_EQ(engine.units[match("а")].codes[0], 1);
+    EXPECT_EQ(engine.text.units[match(" ")].code_count, 0);
+    EXPECT_EQ(engine.text.units[match("а")].codes[0], 1);
 }
 
 TEST_F(UnitTableTest, AReloadWithAShorterTableLeavesNoOldRowInUse) {
     ASSERT_TRUE(load("1 0  а 1 1  б 1 2  в 1 3  END"));
     ASSERT_TRUE(load("1 0  г 1 4  END"));
-    EXPECT_EQ(engine.units_count, 2);
+    EXPECT_EQ(engine.text.units_count, 2);
     EXPECT_EQ(match("а"), -1);
     EXPECT_EQ(match("в"), -1);
     EXPECT_GE(match("г"), 0);

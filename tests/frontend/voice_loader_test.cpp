@@ -31,22 +31,22 @@ protected:
 };
 
 TEST_F(VoiceLoaderTest, WithoutAConfigurationNothingChanges) {
-    engine.units_count = 3;
+    engine.text.units_count = 3;
     EXPECT_FALSE(load_voice(engine));
-    EXPECT_EQ(engine.units_count, 3);
-    EXPECT_EQ(engine.utterance_length, 300);
+    EXPECT_EQ(engine.text.units_count, 3);
+    EXPECT_EQ(engine.settings.utterance_length, 300);
 }
 
 TEST_F(VoiceLoaderTest, LoadsSettingsTablesAndOutputSettings) {
     write_fixture_voice(voice, 5);
     ASSERT_TRUE(load_voice(engine));
-    EXPECT_EQ(engine.utterance_length, 5);
-    EXPECT_EQ(engine.units_count, 5);
-    EXPECT_EQ(std::string(engine.sound_table[4].file_name), "v_period.wav");
-    EXPECT_EQ(std::string(engine.follower_letters), " ");
-    EXPECT_EQ(std::string(engine.output_path), "render.wav");
-    EXPECT_EQ(engine.write_wav, 1);
-    EXPECT_EQ(engine.play, 1);
+    EXPECT_EQ(engine.settings.utterance_length, 5);
+    EXPECT_EQ(engine.text.units_count, 5);
+    EXPECT_EQ(std::string(engine.sound.sound_table[4].file_name), "v_period.wav");
+    EXPECT_EQ(std::string(engine.text.follower_letters), " ");
+    EXPECT_EQ(std::string(engine.settings.output_path), "render.wav");
+    EXPECT_EQ(engine.settings.write_wav, 1);
+    EXPECT_EQ(engine.settings.play, 1);
 }
 
 TEST_F(VoiceLoaderTest, AReloadReplacesTheTablesAndAMissingOneLeavesItsTableEmpty) {
@@ -54,14 +54,14 @@ TEST_F(VoiceLoaderTest, AReloadReplacesTheTablesAndAMissingOneLeavesItsTableEmpt
     ASSERT_TRUE(load_voice(engine));
     voice.write("units.txt", "1 0  . 1 3  END");
     ASSERT_TRUE(load_voice(engine));
-    EXPECT_EQ(engine.units_count, 2);
+    EXPECT_EQ(engine.text.units_count, 2);
     EXPECT_EQ(match_unit(engine, "\xE0", 0), -1);
 
     fs::remove(voice.path() / "units.txt");
     testing::internal::CaptureStderr();
     ASSERT_TRUE(load_voice(engine));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("\"units.txt\""), std::string::npos);
-    EXPECT_EQ(engine.units_count, 0);
+    EXPECT_EQ(engine.text.units_count, 0);
 }
 
 TEST_F(VoiceLoaderTest, TheTablesThatCannotBeOpenedCanBeListedInsteadOfPrinted) {
@@ -85,15 +85,15 @@ TEST_F(VoiceLoaderTest, ExtensionFilesAreReadWhenTheVoiceNamesThem) {
     voice.write("numbers.txt", "digits 2 nula edno");
     std::vector<std::string> unopened;
     ASSERT_TRUE(load_voice(engine, &unopened));
-    EXPECT_TRUE(engine.number_words.loaded);
-    EXPECT_STREQ(engine.number_words.lists[0].words[1], "edno");
-    EXPECT_FALSE(engine.intonation.loaded);
+    EXPECT_TRUE(engine.text.number_words.loaded);
+    EXPECT_STREQ(engine.text.number_words.lists[0].words[1], "edno");
+    EXPECT_FALSE(engine.text.intonation.loaded);
     EXPECT_EQ(unopened, (std::vector<std::string>{"pitch.txt"}));
 
     voice.write("osnova_kivo.txt", plain);
     ASSERT_TRUE(load_voice(engine, &unopened));
-    EXPECT_FALSE(engine.number_words.loaded);
-    EXPECT_EQ(engine.number_words_path[0], '\0');
+    EXPECT_FALSE(engine.text.number_words.loaded);
+    EXPECT_EQ(engine.text.number_words_path[0], '\0');
 }
 
 }  // namespace

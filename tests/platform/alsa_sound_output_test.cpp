@@ -92,16 +92,16 @@ TEST_F(AlsaOutput, RenderedSamplesReachAlsaAtTheHeadersRate) {
 
     AlsaSoundOutput output;
     auto engine = std::make_unique<SpeechEngine>(nullptr);
-    engine->output_length = 50000;
+    engine->settings.output_length = 50000;
     allocate_buffers(*engine);
     engine->sound_output = &output;
-    SoundEntry& row = engine->sound_table[0];
+    SoundEntry& row = engine->sound.sound_table[0];
     std::snprintf(row.file_name, sizeof row.file_name, "%s", sound.c_str());
     row.kind = sound_kind_t;
     row.repeat_count = 40;
-    engine->plan[0] = 0;
-    engine->plan[1] = -1;
-    engine->play = 1;
+    engine->buffers.plan[0] = 0;
+    engine->buffers.plan[1] = -1;
+    engine->settings.play = 1;
     reset_output(*engine);
     render_plan(*engine);  // returns when playback has ended
 
@@ -109,8 +109,8 @@ TEST_F(AlsaOutput, RenderedSamplesReachAlsaAtTheHeadersRate) {
     ASSERT_GE(file.size(), 44u);
     EXPECT_EQ(read_le32(file.data() + 24), 16000u);
     EXPECT_EQ(file[22], 1);
-    const auto* image = reinterpret_cast<const std::uint8_t*>(engine->samples.get());
-    const std::size_t bytes = static_cast<std::size_t>(engine->write_pos) * 2;
+    const auto* image = reinterpret_cast<const std::uint8_t*>(engine->buffers.samples.get());
+    const std::size_t bytes = static_cast<std::size_t>(engine->buffers.write_pos) * 2;
     ASSERT_EQ(bytes, 44u + 44u + 40u * 600u);
     EXPECT_EQ(captured_data(), std::vector<std::uint8_t>(image + wav_header_size, image + bytes));
 }
@@ -158,15 +158,15 @@ TEST_F(AlsaOutput, WithoutADeviceRenderingGoesOnAndOneWarningIsGiven) {
     {
         AlsaSoundOutput output;
         auto engine = std::make_unique<SpeechEngine>(nullptr);
-        engine->output_length = 1000;
+        engine->settings.output_length = 1000;
         allocate_buffers(*engine);
         engine->sound_output = &output;
-        engine->play = 1;
+        engine->settings.play = 1;
         for (int i = 0; i < 3; ++i) {
-            engine->plan[0] = -1;
+            engine->buffers.plan[0] = -1;
             reset_output(*engine);
             render_plan(*engine);
-            EXPECT_EQ(engine->write_pos, lead_samples);
+            EXPECT_EQ(engine->buffers.write_pos, lead_samples);
         }
     }
     std::string errors = testing::internal::GetCapturedStderr();

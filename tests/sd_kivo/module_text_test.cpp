@@ -136,28 +136,29 @@ TEST(Settings, RatePitchAndVolumeOnTheEngine) {
     const VoiceBase own{1, 1.2f, 1, 1.5f};
     MessageSettings settings;
     apply_to_engine(*engine, own, settings);  // 0 and 0: the voice exactly as it is
-    EXPECT_EQ(engine->speed_on, 1);
-    EXPECT_EQ(engine->speed_factor, 1.2f);
-    EXPECT_EQ(engine->timbre_on, 1);
-    EXPECT_EQ(engine->Tembre, 1.5f);
+    EXPECT_EQ(engine->settings.speed_on, 1);
+    EXPECT_EQ(engine->settings.speed_factor, 1.2f);
+    EXPECT_EQ(engine->settings.timbre_on, 1);
+    EXPECT_EQ(engine->settings.timbre_factor, 1.5f);
     apply_to_engine(*engine, plain, settings);
-    EXPECT_EQ(engine->speed_on, 0);
-    EXPECT_EQ(engine->timbre_on, 0);
+    EXPECT_EQ(engine->settings.speed_on, 0);
+    EXPECT_EQ(engine->settings.timbre_on, 0);
 
     settings.rate = 100;
     settings.pitch = -100;
     apply_to_engine(*engine, plain, settings);
-    EXPECT_EQ(engine->speed_on, 1);
-    EXPECT_FLOAT_EQ(engine->speed_factor, 1.0f / 3.0f);
-    EXPECT_EQ(engine->timbre_on, 1);
-    EXPECT_FLOAT_EQ(engine->Tembre, 2.0f);
+    EXPECT_EQ(engine->settings.speed_on, 1);
+    EXPECT_FLOAT_EQ(engine->settings.speed_factor, 1.0f / 3.0f);
+    EXPECT_EQ(engine->settings.timbre_on, 1);
+    EXPECT_FLOAT_EQ(engine->settings.timbre_factor, 2.0f);
     settings.rate = -50;
     settings.pitch = 100;
     apply_to_engine(*engine, own, settings);
-    EXPECT_FLOAT_EQ(engine->speed_factor, 1.2f * std::sqrt(3.0f));
-    EXPECT_FLOAT_EQ(engine->Tembre, 0.75f);
+    EXPECT_FLOAT_EQ(engine->settings.speed_factor, 1.2f * std::sqrt(3.0f));
+    EXPECT_FLOAT_EQ(engine->settings.timbre_factor, 0.75f);
     apply_to_engine(*engine, VoiceBase{0, 1.0f, 1, 0.6f}, settings);
-    EXPECT_FLOAT_EQ(engine->Tembre, 0.5f);  // never thinner than the menu's thinnest
+    EXPECT_FLOAT_EQ(engine->settings.timbre_factor,
+                    0.5f);  // never thinner than the menu's thinnest
 
     EXPECT_EQ(volume_gain(0), 1.0f);
     EXPECT_EQ(volume_gain(-100), 0.0f);

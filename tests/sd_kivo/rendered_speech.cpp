@@ -35,12 +35,12 @@ std::vector<std::int16_t> rendered_speech(const std::string& text) {
     allocate_buffers(*engine);
     Collector collector;
     engine->sound_output = &collector;
-    engine->play = 1;
-    engine->write_wav = 0;
+    engine->settings.play = 1;
+    engine->settings.write_wav = 0;
     const std::string bytes = utf8_to_cp1251(text);
     UtteranceScan scan{bytes};
     std::string_view utterance;
-    while (next_utterance(scan, engine->utterance_length, {}, utterance)) {
+    while (next_utterance(scan, engine->settings.utterance_length, {}, utterance)) {
         speak_utterance(*engine, utterance);
     }
     return collector.samples;

@@ -548,11 +548,11 @@ TEST_F(EditorWindowTest, TheVoiceIsLoadedAtCreationAndReloadUndoesMenuChoices) {
     EXPECT_TRUE(state.voice_ready);
     EXPECT_TRUE(fs::exists(fs::path(state.engine->voice_folder) / voice_config_name));
     EXPECT_EQ(fs::current_path(), working_directory);
-    EXPECT_TRUE(state.engine->samples);
-    std::int32_t configured = state.engine->utterance_length;
-    state.engine->utterance_length = configured + 7;
+    EXPECT_TRUE(state.engine->buffers.samples);
+    std::int32_t configured = state.engine->settings.utterance_length;
+    state.engine->settings.utterance_length = configured + 7;
     route_command(state, command_id::reload_voice);
-    EXPECT_EQ(state.engine->utterance_length, configured);
+    EXPECT_EQ(state.engine->settings.utterance_length, configured);
 }
 
 TEST_F(EditorWindowTest, AVoiceThatCannotBeLoadedIsReportedOnceAndTheEditorGoesOn) {
@@ -583,7 +583,7 @@ TEST_F(EditorWindowTest, AVoiceThatCannotBeLoadedIsReportedOnceAndTheEditorGoesO
         watcher.stop();
         fs::current_path(before);
         EXPECT_FALSE(state.voice_ready);
-        EXPECT_TRUE(state.engine->samples);
+        EXPECT_TRUE(state.engine->buffers.samples);
         EXPECT_EQ(boxes,
                   std::vector<std::string>{bg("Грешка!|Не мога да заредя гласа! Редакторът ще "
                                               "работи без говор.|11")});

@@ -210,9 +210,9 @@ TEST_F(RememberedChoicesTest, ChoicesOutliveARestartAndAReloadForgetsThem) {
     QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
     ASSERT_TRUE(speech_ends());
     const std::vector<std::int16_t> chosen = rendered({text}, [](SpeechEngine& engine) {
-        engine.speed_on = 1;
-        engine.speed_factor = 0.66f;
-        engine.periods = 3;
+        engine.settings.speed_on = 1;
+        engine.settings.speed_factor = 0.66f;
+        engine.settings.periods = 3;
     });
     EXPECT_TRUE(capture->samples() == chosen);
     EXPECT_FALSE(rendered({text}) == chosen);
@@ -229,7 +229,7 @@ TEST_F(RememberedChoicesTest, ChoicesOutliveARestartAndAReloadForgetsThem) {
     }
     close_window();
     open_window();
-    EXPECT_EQ(state->engine->periods, configured->periods);
+    EXPECT_EQ(state->engine->settings.periods, configured->settings.periods);
 }
 
 }  // namespace

@@ -71,11 +71,12 @@ TEST_F(SpeakingWindowTest, AReloadWhileSpeakingWaitsForTheThreadAndStopsTheSpeec
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
     menu_command(command_id::utterance_240);         // "240 знака"
     menu_command(command_id::reload_voice);          // "&Презареди глас"
-    EXPECT_EQ(state->engine->utterance_length, 240);  // not reloaded under the playing utterance
+    EXPECT_EQ(state->engine->settings.utterance_length,
+              240);  // not reloaded under the playing utterance
     EXPECT_EQ(state->speaking.speaking_busy, 0);
     capture->allow_all();
     ASSERT_TRUE(speech_ends());
-    EXPECT_EQ(state->engine->utterance_length, 5);  // reloaded once the thread had ended
+    EXPECT_EQ(state->engine->settings.utterance_length, 5);  // reloaded once the thread had ended
     EXPECT_TRUE(capture->samples() == rendered({first}));
 }
 

@@ -81,14 +81,14 @@ constexpr std::int32_t untouched_int = 77;
 constexpr float untouched_float = 9.5f;
 
 void set_untouched(SpeechEngine& engine) {
-    engine.speed_on = untouched_int;
-    engine.speed_factor = untouched_float;
-    engine.timbre_on = untouched_int;
-    engine.Tembre = untouched_float;
-    engine.transitions_off = untouched_int;
-    engine.transition_step = untouched_float;
-    engine.utterance_length = untouched_int;
-    engine.periods = untouched_int;
+    engine.settings.speed_on = untouched_int;
+    engine.settings.speed_factor = untouched_float;
+    engine.settings.timbre_on = untouched_int;
+    engine.settings.timbre_factor = untouched_float;
+    engine.settings.transitions_off = untouched_int;
+    engine.settings.transition_step = untouched_float;
+    engine.settings.utterance_length = untouched_int;
+    engine.settings.periods = untouched_int;
 }
 
 struct Settings {
@@ -97,14 +97,14 @@ struct Settings {
 };
 
 Settings read_settings(const SpeechEngine& engine) {
-    return {{{"speed_on", engine.speed_on},
-             {"timbre_on", engine.timbre_on},
-             {"transitions_off", engine.transitions_off},
-             {"utterance_length", engine.utterance_length},
-             {"periods", engine.periods}},
-            {{"speed_factor", engine.speed_factor},
-             {"Tembre", engine.Tembre},
-             {"transition_step", engine.transition_step}}};
+    return {{{"speed_on", engine.settings.speed_on},
+             {"timbre_on", engine.settings.timbre_on},
+             {"transitions_off", engine.settings.transitions_off},
+             {"utterance_length", engine.settings.utterance_length},
+             {"periods", engine.settings.periods}},
+            {{"speed_factor", engine.settings.speed_factor},
+             {"Tembre", engine.settings.timbre_factor},
+             {"transition_step", engine.settings.transition_step}}};
 }
 
 // The untouched settings with the stores written over them; floats from their decimal text.
@@ -200,7 +200,7 @@ protected:
                   const std::vector<std::int16_t>& period) {
         const std::string path = (folder.path() / name).string();
         write_wav(path, period);
-        SoundEntry& row = engine->sound_table[code];
+        SoundEntry& row = engine->sound.sound_table[code];
         row.kind = sound_kind_t;
         row.repeat_count = static_cast<std::uint8_t>(count);
         row.step = step;
@@ -213,10 +213,10 @@ protected:
             EXPECT_TRUE(apply_voice_settings_command(*engine, id)) << id;
         }
         plan.push_back(-1);
-        std::copy(plan.begin(), plan.end(), engine->plan);
+        std::copy(plan.begin(), plan.end(), engine->buffers.plan);
         reset_output(*engine);
         render_plan(*engine);
-        return engine->write_pos - lead_samples;
+        return engine->buffers.write_pos - lead_samples;
     }
 
     TempFolder folder;

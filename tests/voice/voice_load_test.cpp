@@ -53,24 +53,24 @@ protected:
 
     // The utterance as the speaking path rewrites it before cutting it into units.
     std::string normalized(const std::string& utf8) {
-        std::vector<char> text(engine().max_text_length, 0);
+        std::vector<char> text(engine().text.max_text_length, 0);
         EXPECT_TRUE(normalize_utterance(engine(), utf8_to_cp1251(utf8), text.data(),
-                                        engine().max_text_length));
+                                        engine().text.max_text_length));
         return text.data();
     }
 
     std::vector<int> codes_of(const std::string& utf8) {
         std::vector<int> codes;
         plan_utterance(engine(), utf8_to_cp1251(utf8), [&codes](SpeechEngine& e) {
-            for (int i = 0; i < plan_capacity && e.plan[i] >= 0; ++i) {
-                codes.push_back(e.plan[i]);
+            for (int i = 0; i < plan_capacity && e.buffers.plan[i] >= 0; ++i) {
+                codes.push_back(e.buffers.plan[i]);
             }
         });
         return codes;
     }
 
     bool silent(int code) {
-        const std::vector<double> s = read_wav_samples(engine().sound_table[code].file_name);
+        const std::vector<double> s = read_wav_samples(engine().sound.sound_table[code].file_name);
         for (double x : s) {
             if (x != 0) {
                 return false;
@@ -81,7 +81,7 @@ protected:
 
     // A vowel's soft start, after a voiceless consonant, belongs to the vowel.
     bool soft_start(int code) {
-        const std::string name = engine().sound_table[code].file_name;
+        const std::string name = engine().sound.sound_table[code].file_name;
         return name.ends_with("_on.wav");
     }
 
@@ -109,10 +109,10 @@ protected:
                 }
                 ++pos;
             } else {
-                if (engine().units[u].code_count == 0) {
-                    skipped += engine().units[u].text[0];
+                if (engine().text.units[u].code_count == 0) {
+                    skipped += engine().text.units[u].text[0];
                 }
-                pos += engine().units[u].length;
+                pos += engine().text.units[u].length;
             }
         }
         return cp1251_to_utf8(skipped);
@@ -129,7 +129,7 @@ private:
 int sound_code_named(const SpeechEngine& e, const std::string& stem) {
     const std::string file = "zvuci/" + stem + ".wav";
     for (int c = 0; c < sound_table_size; ++c) {
-        if (file == e.sound_table[c].file_name) {
+        if (file == e.sound.sound_table[c].file_name) {
             return c;
         }
     }
@@ -138,70 +138,74 @@ int sound_code_named(const SpeechEngine& e, const std::string& stem) {
 
 TEST_F(DefaultVoice, LoadsWithEveryTableWithinItsCapacity) {
     const SpeechEngine& e = engine();
-    EXPECT_EQ(e.Da_Zaredi, 1);
-    EXPECT_EQ(e.load_package, 0);
-    EXPECT_EQ(e.play, 1);
-    EXPECT_EQ(e.write_wav, 0);
-    EXPECT_EQ(e.output_length, 1000000);
+    EXPECT_EQ(e.sound.build_package_on, 1);
+    EXPECT_EQ(e.sound.load_package, 0);
+    EXPECT_EQ(e.settings.play, 1);
+    EXPECT_EQ(e.settings.write_wav, 0);
+    EXPECT_EQ(e.settings.output_length, 1000000);
 
     // The package holds every listed sound whole, and the work buffers the longest of them,
     // even at the lowest timbre (2.1 times longer periods).
-    const std::vector<std::string> list = tokens_of(e.sound_list_path);
+    const std::vector<std::string> list = tokens_of(e.sound.sound_list_path);
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.back(), "-1");
-    EXPECT_LE(e.Paket.Paket_vruh, package_capacity);
+    EXPECT_LE(e.sound.package.top, package_capacity);
     std::size_t records = 0;
     for (std::size_t t = 0; t + 2 < list.size(); ++records) {
         const int index = std::stoi(list[t]);
         ASSERT_LT(index, sound_table_size);
-        EXPECT_EQ(list[t + 1], e.Paket.names[index]);
-        const std::uint32_t samples = wav_data_size(e.Paket.headers[index]) / 2;
+        EXPECT_EQ(list[t + 1], e.sound.package.names[index]);
+        const std::uint32_t samples = wav_data_size(e.sound.package.headers[index]) / 2;
         EXPECT_GT(samples, 0u) << list[t + 1];
-        EXPECT_EQ(e.Paket.lengths[index], samples) << list[t + 1] << " is not in the package";
+        EXPECT_EQ(e.sound.package.lengths[index], samples)
+            << list[t + 1] << " is not in the package";
         const bool tonal = list[t + 2] == "T";
-        EXPECT_GE(static_cast<double>(e.work_length), (tonal ? 2.1 : 1.0) * samples) << list[t + 1];
+        EXPECT_GE(static_cast<double>(e.settings.work_length), (tonal ? 2.1 : 1.0) * samples)
+            << list[t + 1];
         t += tonal ? 5 : 3;
     }
     EXPECT_LE(records, static_cast<std::size_t>(sound_table_size));
 
     // No unit row was dropped or cut by the loader.
-    const std::vector<std::string> units = tokens_of(e.units_path);
+    const std::vector<std::string> units = tokens_of(e.text.units_path);
     std::size_t t = 1 + std::stoul(units[0]);
     int rows = 1;
     for (; t < units.size() && units[t] != "END"; ++rows) {
         const int n = std::stoi(units[t + 1]);
         const int row = match_unit(e, (units[t] + '\0').c_str(), 0);
         ASSERT_GE(row, 0) << units[t];
-        EXPECT_EQ(e.units[row].code_count, n) << cp1251_to_utf8(units[t]);
+        EXPECT_EQ(e.text.units[row].code_count, n) << cp1251_to_utf8(units[t]);
         t += 2 + static_cast<std::size_t>(n);
     }
-    EXPECT_EQ(e.units_count, rows);
-    EXPECT_LE(e.units_count, unit_capacity);
+    EXPECT_EQ(e.text.units_count, rows);
+    EXPECT_LE(e.text.units_count, unit_capacity);
 
     // Every rule list arrived whole.
-    const std::vector<std::string> expansion = tokens_of(e.expansion_path);
+    const std::vector<std::string> expansion = tokens_of(e.text.expansion_path);
     const std::size_t followers = std::stoul(expansion[0]);
-    EXPECT_EQ(std::strlen(e.follower_letters), 1 + followers);
-    EXPECT_EQ(e.expansion_count, std::stoi(expansion[1 + followers]));
-    EXPECT_EQ(std::strlen(e.letter_rule_followers), std::stoul(tokens_of(e.letter_rule_path)[2]));
-    EXPECT_EQ(std::strlen(e.space_keep_letters), std::stoul(tokens_of(e.space_rule_path)[0]));
-    const std::vector<std::string> pairs = tokens_of(e.pair_rule_path);
-    EXPECT_EQ(std::strlen(e.pair_from_letters), std::stoul(pairs[0]));
-    EXPECT_EQ(std::strlen(e.pair_to_letters), std::stoul(pairs[0]));
-    const std::vector<std::string> abbreviations = tokens_of(e.abbreviation_path);
-    EXPECT_EQ(static_cast<std::size_t>(e.abbreviation_count),
+    EXPECT_EQ(std::strlen(e.text.follower_letters), 1 + followers);
+    EXPECT_EQ(e.text.expansion_count, std::stoi(expansion[1 + followers]));
+    EXPECT_EQ(std::strlen(e.text.letter_rule_followers),
+              std::stoul(tokens_of(e.text.letter_rule_path)[2]));
+    EXPECT_EQ(std::strlen(e.text.space_keep_letters),
+              std::stoul(tokens_of(e.text.space_rule_path)[0]));
+    const std::vector<std::string> pairs = tokens_of(e.text.pair_rule_path);
+    EXPECT_EQ(std::strlen(e.text.pair_from_letters), std::stoul(pairs[0]));
+    EXPECT_EQ(std::strlen(e.text.pair_to_letters), std::stoul(pairs[0]));
+    const std::vector<std::string> abbreviations = tokens_of(e.text.abbreviation_path);
+    EXPECT_EQ(static_cast<std::size_t>(e.text.abbreviation_count),
               abbreviations.size() / 2 - 1);  // "### ###"
-    EXPECT_GE(e.abbreviation_count, 40);
+    EXPECT_GE(e.text.abbreviation_count, 40);
 }
 
 TEST_F(DefaultVoice, EveryUnitCodeNamesAFilledSoundRowWithItsFile) {
     const SpeechEngine& e = engine();
-    for (int r = 0; r < e.units_count; ++r) {
-        const UnitEntry& unit = e.units[r];
+    for (int r = 0; r < e.text.units_count; ++r) {
+        const UnitEntry& unit = e.text.units[r];
         for (int k = 0; k < unit.code_count; ++k) {
             const int code = unit.codes[k];
             ASSERT_TRUE(code >= 0 && code < sound_table_size);
-            const SoundEntry& row = e.sound_table[code];
+            const SoundEntry& row = e.sound.sound_table[code];
             ASSERT_NE(row.file_name[0], '\0') << "unit row " << r << " code " << code;
             EXPECT_TRUE(fs::is_regular_file(row.file_name)) << row.file_name;
             if (row.kind == sound_kind_t) {
@@ -209,7 +213,7 @@ TEST_F(DefaultVoice, EveryUnitCodeNamesAFilledSoundRowWithItsFile) {
             }
         }
     }
-    EXPECT_EQ(e.units[match_unit(e, " ", 0)].code_count, 1);
+    EXPECT_EQ(e.text.units[match_unit(e, " ", 0)].code_count, 1);
 }
 
 TEST_F(DefaultVoice, EveryCyrillicLetterIsHeard) {
@@ -297,7 +301,7 @@ TEST_F(DefaultVoice, NBeforeAVelarIsTheVelarNasal) {
 // Softly, and with its formants coming from the consonant's place: lips, teeth ridge, velum.
 TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftlyFromItsPlace) {
     auto is_a = [&](int code) {  // at any pitch
-        const std::string name = engine().sound_table[code].file_name;
+        const std::string name = engine().sound.sound_table[code].file_name;
         return name == "zvuci/a.wav" || name.starts_with("zvuci/a_p");
     };
     auto soft_starts = [&](const char* text, const char* place) {
@@ -333,7 +337,7 @@ TEST_F(DefaultVoice, KAndLTakeTheirFrontFormBeforeEAndI) {
 }
 
 TEST_F(DefaultVoice, ASpaceBetweenVowelsStaysAShortPause) {
-    const int space = engine().units[match_unit(engine(), " ", 0)].codes[0];
+    const int space = engine().text.units[match_unit(engine(), " ", 0)].codes[0];
     auto pauses = [&](const char* text) {
         const std::vector<int> codes = codes_of(text);
         return std::count(codes.begin(), codes.end(), space);
@@ -352,9 +356,10 @@ std::vector<double> rendered(SpeechEngine& engine, const std::string& utf8) {
     const fs::path folder = mkdtemp(pattern.data());
     const std::string out = (folder / "out.wav").string();
     allocate_buffers(engine);
-    engine.play = 0;
-    engine.write_wav = 1;
-    std::snprintf(engine.output_path, sizeof engine.output_path, "%s", out.c_str());
+    engine.settings.play = 0;
+    engine.settings.write_wav = 1;
+    std::snprintf(engine.settings.output_path, sizeof engine.settings.output_path, "%s",
+                  out.c_str());
     speak_utterance(engine, utf8_to_cp1251(utf8));
     std::vector<double> samples = read_wav_samples(out);
     fs::remove_all(folder);
@@ -368,10 +373,10 @@ TEST_F(DefaultVoice, ASpokenSentenceJoinsItsSoundsWithoutClicks) {
 
     double largest_in_sounds = 0;
     for (int c = 0; c < sound_table_size; ++c) {
-        if (engine().sound_table[c].file_name[0] == '\0') {
+        if (engine().sound.sound_table[c].file_name[0] == '\0') {
             continue;
         }
-        const std::vector<double> s = read_wav_samples(engine().sound_table[c].file_name);
+        const std::vector<double> s = read_wav_samples(engine().sound.sound_table[c].file_name);
         for (std::size_t i = 1; i < s.size(); ++i) {
             largest_in_sounds = std::max(largest_in_sounds, std::abs(s[i] - s[i - 1]));
         }
@@ -401,7 +406,7 @@ TEST(VoiceFolder, TheVoiceLoadsAndSpeaksWithTheWorkingDirectoryElsewhere) {
         ASSERT_TRUE(load_voice(engine));
         allocate_buffers(engine);
         speak_utterance(engine, utf8_to_cp1251("Здравей, свят."));
-        EXPECT_GT(engine.write_pos, 44 + 2205) << "a tenth of a second of speech at least";
+        EXPECT_GT(engine.buffers.write_pos, 44 + 2205) << "a tenth of a second of speech at least";
     }
     std::rewind(trace);
     std::string lines(4096, '\0');

@@ -41,9 +41,10 @@ protected:
     std::vector<double> rendered(const std::string& utf8) {
         TempFolder folder;
         const std::string out = (folder.path() / "out.wav").string();
-        engine_->play = 0;
-        engine_->write_wav = 1;
-        std::snprintf(engine_->output_path, sizeof engine_->output_path, "%s", out.c_str());
+        engine_->settings.play = 0;
+        engine_->settings.write_wav = 1;
+        std::snprintf(engine_->settings.output_path, sizeof engine_->settings.output_path, "%s",
+                      out.c_str());
         speak_utterance(*engine_, utf8_to_cp1251(utf8));
         return read_wav_samples(out);
     }
@@ -154,12 +155,12 @@ TEST_F(Prosody, APageOfProseLastsFiveToSixMinutes) {
     ASSERT_GT(text.size(), 4800u);
     SampleCounter counter;
     engine().sound_output = &counter;
-    engine().play = 1;
-    engine().write_wav = 0;
+    engine().settings.play = 1;
+    engine().settings.write_wav = 0;
     UtteranceScan scan;
     scan.text = text;
     std::string_view utterance;
-    while (next_utterance(scan, engine().utterance_length, {}, utterance)) {
+    while (next_utterance(scan, engine().settings.utterance_length, {}, utterance)) {
         speak_utterance(engine(), utterance);
     }
     engine().sound_output = nullptr;
