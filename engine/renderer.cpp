@@ -174,7 +174,7 @@ bool write_wav_file(SpeechEngine& engine) {
     const std::int32_t count = engine.buffers.samples ? rendered_samples(engine) : 0;
     const std::uint32_t bytes = static_cast<std::uint32_t>(count) * 2;
     set_wav_sizes(engine.wav_header, bytes);
-    int fd = ::open(voice_path(engine, engine.settings.output_path).c_str(),
+    int fd = ::open(voice_path(engine.voice_folder, engine.settings.output_path).c_str(),
                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = fd >= 0 && write_all(fd, engine.wav_header.bytes, wav_header_size) &&
               write_all(fd, engine.buffers.samples.get(), bytes);

@@ -116,7 +116,8 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
     SoundPackage& package = engine.sound.package;
     package.starts[i] = static_cast<std::uint32_t>(package.top);
     package.lengths[i] = 0;
-    const VoiceFile file = open_voice_fd(voice_path(engine, name).c_str(), voice_sound_size_limit);
+    const VoiceFile file =
+        open_voice_fd(voice_path(engine.voice_folder, name).c_str(), voice_sound_size_limit);
     File wav(file.fd < 0 ? nullptr : ::fdopen(file.fd, "rb"));
     if (file.fd >= 0 && !wav) {
         ::close(file.fd);
@@ -154,7 +155,8 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
 
 bool build_package(SpeechEngine& engine, const char* sound_list_path) {
     SoundPackage& package = engine.sound.package;
-    File list(open_voice_file(voice_path(engine, sound_list_path).c_str(), voice_table_size_limit));
+    File list(open_voice_file(voice_path(engine.voice_folder, sound_list_path).c_str(),
+                              voice_table_size_limit));
     if (!list) {
         forget_package(engine, "no package: cannot open the sound list", sound_list_path);
         return false;
@@ -225,7 +227,7 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
 bool write_package(const SpeechEngine& engine, const char* path) {
     const SoundPackage& package = engine.sound.package;
     FileReplacement file;
-    if (!begin_file_replacement(file, voice_path(engine, path).c_str())) {
+    if (!begin_file_replacement(file, voice_path(engine.voice_folder, path).c_str())) {
         return false;
     }
     std::int32_t samples = std::clamp(package.top, 0, engine.sound.package_store_size);
@@ -243,7 +245,8 @@ bool write_package(const SpeechEngine& engine, const char* path) {
 }
 
 bool read_package(SpeechEngine& engine, const char* path) {
-    File file(open_voice_file(voice_path(engine, path).c_str(), voice_package_size_limit));
+    File file(
+        open_voice_file(voice_path(engine.voice_folder, path).c_str(), voice_package_size_limit));
     if (!file) {
         forget_package(engine, "cannot open the package file", path);
         return false;

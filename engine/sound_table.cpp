@@ -61,7 +61,8 @@ bool first_report(SpeechEngine& engine, const char* name) {
 // POSIX calls rather than stdio: a fetch runs inside a render, which allocates nothing.
 std::uint32_t read_wav_file(SpeechEngine& engine, const char* name, std::int16_t* dst,
                             std::uint32_t room) {
-    const VoiceFile file = open_voice_fd(voice_path(engine, name).c_str(), voice_sound_size_limit);
+    const VoiceFile file =
+        open_voice_fd(voice_path(engine.voice_folder, name).c_str(), voice_sound_size_limit);
     const int fd = file.fd;
     if (fd < 0) {
         return 0;
@@ -132,7 +133,8 @@ int searched_entries(const SoundPackage& package) {
 }  // namespace
 
 bool load_sound_list(SpeechEngine& engine, const char* path) {
-    std::FILE* file = open_voice_file(voice_path(engine, path).c_str(), voice_table_size_limit);
+    std::FILE* file =
+        open_voice_file(voice_path(engine.voice_folder, path).c_str(), voice_table_size_limit);
     if (!file) {
         return false;
     }

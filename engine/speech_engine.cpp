@@ -29,11 +29,22 @@ SpeechEngine::~SpeechEngine() {
     sound.package.store.reset();
 }
 
+bool set_voice_folder(SpeechEngine& engine, const char* folder) {
+    std::size_t length = folder == nullptr ? 0 : std::strlen(folder);
+    if (length >= voice_folder_size) {
+        return false;
+    }
+    std::memcpy(engine.voice_folder, folder == nullptr ? "" : folder, length);
+    engine.voice_folder[length] = '\0';
+    return true;
+}
+
 void load_wav_header(SpeechEngine& engine, const char* path) {
     if (engine.trace) {
         std::fprintf(engine.trace, "\nZaredi_WAV_HDR - %s", path);
     }
-    std::FILE* file = open_voice_file(voice_path(engine, path).c_str(), voice_sound_size_limit);
+    std::FILE* file =
+        open_voice_file(voice_path(engine.voice_folder, path).c_str(), voice_sound_size_limit);
     if (!file) {
         return;
     }

@@ -84,6 +84,9 @@ public:
     SoundOutput* sound_output = nullptr;        // the player; none means renders are not played
 };
 
+// False, with the folder unchanged, when the folder's name does not fit.
+bool set_voice_folder(SpeechEngine& engine, const char* folder);
+
 void load_wav_header(SpeechEngine& engine, const char* path);
 void allocate_buffers(SpeechEngine& engine);
 void reset_output(SpeechEngine& engine);

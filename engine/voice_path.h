@@ -1,12 +1,10 @@
 #pragma once
 // Names from the voice data ("wavhdr.wav", the tables, the WAV files, the package, the output
-// WAV file) resolved against the engine's voice folder: an absolute name stays as it is, a
+// WAV file) resolved against the voice folder: an absolute name stays as it is, a
 // relative one is taken inside the folder, and an empty folder means the current directory.
 // The working directory stays the user's.
 
 #include <cstddef>
-
-class SpeechEngine;
 
 inline constexpr std::size_t voice_folder_size = 1024;
 inline constexpr int path_size = 100;  // a name the configuration gives
@@ -18,7 +16,4 @@ struct VoicePath {
     const char* c_str() const { return text; }
 };
 
-VoicePath voice_path(const SpeechEngine& engine, const char* name);
-
-// False, with the folder unchanged, when the folder's name does not fit.
-bool set_voice_folder(SpeechEngine& engine, const char* folder);
+VoicePath voice_path(const char* folder, const char* name);

@@ -164,7 +164,7 @@ bool load_intonation(SpeechEngine& engine, const char* path) {
     WordList contours[5];
     const char* keys[5] = {"body", "statement", "question", "comma", "asking"};
     const bool opened = read_keyed_lists(
-        voice_path(engine, path).c_str(), [&](const char* key, const WordList& words) {
+        voice_path(engine.voice_folder, path).c_str(), [&](const char* key, const WordList& words) {
             if (std::strcmp(key, "levels") == 0) {
                 table.level_count = std::clamp(list_number(words, 0, 0), 0, pitch_level_capacity);
             } else if (std::strcmp(key, "variant") == 0) {

@@ -44,7 +44,7 @@ constexpr const char* list_keys[number_list_count] = {
 bool load_number_words(SpeechEngine& engine, const char* path) {
     NumberWords& target = engine.text.number_words;
     target = NumberWords{};
-    const bool opened = read_keyed_lists(voice_path(engine, path).c_str(),
+    const bool opened = read_keyed_lists(voice_path(engine.voice_folder, path).c_str(),
                                          [&target](const char* key, const WordList& words) {
                                              for (int k = 0; k < number_list_count; ++k) {
                                                  if (std::strcmp(key, list_keys[k]) == 0) {

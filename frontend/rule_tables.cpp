@@ -73,7 +73,7 @@ bool load_expansion_file(SpeechEngine& engine, const char* path) {
     char followers[follower_letters_size] = " ";
     ExpansionEntry rows[expansion_capacity] = {};
     std::int32_t row_count = 0;
-    RuleFile file(voice_path(engine, path).c_str());
+    RuleFile file(voice_path(engine.voice_folder, path).c_str());
     std::int32_t letters = 0;
     std::int32_t listed_rows = 0;
     if (file.is_open() && file.read_count(letters) &&
@@ -108,7 +108,7 @@ bool load_letter_rule_file(SpeechEngine& engine, const char* path) {
     char from = 0;
     char to = 0;
     char followers[letter_rule_followers_size] = {};
-    RuleFile file(voice_path(engine, path).c_str());
+    RuleFile file(voice_path(engine.voice_folder, path).c_str());
     std::int32_t letters = 0;
     if (file.is_open() && file.read_letter(from) && file.read_letter(to) &&
         file.read_count(letters)) {
@@ -122,7 +122,7 @@ bool load_letter_rule_file(SpeechEngine& engine, const char* path) {
 
 bool load_space_rule_file(SpeechEngine& engine, const char* path) {
     char keep[space_keep_letters_size] = {};
-    RuleFile file(voice_path(engine, path).c_str());
+    RuleFile file(voice_path(engine.voice_folder, path).c_str());
     std::int32_t letters = 0;
     if (file.is_open() && file.read_count(letters)) {
         file.read_letter_list(letters, keep, space_keep_letters_size);
@@ -134,7 +134,7 @@ bool load_space_rule_file(SpeechEngine& engine, const char* path) {
 bool load_pair_rule_file(SpeechEngine& engine, const char* path) {
     char from[pair_letters_size] = {};
     char to[pair_letters_size] = {};
-    RuleFile file(voice_path(engine, path).c_str());
+    RuleFile file(voice_path(engine.voice_folder, path).c_str());
     std::int32_t from_count = 0;
     std::int32_t to_count = 0;
     if (file.is_open() && file.read_count(from_count) &&
@@ -149,7 +149,7 @@ bool load_pair_rule_file(SpeechEngine& engine, const char* path) {
 bool load_abbreviation_file(SpeechEngine& engine, const char* path) {
     AbbreviationEntry rows[abbreviation_capacity] = {};
     std::int32_t row_count = 0;
-    RuleFile file(voice_path(engine, path).c_str());
+    RuleFile file(voice_path(engine.voice_folder, path).c_str());
     while (file.is_open() && row_count < abbreviation_capacity) {
         char text[64];
         char expansion[64];

@@ -106,7 +106,8 @@ bool unit_matches(const UnitEntry& unit, const char* text) {
 }  // namespace
 
 bool load_unit_table(SpeechEngine& engine, const char* path) {
-    std::FILE* file = open_voice_file(voice_path(engine, path).c_str(), voice_table_size_limit);
+    std::FILE* file =
+        open_voice_file(voice_path(engine.voice_folder, path).c_str(), voice_table_size_limit);
     if (file == nullptr) {
         engine.text.units_count = 0;
         index_units(engine);

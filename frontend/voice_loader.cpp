@@ -36,8 +36,8 @@ void load_voice_extensions(SpeechEngine& engine, const UnopenedFile& unopened) {
 }  // namespace
 
 bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables) {
-    std::FILE* file =
-        open_voice_file(voice_path(engine, voice_config_name).c_str(), voice_table_size_limit);
+    std::FILE* file = open_voice_file(voice_path(engine.voice_folder, voice_config_name).c_str(),
+                                      voice_table_size_limit);
     if (file == nullptr) {
         return false;
     }

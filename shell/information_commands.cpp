@@ -74,8 +74,8 @@ void open_help_document(EditorState& editor, std::uint16_t command) {
                 beep();
             }
             // The documents lie in the voice folder, beside the voice they describe.
-            bool shown = show_help_document(editor.main_window,
-                                            voice_path(*editor.engine, document.path).c_str());
+            bool shown = show_help_document(
+                editor.main_window, voice_path(editor.engine->voice_folder, document.path).c_str());
             if (!shown && !document.beep_first) {
                 std::string text = "Не намирам помощния документ „"_cp1251 +
                                    std::string(document.path) + "“."_cp1251;

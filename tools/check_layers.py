@@ -205,7 +205,6 @@ def describe_circle(edges, circle):
 # Circles between units that are being broken; each goes from this list once it is gone. A
 # circle found among the units of one entry is only reported, any other one fails.
 KNOWN_UNIT_CIRCLES = [
-    {"engine/speech_engine", "engine/voice_path"},
     {"engine/sound_package", "engine/sound_table", "engine/timbre", "engine/voice_config"},
 ]
 
