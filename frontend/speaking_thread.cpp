@@ -47,6 +47,22 @@ void start_speaking_thread(Speaking& state, SpeechEngine& engine, std::string te
     }
 }
 
+// A playback may begin just after a stop, so stop until the thread has seen the request.
+void cut_until_thread_ends(const Speaking& state, SoundOutput* output,
+                           std::chrono::milliseconds longest) {
+    const auto start = std::chrono::steady_clock::now();
+    auto waited = [start] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+    };
+    while (state.thread_ended == 0 && waited() < longest) {
+        if (output != nullptr) {
+            output->stop();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 }  // namespace
 
 bool speak_is_ignored(const Speaking& state) {
@@ -92,10 +108,17 @@ void reload_voice_when_silent(Speaking& state, std::function<void()> reload) {
 }
 
 void speaking_thread_ended(Speaking& state, SpeechEngine& engine) {
-    if (!state.thread.joinable() || state.thread_ended == 0) {
+    if (!state.thread.joinable()) {
+        return;
+    }
+    if (state.thread_ended == 0) {
+        if (state.cutting && engine.sound_output != nullptr) {
+            engine.sound_output->stop();
+        }
         return;
     }
     state.thread.join();
+    state.cutting = false;
     if (state.pending_reload) {
         std::exchange(state.pending_reload, nullptr)();
     }
@@ -106,23 +129,21 @@ void speaking_thread_ended(Speaking& state, SpeechEngine& engine) {
     }
 }
 
+void stop_now_command(Speaking& state, SoundOutput* output) {
+    stop_command(state);
+    if (state.thread.joinable()) {
+        state.cutting = true;
+        cut_until_thread_ends(state, output, stop_now_wait);
+    }
+}
+
 void end_speaking_at_once(Speaking& state, SoundOutput* output) {
-    state.speak_pending = false;
-    state.pending_text.clear();
     state.pending_reload = nullptr;
-    if (!state.thread.joinable()) {
-        return;
+    stop_command(state);
+    if (state.thread.joinable()) {
+        cut_until_thread_ends(state, output, std::chrono::milliseconds::max());
+        state.thread.join();
     }
-    state.stop_speaking = 1;
-    state.speaking_busy = 0;
-    // A playback may begin just after a stop, so stop until the thread has seen the request.
-    while (state.thread_ended == 0) {
-        if (output != nullptr) {
-            output->stop();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    state.thread.join();
 }
 
 std::optional<SpokenRange> spoken_range(const Speaking& state) {

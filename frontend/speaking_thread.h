@@ -10,6 +10,7 @@
 // an utterance to end. While it speaks, the thread publishes the bytes of the utterance being
 // spoken (spoken_range); the GUI thread reads them on the same timer and shows them.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -56,6 +57,7 @@ struct Speaking {
     std::string pending_text;
     TextOrigin pending_origin;
     std::function<void()> pending_reload;
+    bool cutting = false;  // stopped now: any playback of this thread is cut
 };
 
 // True while a speak command is ignored: while speaking, and while a speak waits for the
@@ -68,6 +70,13 @@ void speak_text(Speaking& state, SpeechEngine& engine, std::string text, TextOri
 
 // The stop command: no utterance starts after the one being played, which plays to its end.
 void stop_command(Speaking& state);
+// Stop now: the playback is cut through output (which may be null) and no utterance follows.
+// The call returns once the thread has ended, which takes at most the render under way, or
+// after stop_now_wait at the latest, when a device holds the thread up; until the thread ends,
+// speaking_thread_ended goes on cutting any playback it begins. A reload that waited for the
+// thread is left to speaking_thread_ended.
+inline constexpr std::chrono::milliseconds stop_now_wait{250};
+void stop_now_command(Speaking& state, SoundOutput* output);
 // The forward and back commands: move ahead or back by utterance_length bytes at the next step.
 void forward_command(Speaking& state);
 void back_command(Speaking& state);

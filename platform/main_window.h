@@ -78,6 +78,8 @@ public:
     virtual void add_accelerator(char key, std::uint16_t command) = 0;
     // The same with Ctrl and Shift together.
     virtual void add_shift_accelerator(char key, std::uint16_t command) = 0;
+    // Escape alone sends command, under the same rules.
+    virtual void add_escape_accelerator(std::uint16_t command) = 0;
 
     // The large (32x32) and small (16x16) icons, as XPM images.
     virtual void set_icons(const char* const* large_xpm, const char* const* small_xpm) = 0;

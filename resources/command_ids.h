@@ -32,6 +32,7 @@ inline constexpr std::uint16_t back = 9085;
 inline constexpr std::uint16_t speak_from_caret = 9190;
 inline constexpr std::uint16_t save_speech = 9191;
 inline constexpr std::uint16_t stop_saving_speech = 9192;
+inline constexpr std::uint16_t stop_speaking_now = 9193;
 
 // The voice settings of "&Настройки", "&Изказ" and "&Други": one range, 9086 to 9129.
 inline constexpr std::uint16_t first_voice_setting = 9086;

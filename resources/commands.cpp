@@ -36,6 +36,7 @@ constexpr std::array all_commands = {
     Command{command_id::back, voice, "Наза&д", '9'},
     // Our own additions, after the design's items.
     separator(voice),
+    Command{command_id::stop_speaking_now, voice, "Спри &веднага", escape_key},
     Command{command_id::speak_from_caret, voice, "Говори от &курсора", 'G', true},
     Command{command_id::save_speech, voice, "Запиши &звука...", 'S', true},
     Command{command_id::stop_saving_speech, voice, "&Спри записа", 'H', true},

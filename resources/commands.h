@@ -28,11 +28,14 @@ struct Command {
     std::uint16_t id = 0;
     Popup menu = Popup::entry;
     const char* label = "";  // UTF-8, '&' before the mnemonic
-    char key = 0;            // Ctrl plus this key ('A'..'Z' or a main-keyboard digit); 0: none
+    char key = 0;  // Ctrl plus this key ('A'..'Z' or a main-keyboard digit), escape_key; 0: none
     bool shift = false;      // Ctrl+Shift plus key instead
     // The edit control's own Ctrl key for the command, which the menu shows instead of key.
     char edit_key = 0;
 };
+
+// The key of a row that Escape alone sends, with neither Ctrl nor Shift.
+inline constexpr char escape_key = '\x1b';
 
 // A row with this ID is a separator line of its popup.
 inline constexpr std::uint16_t menu_separator = 0;

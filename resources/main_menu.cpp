@@ -75,6 +75,9 @@ std::string key_hint(const Command& command) {
     if (key == 0) {
         return "";
     }
+    if (key == escape_key) {
+        return "Esc";
+    }
     return std::string(command.shift ? "Ctrl+Shift+" : "Ctrl+") + key;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/main_window.h"
 #include "resources/accelerators.h"
 #include "resources/command_ids.h"
+#include "resources/commands.h"
 #include "resources/main_menu.h"
 
 namespace {
@@ -36,7 +37,9 @@ void build_menu_bar(MainWindow& window) {
 
 void build_accelerators(MainWindow& window) {
     for (const Accelerator& accelerator : accelerators()) {
-        if (accelerator.shift) {
+        if (accelerator.key == escape_key) {
+            window.add_escape_accelerator(accelerator.command);
+        } else if (accelerator.shift) {
             window.add_shift_accelerator(accelerator.key, accelerator.command);
         } else {
             window.add_accelerator(accelerator.key, accelerator.command);

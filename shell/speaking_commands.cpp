@@ -94,6 +94,9 @@ bool run_speaking_command(EditorState& editor, std::uint16_t id) {
                 show_status(editor.status_bar, status_message::stopped);
             }
             return true;
+        case command_id::stop_speaking_now:
+            stop_speaking_at_once(editor);
+            return true;
         case command_id::forward:
             forward_command(editor.speaking);
             return true;
@@ -103,6 +106,16 @@ bool run_speaking_command(EditorState& editor, std::uint16_t id) {
         default:
             return false;
     }
+}
+
+void stop_speaking_at_once(EditorState& editor) {
+    if (!speaking_thread_exists(editor.speaking)) {
+        return;
+    }
+    stop_now_command(editor.speaking, editor.engine->sound_output);
+    editor.stop_asked = true;
+    show_status(editor.status_bar, status_message::stopped_now);
+    speaking_timer_tick(editor, timer_id::speaking_watch);
 }
 
 void reload_voice_after_speaking(EditorState& editor, std::function<bool()> reload) {

@@ -20,6 +20,11 @@ std::string text_to_speak(const EditControl& edit_control, TextOrigin& origin);
 // Speak, speak from the caret, stop, forward and back; false for any other ID.
 bool run_speaking_command(EditorState& editor, std::uint16_t id);
 
+// "Спри веднага" (Escape): the sound ends within milliseconds, the speaking thread with it, the
+// highlight goes and the status line says so. Nothing happens while nothing is spoken. Whatever
+// has to silence the speech at once calls this.
+void stop_speaking_at_once(EditorState& editor);
+
 // Reloading the voice: runs reload now, or stops the speech and runs it once the thread has
 // ended. reload tells whether the voice could be read.
 void reload_voice_after_speaking(EditorState& editor, std::function<bool()> reload);

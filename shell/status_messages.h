@@ -6,6 +6,7 @@
 namespace status_message {
 inline constexpr const char* speaking = "Говоря..."_cp1251;
 inline constexpr const char* stopped = "Млъкнах."_cp1251;
+inline constexpr const char* stopped_now = "Спрях веднага."_cp1251;
 inline constexpr const char* finished = "Изговорих всичко."_cp1251;
 inline constexpr const char* found = "Намерих."_cp1251;
 inline constexpr const char* nothing_more_found = "Не намирам повече."_cp1251;

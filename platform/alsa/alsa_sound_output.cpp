@@ -4,9 +4,12 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/wav_header.h"
 
@@ -84,6 +87,27 @@ void AlsaSoundOutput::write_frames(const std::uint8_t* data, std::size_t frames,
     }
 }
 
+// A blocking drain would not hear stop(), so the drain runs without blocking and is watched in
+// short steps; a device that drains for longer than its buffer could hold gets a blocking one.
+void AlsaSoundOutput::finish_playback() {
+    if (!stop_requested_) {
+        snd_pcm_nonblock(pcm_, 1);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::microseconds(2 * latency_us);
+        int error = snd_pcm_drain(pcm_);
+        while (error == -EAGAIN && snd_pcm_state(pcm_) == SND_PCM_STATE_DRAINING &&
+               !stop_requested_ && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        snd_pcm_nonblock(pcm_, 0);
+    }
+    if (stop_requested_) {
+        snd_pcm_drop(pcm_);
+    } else if (snd_pcm_state(pcm_) == SND_PCM_STATE_DRAINING) {
+        snd_pcm_drain(pcm_);
+    }
+}
+
 void AlsaSoundOutput::play(const std::uint8_t* wav_image, std::size_t bytes) {
     stop();  // a new playback ends the one still playing
     std::lock_guard<std::mutex> lock(play_mutex_);
@@ -107,11 +131,7 @@ void AlsaSoundOutput::play(const std::uint8_t* wav_image, std::size_t bytes) {
     }
     if (open_device(rate, channels)) {
         write_frames(wav_image + wav_header_size, data_bytes / (2 * channels), channels);
-        if (stop_requested_) {
-            snd_pcm_drop(pcm_);
-        } else {
-            snd_pcm_drain(pcm_);
-        }
+        finish_playback();
     }
     std::lock_guard<std::mutex> state(state_mutex_);
     playing_ = false;

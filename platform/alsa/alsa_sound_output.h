@@ -29,6 +29,7 @@ public:
 private:
     bool open_device(unsigned rate, unsigned channels);
     void close_device();
+    void finish_playback();
     void write_frames(const std::uint8_t* data, std::size_t frames, unsigned channels);
     void warn_once(const char* what, int error);
 

@@ -183,20 +183,28 @@ void QtMainWindow::add_shift_accelerator(char key, std::uint16_t command) {
         command);
 }
 
-void QtMainWindow::add_shortcut(QKeyCombination combination, std::uint16_t command) {
+void QtMainWindow::add_escape_accelerator(std::uint16_t command) {
+    make_shortcut(QKeyCombination(Qt::Key_Escape), command);
+}
+
+void QtMainWindow::make_shortcut(QKeyCombination combination, std::uint16_t command) {
     auto* shortcut = new QShortcut(QKeySequence(combination), this);
     shortcut->setContext(Qt::WindowShortcut);
     shortcut->setAutoRepeat(true);
     connect(shortcut, &QShortcut::activated, this,
             [this, command] { deliver(event_of(WindowMessage::command, command)); });
     accelerator_keys_.push_back(combination);
+    if (edit_ != nullptr) {
+        edit_->reserve_key(combination);
+    }
+}
+
+void QtMainWindow::add_shortcut(QKeyCombination combination, std::uint16_t command) {
+    make_shortcut(combination, command);
     auto& by_place = combination.keyboardModifiers() == Qt::ControlModifier
                          ? accelerator_commands_
                          : shift_accelerator_commands_;
     by_place[static_cast<int>(combination.key())] = command;
-    if (edit_ != nullptr) {
-        edit_->reserve_key(combination);
-    }
 }
 
 void QtMainWindow::set_icons(const char* const* large_xpm, const char* const* small_xpm) {

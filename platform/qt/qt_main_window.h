@@ -28,6 +28,7 @@ public:
     bool set_menu_item_checked(std::uint16_t command, bool checked) override;
     void add_accelerator(char key, std::uint16_t command) override;
     void add_shift_accelerator(char key, std::uint16_t command) override;
+    void add_escape_accelerator(std::uint16_t command) override;
 
     void set_icons(const char* const* large_xpm, const char* const* small_xpm) override;
     void set_title(const char* text) override;
@@ -61,6 +62,7 @@ private:
     QAction* make_action(std::uint16_t command, const char* label);
     QAction* find_item(std::uint16_t command) const;
     void add_shortcut(QKeyCombination combination, std::uint16_t command);
+    void make_shortcut(QKeyCombination combination, std::uint16_t command);
     SizeKind size_kind() const;
     void fit_frame_into_requested_rect();
     int menu_bar_width() const;

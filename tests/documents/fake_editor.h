@@ -84,6 +84,7 @@ public:
     bool set_menu_item_label(std::uint16_t command, const char* label) override;
     void add_accelerator(char, std::uint16_t) override {}
     void add_shift_accelerator(char, std::uint16_t) override {}
+    void add_escape_accelerator(std::uint16_t) override {}
     bool set_menu_item_checked(std::uint16_t, bool) override { return false; }
     void set_icons(const char* const*, const char* const*) override {}
     void set_title(const char* text) override { title_text = text; }

@@ -48,7 +48,14 @@ std::string bg(const char* utf8) {
 
 // Qt's keys for letters and digits are their ASCII codes.
 Qt::Key qt_key(const Accelerator& accelerator) {
-    return static_cast<Qt::Key>(accelerator.key);
+    return accelerator.key == escape_key ? Qt::Key_Escape : static_cast<Qt::Key>(accelerator.key);
+}
+
+Qt::KeyboardModifiers modifiers_of(const Accelerator& accelerator) {
+    if (accelerator.key == escape_key) {
+        return Qt::NoModifier;
+    }
+    return accelerator.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
 }
 
 std::uint16_t command_of(const QAction* action) {
@@ -173,7 +180,7 @@ TEST_F(EditorWindowTest, ThePopupsShowTheDesignsLabelsAndKeys) {
         {1, {"&Опростен...\tCtrl+Q", "&Пак търси\tCtrl+W"}},
         {2,
          {"&Говори\tCtrl+G", "&Млъкни\tCtrl+H", "", "&Презареди глас", "&Напред\tCtrl+0",
-          "Наза&д\tCtrl+9", "", "Говори от &курсора\tCtrl+Shift+G",
+          "Наза&д\tCtrl+9", "", "Спри &веднага\tEsc", "Говори от &курсора\tCtrl+Shift+G",
           "Запиши &звука...\tCtrl+Shift+S", "&Спри записа\tCtrl+Shift+H"}},
         {6,
          {"О&тмени\tCtrl+Z", "&Режи\tCtrl+X", "&Запомни\tCtrl+C", "&Лепи\tCtrl+V",
@@ -199,11 +206,12 @@ TEST_F(EditorWindowTest, TheVoicePopupEndsWithOurItemsAndItsMnemonicsDiffer) {
     QAction* voice = widget()->menuBar()->actions()[2];
     ASSERT_EQ(voice->text(), QString::fromUtf8("&Глас"));
     const QList<QAction*> items = voice->menu()->actions();
-    ASSERT_EQ(items.size(), 10);
+    ASSERT_EQ(items.size(), 11);
     EXPECT_TRUE(items[6]->isSeparator());
-    EXPECT_EQ(items[7]->text(), QString::fromUtf8("Говори от &курсора\tCtrl+Shift+G"));
-    EXPECT_EQ(items[8]->text(), QString::fromUtf8("Запиши &звука...\tCtrl+Shift+S"));
-    EXPECT_EQ(items[9]->text(), QString::fromUtf8("&Спри записа\tCtrl+Shift+H"));
+    EXPECT_EQ(items[7]->text(), QString::fromUtf8("Спри &веднага\tEsc"));
+    EXPECT_EQ(items[8]->text(), QString::fromUtf8("Говори от &курсора\tCtrl+Shift+G"));
+    EXPECT_EQ(items[9]->text(), QString::fromUtf8("Запиши &звука...\tCtrl+Shift+S"));
+    EXPECT_EQ(items[10]->text(), QString::fromUtf8("&Спри записа\tCtrl+Shift+H"));
     QList<QChar> mnemonics;
     for (QAction* item : voice->menu()->actions()) {
         const qsizetype mark = item->text().indexOf(u'&');
@@ -213,7 +221,7 @@ TEST_F(EditorWindowTest, TheVoicePopupEndsWithOurItemsAndItsMnemonicsDiffer) {
             mnemonics.push_back(letter);
         }
     }
-    EXPECT_EQ(mnemonics.size(), 8);
+    EXPECT_EQ(mnemonics.size(), 9);
 }
 
 // A window of the platform with an editor, whose procedure records the commands it gets,
@@ -258,11 +266,14 @@ TEST(Accelerators, TheCommandTableGivesTheDesignsKeys) {
         {"Ctrl+Shift+G", command_id::speak_from_caret},
         {"Ctrl+Shift+S", command_id::save_speech},
         {"Ctrl+Shift+H", command_id::stop_saving_speech},
+        {"Esc", command_id::stop_speaking_now},
     };
     std::vector<std::pair<std::string, std::uint16_t>> table;
     for (const Accelerator& accelerator : accelerators()) {
         table.emplace_back(
-            std::string(accelerator.shift ? "Ctrl+Shift+" : "Ctrl+") + accelerator.key,
+            accelerator.key == escape_key
+                ? std::string("Esc")
+                : std::string(accelerator.shift ? "Ctrl+Shift+" : "Ctrl+") + accelerator.key,
             accelerator.command);
     }
     std::sort(table.begin(), table.end());
@@ -275,8 +286,7 @@ TEST_F(EditorWindowTest, EveryAcceleratorReachesItsCommandWhileTheEditorHasTheFo
     QtEditControl* edit = open_recording_window();
     for (const Accelerator& accelerator : accelerators()) {
         const Qt::Key key = qt_key(accelerator);
-        const Qt::KeyboardModifiers modifiers =
-            accelerator.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+        const Qt::KeyboardModifiers modifiers = modifiers_of(accelerator);
         recorded.clear();
         QTest::keyClick(edit, key, modifiers);
         EXPECT_EQ(recorded, std::vector<std::uint16_t>{accelerator.command})
@@ -357,10 +367,11 @@ TEST_F(EditorWindowTest, NoAcceleratorActsWhileAModalDialogIsOpen) {
     QTimer::singleShot(0, &dialog, [&] {
         if (show_and_activate(&dialog)) {
             for (const Accelerator& accelerator : accelerators()) {
-                const Qt::KeyboardModifiers modifiers =
-                    accelerator.shift ? Qt::ControlModifier | Qt::ShiftModifier
-                                      : Qt::ControlModifier;
-                QTest::keyClick(&dialog, qt_key(accelerator), modifiers);
+                const Qt::KeyboardModifiers modifiers = modifiers_of(accelerator);
+                // Escape is the dialog's own key, which ends it.
+                if (accelerator.key != escape_key) {
+                    QTest::keyClick(&dialog, qt_key(accelerator), modifiers);
+                }
                 QTest::keyClick(widget(), qt_key(accelerator), modifiers);
             }
             keys_sent = true;

@@ -1,7 +1,9 @@
 // Speaking from the real editor window: Ctrl+G, stop, a speak after a stop, reload and
 // closing while speaking.
 
+#include "platform/status_bar.h"
 #include "resources/command_ids.h"
+#include "shell/status_messages.h"
 #include "tests/shell/speaking_window_fixture.h"
 
 // Qt's own worker threads synchronize inside the uninstrumented Qt libraries, where
@@ -13,6 +15,10 @@ extern "C" const char* __tsan_default_options() {
 namespace {
 
 using namespace speaking_window;
+
+bool operator==(EditSelection a, EditSelection b) {
+    return a.start == b.start && a.end == b.end;
+}
 
 TEST_F(SpeakingWindowTest, CtrlGSpeaksTheTypedSentenceUtteranceByUtterance) {
     type_text(editor(), "Здравей, свят. Как си днес?");
@@ -47,6 +53,53 @@ TEST_F(SpeakingWindowTest, CtrlHStopsAfterTheUtteranceThatPlays) {
     capture->allow_all();
     ASSERT_TRUE(speech_ends());
     EXPECT_TRUE(capture->samples() == rendered({first}));
+}
+
+// Escape and "Спри веднага" cut the utterance that plays: the thread has ended when the key
+// returns, the device got no more than what it held, the highlight is gone.
+TEST_F(SpeakingWindowTest, StopNowCutsTheUtteranceThatPlays) {
+    const std::string first = bg("Първото изречение е дълго, но се чува само началото му");
+    state->edit_control->set_text((first + bg(". Второто не се чува.")).c_str());
+    const std::size_t whole_first = rendered({first}).size();
+    const std::function<void()> stops[] = {
+        [&] { QTest::keyClick(editor(), Qt::Key_Escape); },
+        [&] { menu_command(command_id::stop_speaking_now); },
+    };
+    for (const auto& stop : stops) {
+        const std::size_t before = capture->received();
+        capture->allow(before + 2000);
+        QTest::keyClick(editor(), Qt::Key_G, Qt::ControlModifier);
+        for (int waited = 0; waited < 10000 && capture->received() < before + 2000; waited += 5) {
+            QTest::qWait(5);
+        }
+        for (int waited = 0; waited < 10000 && state->edit_control->highlight().end == 0;
+             waited += 5) {
+            QTest::qWait(5);
+        }
+        ASSERT_GT(state->edit_control->highlight().end, 0);
+        // The device takes sound again a little after the key, as a card goes on playing.
+        std::thread device([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            capture->allow_all();
+        });
+        stop();
+        device.join();
+        EXPECT_FALSE(speaking_thread_exists(state->speaking));
+        EXPECT_TRUE((state->edit_control->highlight() == EditSelection{}));
+        EXPECT_EQ(state->status_bar->text(), status_message::stopped_now);
+        QTest::qWait(50);
+        // What the pipe and the file plugin held when the playback was dropped, no more.
+        EXPECT_LT(capture->samples().size() * 2 - before, 2000u + 3 * 4096u);
+        EXPECT_LT(capture->samples().size() * 2 - before, whole_first);
+    }
+}
+
+TEST_F(SpeakingWindowTest, EscapeWhileSilentChangesNothing) {
+    state->edit_control->set_text(bg("Текст.").c_str());
+    state->status_bar->set_text(bg("Отворен свитък.").c_str());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_EQ(state->status_bar->text(), bg("Отворен свитък."));
+    EXPECT_EQ(state->edit_control->text_length(), 6);
 }
 
 TEST_F(SpeakingWindowTest, ASpeakAfterAStopStartsOnceTheStoppedUtteranceHasEnded) {
