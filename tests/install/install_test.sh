@@ -73,7 +73,7 @@ dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./||' | sor
 diff "$work/staged.txt" "$work/deb.txt" || fail "the package's files differ from the installed ones"
 # The package as Debian's tools see it: no lintian error, a machine-readable copyright file naming
 # the code's and the voice's licences, and a changelog whose top entry is the package's version.
-lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
+TMPDIR="$work" lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
 copyright="$stage/usr/share/doc/kivo/copyright"
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   || fail "the copyright file is not machine-readable"
