@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 static_assert(std::endian::native == std::endian::little, "samples are written as they lie");
 
@@ -119,11 +121,61 @@ bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t
     return true;
 }
 
+namespace {
+
+void put_le64(std::uint8_t* at, std::uint64_t value) {
+    write_le32(at, static_cast<std::uint32_t>(value));
+    write_le32(at + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+// Moves the data up by the header's growth, last block first, and writes the RF64 header.
+bool finish_as_rf64(WavStream& out, const WavHeader& format) {
+    constexpr std::size_t growth = rf64_header_size - wav_header_size;
+    // The output is open for writing only; the same file opened again reads it back.
+    const std::string self = "/proc/self/fd/" + std::to_string(out.fd);
+    const int reader = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader < 0) {
+        return false;
+    }
+    std::vector<char> block(4u << 20);
+    std::uint64_t left = out.data_bytes;
+    bool moved = true;
+    while (moved && left > 0) {
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        left -= length;
+        const std::int64_t from = out.start + static_cast<std::int64_t>(wav_header_size + left);
+        moved = ::pread(reader, block.data(), length, from) == static_cast<ssize_t>(length) &&
+                pwrite_all(out.fd, block.data(), length, from + static_cast<std::int64_t>(growth));
+    }
+    ::close(reader);
+    if (!moved) {
+        return false;
+    }
+    std::uint8_t header[rf64_header_size];
+    std::memcpy(header, "RF64\xFF\xFF\xFF\xFFWAVEds64", 16);
+    write_le32(header + 16, 28);
+    put_le64(header + 20, rf64_header_size - 8 + out.data_bytes);
+    put_le64(header + 28, out.data_bytes);
+    const std::uint32_t frame_bytes = read_le16(format.bytes + 32);
+    put_le64(header + 36, out.data_bytes / (frame_bytes > 0 ? frame_bytes : 2));
+    write_le32(header + 44, 0);                       // no table of further sizes
+    std::memcpy(header + 48, format.bytes + 12, 24);  // the "fmt " chunk as it is
+    std::memcpy(header + 72, "data\xFF\xFF\xFF\xFF", 8);
+    return pwrite_all(out.fd, header, sizeof header, out.start);
+}
+
+}  // namespace
+
 bool finish_wav_stream(WavStream& out, const WavHeader& format) {
     if (out.fd < 0 || !write_header_once(out)) {
         return false;
     }
-    if (out.seekable) {
+    if (out.seekable && out.data_bytes > out.riff_limit) {
+        if (!finish_as_rf64(out, format)) {
+            return fail(out);
+        }
+    } else if (out.seekable) {
         WavHeader header = format;
         set_wav_sizes(header, static_cast<std::uint32_t>(out.data_bytes));
         if (!pwrite_all(out.fd, header.bytes, wav_header_size, out.start)) {
@@ -148,7 +200,7 @@ void abandon_wav_stream(WavStream& out) {
 
 std::string wav_stream_error(const WavStream& out) {
     if (out.too_long) {
-        return "the speech is longer than a WAV file holds (4 GiB of samples)";
+        return "the speech is longer than the output holds";
     }
     return std::strerror(out.error != 0 ? out.error : EIO);
 }

@@ -16,8 +16,9 @@
 // a disk reached directly (standard output sent to a file) gets its header rewritten with the
 // sizes at the end; a stream keeps the streaming sizes 0xFFFFFFFF that sox and ffmpeg accept.
 //
-// Speech of more data than a WAV file's sizes can hold (wav_data_limit) is refused by the
-// append that would pass the limit; a stream, whose header gives no sizes, has no limit.
+// Speech of more data than a WAV file's sizes can hold (wav_data_limit) is finished as RF64,
+// the WAV of 64-bit sizes that sox, ffmpeg and libsndfile read: its data moves up to make room
+// for the larger header, once, at the end. A stream, whose header gives no sizes, stays WAV.
 // After any failure, and when a WavStream is destroyed unfinished, the temporary file is
 // removed.
 
@@ -31,6 +32,8 @@
 // The RIFF size (data + the header's last 36 bytes) must fit 32 bits; data is whole 16-bit samples.
 inline constexpr std::uint64_t wav_data_limit = (0xFFFFFFFFull - wav_riff_size_beyond_data) & ~1ull;
 inline constexpr std::uint32_t wav_streaming_size = 0xFFFFFFFF;
+inline constexpr std::uint64_t rf64_data_limit = 1ull << 62;
+inline constexpr std::size_t rf64_header_size = 80;
 
 struct WavStream {
     WavStream() = default;
@@ -46,7 +49,8 @@ struct WavStream {
     std::int64_t start = 0;  // offset of the header in fd
     OutputFile output;       // the named output; unused for standard output
     std::uint64_t data_bytes = 0;
-    std::uint64_t data_limit = wav_data_limit;
+    std::uint64_t data_limit = rf64_data_limit;
+    std::uint64_t riff_limit = wav_data_limit;  // beyond it a file is finished as RF64
     int error = 0;          // errno of the first failure
     bool too_long = false;  // the data would pass data_limit
     bool finished = false;

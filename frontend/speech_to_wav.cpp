@@ -18,7 +18,7 @@ namespace {
 // The utterances, handed out in order to the engines that render them, and the turn of the
 // one whose utterance is written next.
 struct SpeechQueue {
-    SpeechQueue(const UtteranceSource& next, WavStream& stream) : source(next), out(stream) {}
+    SpeechQueue(const UtteranceSource& next, const SampleSink& sink) : source(next), write(sink) {}
 
     // The source may wait for its input, so it has a lock of its own: meanwhile the engines
     // go on writing what they have rendered.
@@ -30,7 +30,7 @@ struct SpeechQueue {
     std::condition_variable turn_passed;
     std::int64_t written = 0;  // utterances written so far: the turn of utterance `written`
     bool failed = false;
-    WavStream& out;
+    const SampleSink& write;
     WavHeader format = {};
 };
 
@@ -48,9 +48,8 @@ public:
         // The turn is ours alone until it is passed on, so the stream is written unlocked.
         WavHeader format;
         std::memcpy(format.bytes, wav_image, wav_header_size);
-        update_wav_format(queue_.out, format);  // a stream's header: the first render's format
         const auto* samples = reinterpret_cast<const std::int16_t*>(wav_image + skipped);
-        if (!append_wav_samples(queue_.out, samples, (bytes - skipped) / 2)) {
+        if (!queue_.write(samples, (bytes - skipped) / 2, format)) {
             std::lock_guard lock(queue_.mutex);
             queue_.failed = true;
             queue_.turn_passed.notify_all();
@@ -147,9 +146,9 @@ std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine) {
 
 }  // namespace
 
-bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavStream& out,
-                      WavHeader& format, int workers) {
-    SpeechQueue queue(source, out);
+bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
+                          const SampleSink& sink, WavHeader& format, int workers) {
+    SpeechQueue queue(source, sink);
     queue.format = engine.wav_header;
     std::vector<std::jthread> helpers;
     // Started once a second utterance exists, so that a short text loads no other engine.
@@ -167,6 +166,25 @@ bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavSt
     helpers.clear();  // joins them
     format = queue.format;
     return !queue.failed;
+}
+
+bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavStream& out,
+                      WavHeader& format, int workers) {
+    const SampleSink sink = [&out](const std::int16_t* samples, std::size_t count,
+                                   const WavHeader& render_format) {
+        update_wav_format(out, render_format);  // a stream's header: the first render's format
+        return append_wav_samples(out, samples, count);
+    };
+    return write_speech_samples(engine, source, sink, format, workers);
+}
+
+bool write_speech_file(SpeechEngine& engine, const UtteranceSource& source, SpeechFile& out,
+                       WavHeader& format, int workers) {
+    const SampleSink sink = [&out](const std::int16_t* samples, std::size_t count,
+                                   const WavHeader& render_format) {
+        return append_speech_samples(out, samples, count, render_format);
+    };
+    return write_speech_samples(engine, source, sink, format, workers);
 }
 
 bool write_speech_wav(SpeechEngine& engine, std::string_view text, WavStream& out,

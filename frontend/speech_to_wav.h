@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "engine/speech_engine.h"
+#include "engine/speech_file.h"
 #include "engine/wav_stream.h"
 
 // Opens path, writes the speech of text and finishes the file; false with the reason in
@@ -43,3 +44,14 @@ using UtteranceSource = std::function<bool(std::string& utterance, char& followi
 
 bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavStream& out,
                       WavHeader& format, int workers = 1);
+
+// The same into a file of any audio format (speech_file.h).
+bool write_speech_file(SpeechEngine& engine, const UtteranceSource& source, SpeechFile& out,
+                       WavHeader& format, int workers = 1);
+
+// Receives each render's samples in order, with the render's format; false stops the writing.
+using SampleSink =
+    std::function<bool(const std::int16_t* samples, std::size_t count, const WavHeader& format)>;
+
+bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
+                          const SampleSink& sink, WavHeader& format, int workers = 1);

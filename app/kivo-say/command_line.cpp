@@ -66,6 +66,17 @@ std::optional<SayOptions> parse_say_options(const std::vector<std::string>& argu
                 error = "-o needs a file name";
                 understood = false;
             }
+        } else if (argument == "--format") {
+            std::string name;
+            understood = value(name);
+            options.format = audio_format_named(name);
+            if (understood && !options.format) {
+                error = "--format needs wav, flac, ogg, opus or mp3, not \"" + name + "\"";
+                understood = false;
+            }
+        } else if (argument == "--quality") {
+            understood = number(options.quality, min_audio_quality, max_audio_quality,
+                                "a quality from 0 to 10");
         } else if (argument == "--speed") {
             understood = number(options.speed, min_speed, max_speed, "a factor from 0.05 to 20");
         } else if (argument == "--timbre") {
@@ -86,6 +97,10 @@ std::optional<SayOptions> parse_say_options(const std::vector<std::string>& argu
         if (!understood) {
             return std::nullopt;
         }
+    }
+    if ((options.format || options.quality) && options.output_path.empty()) {
+        error = "--format and --quality need -o";
+        return std::nullopt;
     }
     if (options.plan_only + options.text_only + !options.output_path.empty() > 1) {
         error = "only one of --plan, --text and -o may be used";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/speech_file.h"
+
 struct SayOptions {
     std::string voice_dir;    // empty: the usual voice search
     std::string input_path;   // empty or "-": standard input
@@ -18,6 +20,8 @@ struct SayOptions {
     std::optional<float> speed;   // the voice menus' speed_on with speed_factor
     std::optional<float> timbre;  // timbre_on with timbre_factor
     std::optional<int> utterance_length;
+    std::optional<AudioFormat> format;  // of -o's file; none: by its extension, else WAV
+    std::optional<float> quality;
 };
 
 inline constexpr float min_speed = 0.05f;
@@ -28,7 +32,8 @@ inline constexpr int max_utterance_length = 100000;
 
 inline constexpr const char* say_usage =
     "usage: kivo-say [--voice DIR] [--utf8] [--speed F] [--timbre F] [--utterance N]\n"
-    "                [--trace] [--plan | --text | -o OUT.wav] [FILE]\n"
+    "                [--trace] [--plan | --text | -o OUT [--format NAME] [--quality Q]]\n"
+    "                [FILE]\n"
     "Speaks FILE, or standard input, with the КИВО synthesizer. A book or document\n"
     "(EPUB, FB2, ODT, DOCX, HTML, PDF, known by its content) is read as its text.\n"
     "  --voice DIR    the voice folder (default: the current folder when it holds\n"
@@ -44,11 +49,16 @@ inline constexpr const char* say_usage =
     "  --plan         print each utterance's sound codes instead of speaking\n"
     "  --text         print the text that would be read, in UTF-8: a paragraph a\n"
     "                 line, an empty line between chapters\n"
-    "  -o OUT.wav     write the speech to one WAV file instead of playing it; \"-\"\n"
-    "                 is standard output. A file appears complete or not at all; a\n"
-    "                 pipe, FIFO or device is written as the speech is made, and\n"
-    "                 when it cannot seek its header holds the streaming sizes\n"
-    "                 0xFFFFFFFF, which sox and ffmpeg accept\n"
+    "  -o OUT         write the speech to one file instead of playing it; \"-\" is\n"
+    "                 standard output. The format follows the name's extension:\n"
+    "                 .wav (also when there is none), .flac, .ogg (Vorbis), .opus, .mp3.\n"
+    "                 A file appears complete or not at all; a pipe, FIFO or device is\n"
+    "                 written as the speech is made (a WAV header that cannot be\n"
+    "                 rewritten holds the streaming sizes 0xFFFFFFFF, which sox and\n"
+    "                 ffmpeg accept)\n"
+    "  --format NAME  wav, flac, ogg, opus or mp3, whatever the name of OUT\n"
+    "  --quality Q    0 (smallest) to 10 (best) for the compressed formats; the\n"
+    "                 default suits speech: Opus 0.72 (about 24 kb/s), Ogg and MP3 2\n"
     "  --version      show the version\n"
     "  --help         show this text\n";
 

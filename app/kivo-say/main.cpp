@@ -16,7 +16,7 @@
 #include "app/kivo-say/text_source.h"
 #include "documents/book_reading.h"
 #include "engine/speech_engine.h"
-#include "engine/wav_stream.h"
+#include "engine/speech_file.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/speech_to_wav.h"
 #include "frontend/voice_folder.h"
@@ -108,13 +108,25 @@ int no_sound() {
     return fail("the text gave no sound: the voice's sounds cannot be read");
 }
 
-int write_speech(SpeechEngine& engine, TextSource& text, const std::string& path) {
+AudioOptions audio_options(const SayOptions& options, const TextSource& text) {
+    AudioOptions audio;
+    audio.format = options.format
+                       ? *options.format
+                       : audio_format_of_path(options.output_path).value_or(AudioFormat::wav);
+    audio.quality = options.quality;
+    audio.title = text.title;
+    audio.author = text.author;
+    return audio;
+}
+
+int write_speech(SpeechEngine& engine, TextSource& text, const SayOptions& options) {
+    const std::string& path = options.output_path;
     const std::string name = path == "-" ? std::string("standard output") : "\"" + path + "\"";
-    WavStream out;
-    if (!open_wav_stream(out, path, engine.wav_header)) {
-        return fail("cannot write " + name + ": " + wav_stream_error(out));
+    SpeechFile out;
+    if (!open_speech_file(out, path, audio_options(options, text), engine.wav_header)) {
+        return fail("cannot write " + name + ": " + speech_file_error(out));
     }
-    remove_on_interrupt(out.output.replacement.temporary);
+    remove_on_interrupt(speech_file_temporary(out));
     bool words = false;
     const UtteranceSource next = [&](std::string& utterance, char& following_mark) {
         const bool more =
@@ -123,20 +135,20 @@ int write_speech(SpeechEngine& engine, TextSource& text, const std::string& path
         return more;
     };
     WavHeader format = {};
-    bool written = write_speech_wav(engine, next, out, format, render_workers());
+    bool written = write_speech_file(engine, next, out, format, render_workers());
     if (text.read_failed) {
-        abandon_wav_stream(out);  // the speech of part of the text is no speech of it
+        abandon_speech_file(out);  // the speech of part of the text is no speech of it
         remove_on_interrupt("");
         return exit_failure;  // speak names the input that could not be read
     }
-    if (written && words && out.data_bytes == 0) {
-        abandon_wav_stream(out);
+    if (written && words && out.frames == 0) {
+        abandon_speech_file(out);
         remove_on_interrupt("");
         return no_sound();
     }
-    written = written && finish_wav_stream(out, format);
+    written = written && finish_speech_file(out, format);
     remove_on_interrupt("");
-    return written ? 0 : fail("cannot write " + name + ": " + wav_stream_error(out));
+    return written ? 0 : fail("cannot write " + name + ": " + speech_file_error(out));
 }
 
 int play_speech(SpeechEngine& engine, TextSource& text) {
@@ -193,7 +205,7 @@ int speak(const SayOptions& options, TextSource& text) {
             return exit_failure;  // allocate_buffers has said why
         }
         status = options.output_path.empty() ? play_speech(*engine, text)
-                                             : write_speech(*engine, text, options.output_path);
+                                             : write_speech(*engine, text, options);
     }
     // A read error after the first block; the output file, if any, was not kept.
     return text.read_failed ? fail("cannot read " + input_name(options)) : status;
@@ -237,6 +249,8 @@ int open_book(const SayOptions& options, TextSource& text, bool& done) {
         return std::fflush(stdout) == 0 ? 0 : fail("cannot write the text");
     }
     hold_text_source(text, utf8_to_cp1251(book_speech_text(read.book), ' '));
+    text.title = read.book.title;
+    text.author = read.book.author;
     return 0;
 }
 

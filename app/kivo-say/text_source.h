@@ -17,6 +17,8 @@ struct TextSource {
     bool at_end = false;    // text holds the rest of the input
     bool read_failed = false;
     bool handed_out = false;  // at least one utterance was given
+    std::string title;        // of a book, UTF-8, for the output's tags
+    std::string author;
 };
 
 // Opens path ("" or "-": standard input) and reads its first block; false when it cannot be

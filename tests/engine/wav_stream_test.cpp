@@ -130,26 +130,44 @@ TEST_F(WavStreamTest, ADeviceIsAStreamWithoutLimit) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
-TEST_F(WavStreamTest, SpeechLongerThanAWavHoldsIsRefusedAndLeavesNothing) {
+TEST_F(WavStreamTest, SpeechLongerThanAWavHoldsBecomesRf64) {
+    // The WAV's limit made small: the file's data moves up behind the RF64 header.
     const fs::path path = folder / "out.wav";
     WavStream out;
-    ASSERT_TRUE(open_wav_stream(out, path.string(), format));
-    const std::int16_t samples[4] = {};
-    EXPECT_TRUE(append_wav_samples(out, samples, 4));
-    // A count that passes the real limit is refused before a byte of it is read.
-    EXPECT_FALSE(append_wav_samples(out, samples, wav_data_limit / 2));
-    EXPECT_TRUE(out.too_long);
-    EXPECT_FALSE(append_wav_samples(out, samples, 1)) << "nothing after a failure";
-    EXPECT_FALSE(finish_wav_stream(out, format));
-    EXPECT_TRUE(names().empty());
-    EXPECT_NE(wav_stream_error(out).find("longer than a WAV file holds"), std::string::npos);
+    out.riff_limit = 8;
+    ASSERT_TRUE(write_speech(path.string(), out)) << wav_stream_error(out);
+    const std::string rf64 = read_file(path);
+    const std::string wav = expected_wav(10);
+    ASSERT_EQ(rf64.size(), rf64_header_size + 10);
+    EXPECT_EQ(rf64.substr(0, 16), std::string("RF64\xFF\xFF\xFF\xFFWAVEds64", 16));
+    EXPECT_EQ(rf64.substr(48, 24), wav.substr(12, 24)) << "the format as it was";
+    EXPECT_EQ(rf64.substr(rf64_header_size), wav.substr(wav_header_size));
+    const std::string decoded = (folder / "decoded.raw").string();
+    ASSERT_EQ(std::system(("sox '" + path.string() + "' -t raw '" + decoded + "'").c_str()), 0);
+    EXPECT_EQ(read_file(decoded), wav.substr(wav_header_size));
+    fs::remove(decoded);
 
+    // Exactly at the limit stays WAV.
+    WavStream at_limit;
+    at_limit.riff_limit = 10;
+    ASSERT_TRUE(write_speech(path.string(), at_limit));
+    EXPECT_EQ(read_file(path), wav);
+}
+
+TEST_F(WavStreamTest, SpeechLongerThanTheOutputHoldsIsRefusedAndLeavesNothing) {
+    const fs::path path = folder / "out.wav";
+    const std::int16_t samples[4] = {};
     // The limit is reached exactly, not one sample early.
     WavStream exact;
     exact.data_limit = 8;
     ASSERT_TRUE(open_wav_stream(exact, path.string(), format));
     EXPECT_TRUE(append_wav_samples(exact, samples, 4));
     EXPECT_FALSE(append_wav_samples(exact, samples, 1));
+    EXPECT_TRUE(exact.too_long);
+    EXPECT_FALSE(append_wav_samples(exact, samples, 1)) << "nothing after a failure";
+    EXPECT_FALSE(finish_wav_stream(exact, format));
+    EXPECT_TRUE(names().empty());
+    EXPECT_NE(wav_stream_error(exact).find("longer than the output holds"), std::string::npos);
 }
 
 TEST_F(WavStreamTest, ANameThatFillsItsFolderEntryIsWrittenToo) {

@@ -537,3 +537,63 @@ TEST_F(KivoSayTest, ABookThatCannotBeReadWritesNothing) {
     EXPECT_FALSE(fs::exists(work_dir() / "out.wav"));
     EXPECT_EQ(count_entries(work_dir().string()), 1);
 }
+
+TEST_F(KivoSayTest, TheOutputsFormatFollowsItsNameOrFormatAndStreamsThroughAPipe) {
+    const std::string text = scratch.write("text.txt", long_text(100));
+    const std::string say_path = "'" KIVO_SAY_PATH "' --voice '" + voice_dir().string() + "' ";
+    const fs::path work = work_dir();
+    auto in_work = [&](const std::string& command) {
+        return shell("cd '" + work.string() + "' && " + command);
+    };
+    ASSERT_EQ(in_work(say_path + "-o speech.wav '" + text + "'"), 0);
+    const std::string samples = read_file(work / "speech.wav").substr(wav_header_size);
+    struct Case {
+        std::string arguments;  // writing into `result`
+        std::string result;
+        std::string magic;  // how the file starts
+    } cases[] = {
+        {"-o speech.flac", "speech.flac", "fLaC"},
+        {"-o speech.ogg", "speech.ogg", "OggS"},
+        {"-o speech.bin --format flac", "speech.bin", "fLaC"},
+        {"-o - --format flac | cat > piped.flac", "piped.flac", "fLaC"},
+        {"-o - --format ogg | cat > piped.ogg", "piped.ogg", "OggS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string raw = (work / "decoded.raw").string();
+        ASSERT_EQ(in_work(say_path + "'" + text + "' " + c.arguments), 0);
+        EXPECT_EQ(read_file(work / c.result).substr(0, 4), c.magic);
+        const std::string type = c.magic == "fLaC" ? "flac" : "vorbis";
+        ASSERT_EQ(in_work("sox -t " + type + " " + c.result + " -t raw -e signed -b 16 " + raw), 0);
+        const std::string decoded = read_file(raw);
+        EXPECT_EQ(decoded.size(), samples.size());
+        if (c.magic == "fLaC") {
+            EXPECT_EQ(decoded, samples);
+        }
+    }
+    // A book's title and author become the file's tags.
+    write_epub_fixture((work / "book.epub").string());
+    ASSERT_EQ(in_work(say_path + "book.epub -o book.opus"), 0);
+    ASSERT_EQ(in_work("ffprobe -v error -show_entries stream_tags -of compact book.opus > tags"),
+              0);
+    EXPECT_NE(read_file(work / "tags").find("TITLE=Под игото|tag:ARTIST=Иван Вазов"),
+              std::string::npos)
+        << read_file(work / "tags");
+}
+
+TEST_F(KivoSayTest, FormatAndQualityMustBeKnown) {
+    struct {
+        const char* arguments;
+        const char* err_part;
+    } const cases[] = {
+        {"-o x.wav --format aac", "--format needs wav, flac, ogg, opus or mp3, not \"aac\""},
+        {"-o x.opus --quality 11", "--quality needs a quality from 0 to 10"},
+        {"--format opus", "--format and --quality need -o"},
+        {"--text -o x.wav", "only one of --plan, --text and -o"},
+    };
+    for (const auto& c : cases) {
+        SayResult run = say(c.arguments, "x");
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.err.find(c.err_part), std::string::npos) << c.arguments << ": " << run.err;
+    }
+}

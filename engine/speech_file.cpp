@@ -1,0 +1,256 @@
+#include "engine/speech_file.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int opus_rate = 24000;  // for a voice whose rate Opus does not take
+
+bool opus_takes(int rate) {
+    return rate == 8000 || rate == 12000 || rate == 16000 || rate == 24000 || rate == 48000;
+}
+
+struct FormatRow {
+    AudioFormat format;
+    const char* name;
+    int sndfile_format;
+    float default_quality;  // for speech: Opus about 24 kb/s, Vorbis and MP3 about 30-40
+};
+
+// libsndfile's compression level runs from 0 (best) to 1 (smallest); for Opus it is linear in
+// the bit rate from 256 down to 6 kb/s a channel.
+constexpr FormatRow formats[] = {
+    {AudioFormat::wav, "wav", 0, 10.0f},
+    {AudioFormat::flac, "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 5.0f},
+    {AudioFormat::ogg, "ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2.0f},
+    {AudioFormat::opus, "opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 0.72f},
+    {AudioFormat::mp3, "mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2.0f},
+};
+
+const FormatRow& row_of(AudioFormat format) {
+    for (const FormatRow& row : formats) {
+        if (row.format == format) {
+            return row;
+        }
+    }
+    return formats[0];
+}
+
+bool fail(SpeechFile& out, const std::string& reason) {
+    if (out.error.empty()) {
+        out.error = reason;
+    }
+    abandon_speech_file(out);
+    return false;
+}
+
+std::int16_t clamped(double value) {
+    return static_cast<std::int16_t>(std::lround(std::fmax(-32768.0, std::fmin(32767.0, value))));
+}
+
+// Linear interpolation: the voice's 22,050 Hz into one of the rates Opus takes.
+void convert_rate(RateConversion& conversion, const std::int16_t* samples, std::size_t count,
+                  bool last) {
+    conversion.out.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+        conversion.history.push_back(samples[k]);
+    }
+    std::vector<float>& history = conversion.history;
+    double& at = conversion.position;
+    while (at + 1 < static_cast<double>(history.size())) {
+        const std::size_t before = static_cast<std::size_t>(at);
+        const double share = at - static_cast<double>(before);
+        conversion.out.push_back(
+            clamped(history[before] * (1 - share) + history[before + 1] * share));
+        at += conversion.step;
+    }
+    while (last && at < static_cast<double>(history.size())) {
+        conversion.out.push_back(clamped(history[static_cast<std::size_t>(at)]));
+        at += conversion.step;
+    }
+    const std::size_t passed = std::min(static_cast<std::size_t>(at), history.size());
+    history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(passed));
+    at -= static_cast<double>(passed);
+}
+
+bool open_sound(SpeechFile& out, const WavHeader& format) {
+    const std::uint8_t* header = format.bytes;
+    out.sample_rate = static_cast<int>(read_le32(header + wav_rate_offset));
+    SF_INFO info = {};
+    info.samplerate = out.sample_rate;
+    info.channels = 1;
+    info.format = row_of(out.options.format).sndfile_format;
+    if (out.options.format == AudioFormat::opus && !opus_takes(out.sample_rate)) {
+        info.samplerate = opus_rate;
+        out.conversion.step = static_cast<double>(out.sample_rate) / opus_rate;
+    }
+    if (out.sample_rate <= 0 || read_le16(header + wav_channels_offset) != 1) {
+        return fail(out, "the voice's sounds are not mono");
+    }
+    out.sound = sf_open_fd(out.fd, SFM_WRITE, &info, SF_FALSE);
+    if (out.sound == nullptr) {
+        return fail(out, sf_strerror(nullptr));
+    }
+    if (!out.options.title.empty()) {
+        sf_set_string(out.sound, SF_STR_TITLE, out.options.title.c_str());
+    }
+    if (!out.options.author.empty()) {
+        sf_set_string(out.sound, SF_STR_ARTIST, out.options.author.c_str());
+    }
+    const float quality = out.options.quality.value_or(row_of(out.options.format).default_quality);
+    double level = 1.0 - quality / max_audio_quality;
+    sf_command(out.sound, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+    return true;
+}
+
+bool write_sound(SpeechFile& out, const std::int16_t* samples, std::size_t count) {
+    const sf_count_t frames = static_cast<sf_count_t>(count);
+    if (count > 0 && sf_write_short(out.sound, samples, frames) != frames) {
+        return fail(out, sf_strerror(out.sound));
+    }
+    return true;
+}
+
+bool write_converted(SpeechFile& out, const std::int16_t* samples, std::size_t count, bool last) {
+    if (out.options.format != AudioFormat::opus || opus_takes(out.sample_rate)) {
+        return write_sound(out, samples, count);
+    }
+    convert_rate(out.conversion, samples, count, last);
+    return write_sound(out, out.conversion.out.data(), out.conversion.out.size());
+}
+
+}  // namespace
+
+std::optional<AudioFormat> audio_format_named(std::string_view name) {
+    if (!name.empty() && name[0] == '.') {
+        name.remove_prefix(1);
+    }
+    std::string lower(name);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const FormatRow& row : formats) {
+        if (lower == row.name) {
+            return row.format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<AudioFormat> audio_format_of_path(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+        return std::nullopt;
+    }
+    return audio_format_named(path.substr(dot));
+}
+
+const char* audio_format_extension(AudioFormat format) {
+    return row_of(format).name;
+}
+
+float default_audio_quality(AudioFormat format) {
+    return row_of(format).default_quality;
+}
+
+SpeechFile::~SpeechFile() {
+    if (!finished) {
+        abandon_speech_file(*this);
+    }
+}
+
+bool open_speech_file(SpeechFile& out, const std::string& path, const AudioOptions& options,
+                      const WavHeader& format) {
+    out.options = options;
+    out.path = path;
+    if (options.format == AudioFormat::wav) {
+        if (!open_wav_stream(out.wav, path, format)) {
+            return fail(out, wav_stream_error(out.wav));
+        }
+        return true;
+    }
+    if (path == "-") {
+        out.fd = STDOUT_FILENO;
+        return true;
+    }
+    if (!open_output_file(out.output, path)) {
+        return fail(out, std::strerror(out.output.error != 0 ? out.output.error : EIO));
+    }
+    out.fd = out.output.fd;
+    return true;
+}
+
+bool append_speech_samples(SpeechFile& out, const std::int16_t* samples, std::size_t count,
+                           const WavHeader& format) {
+    if (!out.error.empty()) {
+        return false;
+    }
+    out.frames += count;
+    if (out.options.format == AudioFormat::wav) {
+        update_wav_format(out.wav, format);
+        return append_wav_samples(out.wav, samples, count) || fail(out, wav_stream_error(out.wav));
+    }
+    if (out.sound == nullptr && !open_sound(out, format)) {
+        return false;
+    }
+    return write_converted(out, samples, count, false);
+}
+
+bool finish_speech_file(SpeechFile& out, const WavHeader& format) {
+    if (!out.error.empty()) {
+        return false;
+    }
+    if (out.options.format == AudioFormat::wav) {
+        if (!finish_wav_stream(out.wav, format)) {
+            return fail(out, wav_stream_error(out.wav));
+        }
+        out.finished = true;
+        return true;
+    }
+    if (out.sound == nullptr && !open_sound(out, format)) {
+        return false;  // no speech at all: still a valid, empty file
+    }
+    if (!write_converted(out, nullptr, 0, true)) {
+        return false;
+    }
+    SNDFILE* sound = out.sound;
+    out.sound = nullptr;
+    if (sf_close(sound) != 0) {
+        return fail(out, "the encoder could not finish the file");
+    }
+    if (out.fd != STDOUT_FILENO && !commit_output_file(out.output)) {
+        return fail(out, std::strerror(out.output.error != 0 ? out.output.error : EIO));
+    }
+    out.fd = -1;
+    out.finished = true;
+    return true;
+}
+
+void abandon_speech_file(SpeechFile& out) {
+    if (out.options.format == AudioFormat::wav) {
+        abandon_wav_stream(out.wav);
+        return;
+    }
+    if (out.sound != nullptr) {
+        sf_close(out.sound);
+        out.sound = nullptr;
+    }
+    if (out.fd >= 0 && out.fd != STDOUT_FILENO) {
+        abandon_output_file(out.output);
+    }
+    out.fd = -1;
+}
+
+std::string speech_file_error(const SpeechFile& out) {
+    return out.error.empty() ? std::string("unknown error") : out.error;
+}
+
+const std::string& speech_file_temporary(const SpeechFile& out) {
+    return out.options.format == AudioFormat::wav ? out.wav.output.replacement.temporary
+                                                  : out.output.replacement.temporary;
+}
