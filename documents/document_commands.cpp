@@ -123,9 +123,8 @@ FileDialogPlace dialog_place(const DocumentSession& session, FileDialogMode mode
     return place;
 }
 
-// Before a command replaces the text: while it has unsaved changes, asks whether to save them.
-// True when the command may go on: nothing was unsaved, the changes were saved ("Да", through
-// the save dialog when the document has no file), or the user chose to drop them ("Не").
+}  // namespace
+
 bool may_replace_text(DocumentSession& session) {
     EditControl* edit = session.edit_control;
     if (edit == nullptr || !edit->modified()) {
@@ -145,8 +144,6 @@ bool may_replace_text(DocumentSession& session) {
     }
     return false;
 }
-
-}  // namespace
 
 bool open_document_as(DocumentSession& session, const char* path, TextCode code) {
     // A copy, since path may be current_path itself, which the opening rewrites.

@@ -51,6 +51,11 @@ void set_document_title(DocumentSession& session, const char* path);
 // success, false after a failure box.
 bool run_document_dialog(DocumentSession& session, FileDialogMode mode);
 
+// Before a command replaces the text: while it has unsaved changes, asks whether to save them.
+// True when the command may go on: nothing was unsaved, the changes were saved ("Да", through
+// the save dialog when the document has no file), or the user chose to drop them ("Не").
+bool may_replace_text(DocumentSession& session);
+
 void new_document(DocumentSession& session);
 // Open with kTextCodeCp1251, Open MIK with kTextCodeMik.
 void open_document_command(DocumentSession& session, TextCode code);

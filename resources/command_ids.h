@@ -17,6 +17,8 @@ inline constexpr std::uint16_t reload_document = 9065;
 inline constexpr std::uint16_t save = 9172;
 inline constexpr std::uint16_t save_as = 9072;
 inline constexpr std::uint16_t exit = 9073;
+// Our own: shown above "И&зход" while unsaved text of an ended editor waits.
+inline constexpr std::uint16_t restore_unsaved_text = 9194;
 
 // Search.
 inline constexpr std::uint16_t search = 9079;

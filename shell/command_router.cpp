@@ -11,6 +11,7 @@
 #include "shell/speaking_commands.h"
 #include "shell/speech_saving.h"
 #include "shell/status_messages.h"
+#include "shell/unsaved_text.h"
 #include "shell/voice_choices.h"
 
 namespace {
@@ -43,6 +44,9 @@ bool run_document_command(EditorState& editor, std::uint16_t id) {
             return true;
         case command_id::last_document:
             open_last_document(editor);
+            return true;
+        case command_id::restore_unsaved_text:
+            restore_unsaved_text(editor);
             return true;
         default:
             return false;

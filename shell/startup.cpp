@@ -17,11 +17,10 @@
 
 namespace {
 
-// The file named on the command line opens as Open opens a chosen file. Unsaved text brought
-// back from the last run is not replaced by it.
+// The file named on the command line opens as Open opens a chosen file; unsaved text an ended
+// editor left waits meanwhile, for "Възстанови незаписания текст".
 void open_start_file(EditorState& editor) {
-    if (editor.start_file.empty() ||
-        (editor.edit_control != nullptr && editor.edit_control->modified())) {
+    if (editor.start_file.empty()) {
         return;
     }
     editor.document.text_code = kTextCodeCp1251;
@@ -59,8 +58,9 @@ std::unique_ptr<MainWindow> open_editor_window(EditorState& editor) {
     }
     window->show();
     insert_last_document_entry(*window, editor.last_document_path);
-    start_keeping_unsaved_text(editor);
     open_start_file(editor);
+    start_keeping_unsaved_text(
+        editor, editor.start_file.empty() ? WaitingText::restored : WaitingText::held_back);
     return window;
 }
 

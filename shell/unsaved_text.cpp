@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "documents/document_state.h"
 #include "documents/recovery_session.h"
@@ -11,6 +12,7 @@
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
 #include "platform/status_bar.h"
+#include "resources/command_ids.h"
 #include "shell/editor_state.h"
 #include "shell/timer_ids.h"
 
@@ -52,6 +54,11 @@ RecoveryRecord current_record(EditorState& editor) {
     return record;
 }
 
+constexpr const char* text_waits =
+    "Незаписан текст от миналия път чака: \"Вход\" - \"Възстанови незаписания текст\"."_cp1251;
+constexpr const char* restore_item_label = "&Възстанови незаписания текст"_cp1251;
+constexpr const char* nothing_waits = "Няма незаписан текст за възстановяване."_cp1251;
+
 void show_status(EditorState& editor, const char* text) {
     if (editor.status_bar != nullptr) {
         editor.status_bar->set_text(text);
@@ -86,11 +93,12 @@ void stop_refresh_timer(EditorState& editor) {
 
 }  // namespace
 
-void start_keeping_unsaved_text(EditorState& editor) {
+void start_keeping_unsaved_text(EditorState& editor, WaitingText waiting) {
     UnsavedTextKeeping& keeping = editor.unsaved;
     const std::string& folder = editor.recovery_folder;
     stop_recovery_writer(keeping.writer);
     end_recovery_session(keeping.session);
+    leave_recovery_session(keeping.waiting);
     keeping.on = false;
     keeping.recovery_kept = false;
     keeping.mark_shown = false;
@@ -103,7 +111,16 @@ void start_keeping_unsaved_text(EditorState& editor) {
                     "Незаписаният текст не се пази: папката му е достъпна и за други."_cp1251);
         return;
     }
-    std::optional<RecoveryRecord> restored = adopt_ended_session(keeping.session, folder);
+    std::optional<RecoveryRecord> restored;
+    if (waiting == WaitingText::held_back) {
+        if (adopt_ended_session(keeping.waiting, folder)) {
+            editor.main_window->insert_menu_item(command_id::exit, command_id::restore_unsaved_text,
+                                                 restore_item_label);
+            show_status(editor, text_waits);
+        }
+    } else {
+        restored = adopt_ended_session(keeping.session, folder);
+    }
     if (restored) {
         show_restored(editor, *restored);
         keeping.recovery_kept = true;
@@ -112,6 +129,33 @@ void start_keeping_unsaved_text(EditorState& editor) {
     }
     start_recovery_writer(keeping.writer, keeping.session.recovery_file);
     keeping.on = true;
+    follow_unsaved_state(editor);
+}
+
+void restore_unsaved_text(EditorState& editor) {
+    UnsavedTextKeeping& keeping = editor.unsaved;
+    const bool waits = keeping.on && (keeping.waiting.lock_descriptor >= 0 ||
+                                      adopt_ended_session(keeping.waiting, editor.recovery_folder));
+    if (!waits) {
+        show_status(editor, nothing_waits);
+        return;
+    }
+    if (!may_replace_text(editor)) {
+        return;
+    }
+    std::optional<RecoveryRecord> record = read_recovery_file(keeping.waiting.recovery_file);
+    if (!record) {
+        show_status(editor, nothing_waits);
+        return;
+    }
+    // The present text is saved or given up by now, so its own recovery goes.
+    stop_refresh_timer(editor);
+    stop_recovery_writer(keeping.writer);
+    end_recovery_session(keeping.session);
+    keeping.session = std::exchange(keeping.waiting, RecoverySession{});
+    show_restored(editor, *record);
+    keeping.recovery_kept = true;
+    start_recovery_writer(keeping.writer, keeping.session.recovery_file);
     follow_unsaved_state(editor);
 }
 
@@ -162,6 +206,7 @@ bool recovery_timer_tick(EditorState& editor, std::uint16_t id) {
 
 void keep_unsaved_text_for_close(EditorState& editor) {
     UnsavedTextKeeping& keeping = editor.unsaved;
+    leave_recovery_session(keeping.waiting);
     if (!keeping.on) {
         return;
     }

@@ -16,8 +16,13 @@ inline constexpr std::int32_t recovery_longest_wait_ms = 10000;
 
 // Once the window is shown: the newest text an ended editor left in editor.recovery_folder
 // comes back, marked modified; this editor's own recovery lives there from now on. An empty
-// folder keeps none.
-void start_keeping_unsaved_text(EditorState& editor);
+// folder keeps none. With WaitingText::held_back the text that was left stays in the folder,
+// held for "Възстанови незаписания текст", and the status line says it waits.
+enum class WaitingText : std::uint8_t { restored, held_back };
+void start_keeping_unsaved_text(EditorState& editor, WaitingText waiting = WaitingText::restored);
+// "Възстанови незаписания текст": after the question about the present text's changes, the
+// text held back (or else the newest one an ended editor has left since) replaces it.
+void restore_unsaved_text(EditorState& editor);
 // After every event of the main window: the mark follows the editor, and a text that no longer
 // differs from its file leaves no recovery behind.
 void follow_unsaved_state(EditorState& editor);

@@ -10,6 +10,9 @@
 struct UnsavedTextKeeping {
     bool on = false;
     RecoverySession session;
+    // An ended editor's unsaved text, held back while the window shows the file the user named,
+    // until "Възстанови незаписания текст" brings it; none: no session.
+    RecoverySession waiting;
     RecoveryWriter writer;
     bool mark_shown = false;
     bool recovery_kept = false;  // a recovery of the present text may be on disk

@@ -31,4 +31,49 @@ TEST(EditorStart, AFileNamedOnTheCommandLineOpensAsTypedFromTheStartFolder) {
     EXPECT_EQ(editor.wait_for_exit(), 0);
 }
 
+// Unsaved text left by the last run waits while the file named opens; "Възстанови
+// незаписания текст" brings it back after the question about the present changes.
+TEST(EditorStart, AFileNamedOpensWhileTheUnsavedTextWaitsForItsMenuItem) {
+    TempFolder folder;
+    {
+        EditorChild editor(folder.root());
+        ASSERT_TRUE(editor.ready());
+        EXPECT_FALSE(editor.send("command 9194")) << "no item while nothing waits";
+        ASSERT_TRUE(editor.send("type left unsaved"));
+        ASSERT_TRUE(editor.send("ctrl 1"));
+        EXPECT_EQ(editor.wait_for_exit(), 0);
+    }
+    const std::string other = folder.write("other.txt", "other");
+    {
+        EditorChild editor(folder.root(), {"other.txt"});
+        ASSERT_TRUE(editor.ready());
+        std::map<std::string, std::string> shown = editor.report();
+        EXPECT_EQ(shown["text"], "other");
+        EXPECT_EQ(shown["title"], base_title + " [" + other + "]");
+        EXPECT_EQ(shown["status"],
+                  "Незаписан текст от миналия път чака: \"Вход\" - "
+                  "\"Възстанови незаписания текст\".");
+        ASSERT_TRUE(editor.send("type new "));
+        ASSERT_TRUE(editor.send("command 9194"));  // asks about "new "
+        ASSERT_TRUE(editor.send("answer Отказ"));
+        EXPECT_EQ(editor.report()["text"], "new other");
+        ASSERT_TRUE(editor.send("command 9194"));
+        ASSERT_TRUE(editor.send("answer Не"));
+        shown = editor.report();
+        EXPECT_EQ(shown["text"], "left unsaved");
+        EXPECT_EQ(shown["title"], "*" + base_title);
+        EXPECT_EQ(shown["status"], "Незаписаният текст е възстановен.");
+        ASSERT_TRUE(editor.send("command 9194"));
+        EXPECT_EQ(editor.report()["status"], "Няма незаписан текст за възстановяване.");
+        ASSERT_TRUE(editor.send("ctrl 1"));
+        EXPECT_EQ(editor.wait_for_exit(), 0);
+    }
+    EXPECT_EQ(read_file(other), "other");
+    EditorChild editor(folder.root());  // without a file, the start restores as ever
+    ASSERT_TRUE(editor.ready());
+    EXPECT_EQ(editor.report()["text"], "left unsaved");
+    ASSERT_TRUE(editor.send("ctrl 1"));
+    EXPECT_EQ(editor.wait_for_exit(), 0);
+}
+
 }  // namespace

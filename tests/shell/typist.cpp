@@ -6,6 +6,7 @@
 //   enter          presses Enter
 //   ctrl KEY       presses Ctrl and the key (a capital letter or a digit)
 //   command ID     chooses the menu item of the command
+//   answer LABEL   clicks the button LABEL ('&' aside) of the open message box
 //   report         answers "title=", "status=", "caret=", "length=" and "text=" lines (the
 //                  text's first 1,000 characters as hex UTF-8)
 //
@@ -14,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QStatusBar>
@@ -77,6 +80,20 @@ bool choose_command(unsigned id) {
     return false;
 }
 
+bool answer(const std::string& label) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+        return false;
+    }
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text().remove(u'&') == QString::fromStdString(label)) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string hex_of(const QByteArray& bytes) {
     return bytes.toHex().toStdString();
 }
@@ -128,6 +145,9 @@ bool run(const std::string& line) {
     }
     if (verb == "command") {
         return choose_command(static_cast<unsigned>(std::strtoul(rest.c_str(), nullptr, 10)));
+    }
+    if (verb == "answer") {
+        return answer(rest);
     }
     if (verb == "report") {
         report();
