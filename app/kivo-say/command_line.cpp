@@ -51,7 +51,9 @@ std::optional<SayOptions> parse_say_options(const std::vector<std::string>& argu
         } else if (argument == "--version") {
             options.version = true;
         } else if (argument == "--utf8") {
-            options.utf8 = true;
+            options.code = InputCode::utf8;
+        } else if (argument == "--cp1251") {
+            options.code = InputCode::cp1251;
         } else if (argument == "--plan") {
             options.plan_only = true;
         } else if (argument == "--text") {

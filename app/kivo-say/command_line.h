@@ -1,17 +1,21 @@
 #pragma once
 // The command line of kivo-say.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/speech_file.h"
 
+// How the text's bytes are read: told by the text itself, or as the option says.
+enum class InputCode : std::uint8_t { detect, utf8, cp1251 };
+
 struct SayOptions {
     std::string voice_dir;    // empty: the usual voice search
     std::string input_path;   // empty or "-": standard input
     std::string output_path;  // empty: play instead of writing; "-": standard output
-    bool utf8 = false;
+    InputCode code = InputCode::detect;
     bool plan_only = false;
     bool text_only = false;  // print the text that would be read
     bool trace = false;
@@ -31,21 +35,26 @@ inline constexpr float max_timbre = 4.0f;
 inline constexpr int max_utterance_length = 100000;
 
 inline constexpr const char* say_usage =
-    "usage: kivo-say [--voice DIR] [--utf8] [--speed F] [--timbre F] [--utterance N]\n"
+    "usage: kivo-say [--voice DIR] [--utf8 | --cp1251] [--speed F] [--timbre F]\n"
+    "                [--utterance N]\n"
     "                [--trace] [--plan | --text | -o OUT [--format NAME] [--quality Q]]\n"
     "                [FILE]\n"
     "Speaks FILE, or standard input, with the КИВО synthesizer. A book or document\n"
     "(EPUB, FB2, ODT, DOCX, HTML, PDF, known by its content) is read as its text.\n"
     "  --voice DIR    the voice folder (default: the current folder when it holds\n"
     "                 osnova_kivo.txt, else the bundled voice)\n"
-    "  --utf8         the text is UTF-8 (default: Windows-1251)\n"
+    "  --utf8         the text is UTF-8\n"
+    "  --cp1251       the text is Windows-1251. Without either, a text that starts\n"
+    "                 with a byte-order mark, or whose first block beyond ASCII is\n"
+    "                 valid UTF-8, is read as UTF-8, any other as Windows-1251\n"
     "  --speed F      length of the voiced sounds, 0.05 to 20: below 1 is faster\n"
     "                 (the voice menu offers 0.17 to 7)\n"
     "  --timbre F     timbre, 0.25 to 4: above 1 a deeper voice, below 1 a thinner\n"
     "                 one (the voice menu offers 0.51 to 2.1)\n"
     "  --utterance N  characters gathered before an utterance ends at a mark,\n"
     "                 1 to 100000 (default: the voice's own)\n"
-    "  --trace        the voice loaders' progress lines on standard error\n"
+    "  --trace        the voice loaders' progress lines and the text's code on\n"
+    "                 standard error\n"
     "  --plan         print each utterance's sound codes instead of speaking\n"
     "  --text         print the text that would be read, in UTF-8: a paragraph a\n"
     "                 line, an empty line between chapters\n"

@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
     std::optional<SayOptions> parsed =
         parse_say_options(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!parsed) {
-        std::cerr << program_name << ": " << error << "\n" << say_usage;
+        std::cerr << program_name << ": " << error << "; try --help\n";
         return exit_usage;
     }
     const SayOptions& options = *parsed;
@@ -283,7 +283,8 @@ int main(int argc, char** argv) {
     if (text.at_end) {
         return speak(options, text);  // a book's text
     }
-    if (!open_text_source(text, options.input_path, options.utf8)) {
+    if (!open_text_source(text, options.input_path, options.code,
+                          options.trace ? stderr : nullptr)) {
         return fail("cannot read " + input_name(options));
     }
     const int status = options.text_only ? print_text(text) : speak(options, text);

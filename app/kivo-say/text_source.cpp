@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string_view>
 
 #include "frontend/utterance_splitter.h"
 #include "platform/cp1251.h"
+#include "platform/program_name.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -25,6 +29,28 @@ std::size_t unfinished_character(std::string_view bytes) {
     return 0;
 }
 
+bool beyond_ascii(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+}
+
+// A byte-order mark is beyond ASCII too: a mark before bytes that are no UTF-8 promises
+// nothing, as the editor takes it.
+void decide_code(TextSource& source, std::string_view bytes) {
+    if (beyond_ascii(bytes)) {
+        // A character cut by the block's end is no fault of the text.
+        const std::size_t kept = source.at_end ? 0 : unfinished_character(bytes);
+        const bool utf8 = is_valid_utf8(bytes.substr(0, bytes.size() - kept));
+        source.code = utf8 ? InputCode::utf8 : InputCode::cp1251;
+    } else {
+        return;
+    }
+    if (source.trace != nullptr) {
+        std::fprintf(source.trace, "%s: the text is read as %s\n", program_name,
+                     source.code == InputCode::utf8 ? "UTF-8" : "Windows-1251");
+    }
+}
+
 // What the input has ready, up to a block: a pipe's text is spoken as it arrives.
 bool read_block(TextSource& source) {
     char block[block_size];
@@ -37,12 +63,20 @@ bool read_block(TextSource& source) {
         source.read_failed = got < 0;
         got = 0;
     }
-    if (!source.utf8) {
-        source.text.append(block, static_cast<std::size_t>(got));
-        return !source.read_failed;
-    }
     std::string bytes = std::move(source.utf8_tail);
     bytes.append(block, static_cast<std::size_t>(got));
+    if (source.code == InputCode::detect) {
+        decide_code(source, bytes);
+    }
+    if (source.code == InputCode::utf8 && source.first_block &&
+        bytes.starts_with(utf8_byte_order_mark)) {
+        bytes.erase(0, utf8_byte_order_mark.size());
+    }
+    source.first_block = false;
+    if (source.code != InputCode::utf8) {
+        source.text += bytes;  // Windows-1251, or ASCII so far
+        return !source.read_failed;
+    }
     const std::size_t kept = source.at_end ? 0 : unfinished_character(bytes);
     source.utf8_tail = bytes.substr(bytes.size() - kept);
     bytes.resize(bytes.size() - kept);
@@ -54,8 +88,10 @@ bool read_block(TextSource& source) {
 
 }  // namespace
 
-bool open_text_source(TextSource& source, const std::string& path, bool utf8) {
-    source.utf8 = utf8;
+bool open_text_source(TextSource& source, const std::string& path, InputCode code,
+                      std::FILE* trace) {
+    source.code = code;
+    source.trace = trace;
     if (path.empty() || path == "-") {
         source.file = stdin;
     } else {

@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <string>
 
+#include "app/kivo-say/command_line.h"
 #include "engine/speech_engine.h"
 
 struct TextSource {
     std::FILE* file = nullptr;
     bool own_file = false;
-    bool utf8 = false;
+    InputCode code = InputCode::detect;  // detect until a byte beyond ASCII comes
+    std::FILE* trace = nullptr;          // where the code decided is told; none: not told
+    bool first_block = true;
     std::string text;       // Windows-1251 text from the current utterance on
     std::string utf8_tail;  // the start of a character that the next block completes
     bool at_end = false;    // text holds the rest of the input
@@ -22,8 +25,11 @@ struct TextSource {
 };
 
 // Opens path ("" or "-": standard input) and reads its first block; false when it cannot be
-// read.
-bool open_text_source(TextSource& source, const std::string& path, bool utf8);
+// read. With InputCode::detect the code is decided as the editor decides a document's, from
+// the first block that holds a byte beyond ASCII (before it, both codes read alike): UTF-8
+// when that block is valid UTF-8 (a byte-order mark, dropped, included), else Windows-1251.
+bool open_text_source(TextSource& source, const std::string& path, InputCode code,
+                      std::FILE* trace = nullptr);
 void close_text_source(TextSource& source);
 // A source of a text already held whole (a book's), in Windows-1251.
 void hold_text_source(TextSource& source, std::string text);

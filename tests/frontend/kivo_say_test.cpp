@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -86,11 +87,12 @@ TEST_F(KivoSayTest, PlanPrintsEachUtterancesCodesOnALineOfItsOwn) {
     EXPECT_EQ(run.err, "") << "quiet unless traced";
     EXPECT_FALSE(fs::exists(voice_dir() / "render.wav"));
 
-    // The loaders' progress lines, on standard error, then one line end.
+    // The text's code and the loaders' progress lines, on standard error, then one line end.
     SayResult traced = say("--trace --plan", utf8_to_cp1251(two_utterances_utf8));
     EXPECT_EQ(traced.status, 0);
     EXPECT_EQ(traced.out, run.out);
     EXPECT_EQ(traced.err,
+              "kivo-say: the text is read as Windows-1251\n"
               "\nZaredi_WAV_HDR - wavhdr.wav\nTembre=1.000000\n\nDa_Zaredi = 0\n"
               "PaketiraneDa_zardi_pak= 0\n");
 }
@@ -173,10 +175,10 @@ TEST_F(KivoSayTest, ErrorsGiveOneLineAndTheirStatus) {
         int status;
         std::string err_part;
     } cases[] = {
-        {"--bogus", 2, "usage: kivo-say"},
-        {"-o", 2, "usage: kivo-say"},
+        {"--bogus", 2, "unknown option --bogus"},
+        {"-o", 2, "-o needs a value"},
         {"one.txt two.txt", 2, "only one input file"},
-        {"--plan -o x.wav", 2, "usage: kivo-say"},
+        {"--plan -o x.wav", 2, "only one of --plan, --text and -o"},
         {"-o ''", 2, "-o needs a file name"},
         {"--speed 0", 2, "--speed needs a factor from 0.05 to 20, not \"0\""},
         {"--speed 1,5", 2, "--speed needs a factor"},
@@ -194,9 +196,9 @@ TEST_F(KivoSayTest, ErrorsGiveOneLineAndTheirStatus) {
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_EQ(run.err.rfind("kivo-say: ", 0), 0u) << c.arguments << ": " << run.err;
         EXPECT_NE(run.err.find(c.err_part), std::string::npos) << c.arguments << ": " << run.err;
-        // A usage error is followed by the usage; any other error is one line.
-        const std::size_t first_line_end = run.err.find('\n');
-        EXPECT_EQ(c.status == 2, first_line_end + 1 < run.err.size()) << c.arguments;
+        // Every error is one line; a usage error's points to the help.
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.arguments;
+        EXPECT_EQ(c.status == 2, run.err.ends_with("; try --help\n")) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
     }
 }
@@ -258,11 +260,43 @@ TEST_F(KivoSayTest, ACharacterWindows1251LacksIsSpokenAsAPause) {
     EXPECT_EQ(foreign.out, spaces.out);
 }
 
+// The text tells its code as a document tells the editor; --utf8 and --cp1251 say it instead.
+TEST_F(KivoSayTest, TheTextsCodeIsToldByTheTextUnlessAnOptionSaysIt) {
+    const std::string utf8 = "Здравей, свят!\n";
+    const std::string cp1251 = utf8_to_cp1251(utf8);
+    const std::string ascii_block(70000, 'a');  // more than the first block of a pipe
+    struct Case {
+        const char* options;
+        std::string input;
+        std::string text;  // what --text prints, in UTF-8
+    } cases[] = {
+        {"", utf8, utf8},
+        {"", cp1251, utf8},
+        {"", "\xEF\xBB\xBF" + utf8, utf8},
+        {"", "\xEF\xBB\xBF" + cp1251, cp1251_to_utf8("\xEF\xBB\xBF" + cp1251)},
+        {"", ascii_block + utf8, ascii_block + utf8},
+        {"", ascii_block + cp1251, ascii_block + utf8},
+        {"--cp1251", utf8, cp1251_to_utf8(utf8)},
+        {"--utf8", "\xEF\xBB\xBF" + utf8, utf8},
+    };
+    for (const Case& c : cases) {
+        const std::string in = scratch.write("piped.txt", c.input);
+        const std::string command = "cat '" + in + "' | '" KIVO_SAY_PATH "' --voice '" +
+                                    voice_dir().string() + "' --text " + c.options + " > '" +
+                                    (scratch.path() / "out.txt").string() + "' 2> '" +
+                                    (scratch.path() / "err.txt").string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(read_file(scratch.path() / "out.txt"), c.text) << c.options << c.input.size();
+        EXPECT_EQ(read_file(scratch.path() / "err.txt"), "") << "nothing said unless asked";
+    }
+    EXPECT_EQ(say("--text --trace", utf8).err, "kivo-say: the text is read as UTF-8\n");
+    EXPECT_EQ(say("--text --trace", cp1251).err, "kivo-say: the text is read as Windows-1251\n");
+}
+
 TEST_F(KivoSayTest, HelpPrintsTheUsage) {
     SayResult run = kivo_say(scratch, "--help", "", work_dir());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("usage: kivo-say [--voice DIR] [--utf8] [--speed F] [--timbre F]", 0),
-              0u)
+    EXPECT_EQ(run.out.rfind("usage: kivo-say [--voice DIR] [--utf8 | --cp1251] [--speed F]", 0), 0u)
         << run.out;
 
     run = kivo_say(scratch, "--version", "", work_dir());
