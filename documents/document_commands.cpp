@@ -155,6 +155,27 @@ bool open_document(DocumentSession& session, const char* path) {
     return open_document_as(session, path, reading_code(session.document.text_code));
 }
 
+namespace {
+
+// After a Windows-1251 save that turned characters into '?', the window shows what the file
+// holds, the caret, selection and scrolling kept: a text that looked saved whole but was not
+// would be lost at the next opening without a word.
+void show_what_was_written(EditControl& edit) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(edit.text_length()));
+    edit.stream_out([&bytes](const char* chunk, std::int32_t count) {
+        bytes.append(chunk, static_cast<std::size_t>(count));
+        return true;
+    });
+    const EditSelection selection = edit.selection();
+    const std::int32_t first_line = edit.first_visible_line();
+    edit.set_text(bytes.c_str());
+    edit.set_selection(selection.start, selection.end);
+    edit.scroll_by(0, first_line - edit.first_visible_line());
+}
+
+}  // namespace
+
 bool save_document_to(DocumentSession& session, const char* path, TextCode code) {
     std::string name = path;
     EditControl* edit = session.edit_control;
@@ -163,6 +184,9 @@ bool save_document_to(DocumentSession& session, const char* path, TextCode code)
     bool mark = document.text_code == kTextCodeUtf8 && document.byte_order_mark;
     if (edit == nullptr || !write_document_file(*edit, name, code, mark)) {
         return false;
+    }
+    if (code != kTextCodeUtf8 && edit->unstorable_count() > 0) {
+        show_what_was_written(*edit);
     }
     // A MIK document stays MIK when it is saved as such; UTF-8 and Windows-1251 follow the file.
     if (code == kTextCodeUtf8 || document.text_code == kTextCodeUtf8) {

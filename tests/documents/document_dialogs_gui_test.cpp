@@ -565,15 +565,24 @@ TEST_F(DocumentDialogs, AWindows1251SaveThatWouldLoseCharactersOffersUtf8) {
     EXPECT_EQ(asked.caption, "Запис");
     EXPECT_EQ(read_file(path), utf8_to_cp1251("ред")) << "cancelled: nothing written";
 
+    // "Не": the window shows what the file holds now, saved, caret and selection kept.
+    editor_widget()->moveCursor(QTextCursor::End);
     ASSERT_TRUE(ModalScript().answer_question(QuestionReply::no).run([] {
         choose(command_id::save);
     }));
     EXPECT_EQ(read_file(path), "??" + utf8_to_cp1251("ред"));
+    EXPECT_EQ(editor_widget()->toPlainText(), QString::fromUtf8("??ред"));
+    EXPECT_FALSE(editor->edit_control->modified());
+    EXPECT_EQ(shown_title(), title_for(path));
+    EXPECT_EQ(editor->edit_control->caret(), 5);
+    EXPECT_EQ(editor->edit_control->unstorable_count(), 0) << "a next save has nothing to ask";
 
+    insert_at_start("Ω😀");
     ASSERT_TRUE(ModalScript().answer_question(QuestionReply::yes).run([] {
         choose(command_id::save);
     }));
-    EXPECT_EQ(read_file(path), "Ω😀ред");
+    EXPECT_EQ(read_file(path), "Ω😀??ред");
+    EXPECT_EQ(editor_widget()->toPlainText(), QString::fromUtf8("Ω😀??ред")) << "all kept";
     EXPECT_EQ(editor->document.text_code, kTextCodeUtf8);
 }
 
