@@ -19,6 +19,8 @@ inline constexpr std::uint16_t save_as = 9072;
 inline constexpr std::uint16_t exit = 9073;
 // Our own: shown above "И&зход" while unsaved text of an ended editor waits.
 inline constexpr std::uint16_t restore_unsaved_text = 9194;
+// Our own: a book or document opened as a new text.
+inline constexpr std::uint16_t open_book = 9195;
 
 // Search.
 inline constexpr std::uint16_t search = 9079;

@@ -19,6 +19,7 @@ constexpr std::array all_commands = {
     separator(entry),
     Command{command_id::open, entry, "&Отвори...", 'O'},
     Command{command_id::open_mik, entry, "&Отвори МИК...", 'M'},
+    Command{command_id::open_book, entry, "Отвори &книга...", 'O', true},
     Command{command_id::reload_document, entry, "&Презареди", 'P'},
     Command{command_id::save, entry, "Запи&ши", 'F'},
     Command{command_id::save_as, entry, "Запази &като...", 'K'},

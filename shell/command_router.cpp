@@ -1,5 +1,6 @@
 #include "shell/command_router.h"
 
+#include "documents/book_opening.h"
 #include "documents/document_commands.h"
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
@@ -34,6 +35,9 @@ bool run_document_command(EditorState& editor, std::uint16_t id) {
             return true;
         case command_id::open_mik:
             open_document_command(editor, kTextCodeMik);
+            return true;
+        case command_id::open_book:
+            open_book_command(editor);
             return true;
         case command_id::reload_document:
             reload_document(editor);

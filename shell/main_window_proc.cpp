@@ -1,5 +1,6 @@
 #include "shell/main_window_proc.h"
 
+#include "documents/book_opening.h"
 #include "platform/application.h"
 #include "platform/cp1251_literal.h"
 #include "platform/edit_control.h"
@@ -78,7 +79,11 @@ void main_window_proc(EditorState& editor, MainWindow& window, const WindowEvent
             }
             break;
         case WindowMessage::drop_files:
-            open_dropped_files(editor, event.dropped_files);
+            if (!event.dropped_files.empty() && is_book_file(event.dropped_files.back().c_str())) {
+                open_book_file(editor, event.dropped_files.back().c_str());
+            } else {
+                open_dropped_files(editor, event.dropped_files);
+            }
             break;
         case WindowMessage::edited:
             note_text_edited(editor);

@@ -59,8 +59,10 @@ std::unique_ptr<SpeechEngine> saving_engine(const SpeechSaving& job) {
 
 SavingResult save(SpeechSaving& job) {
     std::unique_ptr<SpeechEngine> engine = saving_engine(job);
-    WavStream out;
-    if (!engine || !open_wav_stream(out, job.path, engine->wav_header)) {
+    SpeechFile out;
+    AudioOptions options;
+    options.format = job.format;
+    if (!engine || !open_speech_file(out, job.path, options, engine->wav_header)) {
         return SavingResult::failed;
     }
     UtteranceScan scan{job.text};
@@ -75,12 +77,12 @@ SavingResult save(SpeechSaving& job) {
         return true;
     };
     WavHeader format = {};
-    const bool written = write_speech_wav(*engine, source, out, format);
+    const bool written = write_speech_file(*engine, source, out, format);
     if (job.cancel != 0) {
-        abandon_wav_stream(out);
+        abandon_speech_file(out);
         return SavingResult::cancelled;
     }
-    return written && finish_wav_stream(out, format) ? SavingResult::saved : SavingResult::failed;
+    return written && finish_speech_file(out, format) ? SavingResult::saved : SavingResult::failed;
 }
 
 void run_saving(SpeechSaving* job) {
@@ -113,16 +115,36 @@ void report(EditorState& editor, SavingResult result) {
     }
 }
 
-constexpr FileFilter sound_filters[] = {{"Звук (*.wav)"_cp1251, "*.wav"}};
+// In the order of the formats, so a filter's index names its format.
+constexpr FileFilter sound_filters[] = {
+    {"Звук (*.wav)"_cp1251, "*.wav"},       {"FLAC, без загуби (*.flac)"_cp1251, "*.flac"},
+    {"Ogg Vorbis (*.ogg)"_cp1251, "*.ogg"}, {"Opus, най-малък (*.opus)"_cp1251, "*.opus"},
+    {"MP3 (*.mp3)"_cp1251, "*.mp3"},
+};
+constexpr AudioFormat filter_formats[] = {AudioFormat::wav, AudioFormat::flac, AudioFormat::ogg,
+                                          AudioFormat::opus, AudioFormat::mp3};
+
+// The format the name asks for; a name without one gets the chosen filter's, and its extension.
+AudioFormat chosen_format(std::string& path, std::int32_t filter_index) {
+    if (std::optional<AudioFormat> named = audio_format_of_path(path)) {
+        return *named;
+    }
+    const std::size_t index =
+        filter_index >= 1 && filter_index <= 5 ? static_cast<std::size_t>(filter_index - 1) : 0;
+    const AudioFormat format = filter_formats[index];
+    path += std::string(".") + audio_format_extension(format);
+    return format;
+}
 
 }  // namespace
 
 bool start_saving_speech(SpeechSaving& job, const SpeechEngine& engine, std::string text,
-                         std::string path) {
+                         std::string path, std::int32_t filter_index) {
     if (saving_speech(job)) {
         return false;
     }
     job.text = std::move(text);
+    job.format = chosen_format(path, filter_index);
     job.path = std::move(path);
     job.voice_folder = engine.voice_folder;
     copy_settings(engine, job);
@@ -157,18 +179,19 @@ void save_speech_command(EditorState& editor) {
     const std::optional<FileDialogChoice> choice =
         run_platform_file_dialog(editor.main_window, FileDialogMode::save_as, sound_filters, 1);
     if (choice) {
-        save_speech_to(editor, system_path(choice->path));
+        save_speech_to(editor, system_path(choice->path), choice->filter_index);
     }
 }
 
-void save_speech_to(EditorState& editor, std::string path) {
+void save_speech_to(EditorState& editor, std::string path, std::int32_t filter_index) {
     if (saving_speech(editor.saving) || editor.edit_control == nullptr ||
         editor.engine == nullptr) {
         return;
     }
     TextOrigin origin;
     std::string text = text_to_speak(*editor.edit_control, origin);
-    if (!start_saving_speech(editor.saving, *editor.engine, std::move(text), std::move(path))) {
+    if (!start_saving_speech(editor.saving, *editor.engine, std::move(text), std::move(path),
+                             filter_index)) {
         report(editor, SavingResult::failed);
         return;
     }

@@ -17,9 +17,11 @@ struct EditorState;
 inline constexpr std::int32_t speech_saving_interval_ms = 100;
 
 // Starts the thread that saves the speech of text into path with engine's voice and
-// settings; false when a saving runs already or no thread could be had.
+// settings; false when a saving runs already or no thread could be had. The format is the
+// one path's extension names, else that of the dialog's filter (1 WAV, 2 FLAC, 3 Ogg Vorbis,
+// 4 Opus, 5 MP3), whose extension path then gets.
 bool start_saving_speech(SpeechSaving& job, const SpeechEngine& engine, std::string text,
-                         std::string path);
+                         std::string path, std::int32_t filter_index = 1);
 // Joins the thread (at once once ended is raised) and gives its result.
 SavingResult finish_saving_speech(SpeechSaving& job);
 bool saving_speech(const SpeechSaving& job);
@@ -27,7 +29,7 @@ bool saving_speech(const SpeechSaving& job);
 // The editor's commands: the save dialog and then the saving, and its stop.
 void save_speech_command(EditorState& editor);
 // What the save command does once the file is named (path: its file-system name).
-void save_speech_to(EditorState& editor, std::string path);
+void save_speech_to(EditorState& editor, std::string path, std::int32_t filter_index = 1);
 void stop_saving_speech_command(EditorState& editor);
 // A timer tick of the main window; false when it is not the saving's timer.
 bool speech_saving_timer_tick(EditorState& editor, std::uint16_t id);

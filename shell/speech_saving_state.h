@@ -6,12 +6,15 @@
 #include <string>
 #include <thread>
 
+#include "engine/speech_file.h"
+
 enum class SavingResult : std::uint8_t { saved, cancelled, failed };
 
 struct SpeechSaving {
     // Given to the thread before it starts and left alone while it runs.
     std::string text;  // Windows-1251
-    std::string path;  // the WAV file's file-system name
+    std::string path;  // the sound file's file-system name
+    AudioFormat format = AudioFormat::wav;
     std::string voice_folder;
     float settings[8] = {};  // the voice settings, by VoiceSetting
     std::int32_t utterance_length = 0;

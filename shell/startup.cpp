@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "documents/book_opening.h"
 #include "platform/application.h"
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
@@ -21,6 +22,10 @@ namespace {
 // editor left waits meanwhile, for "Възстанови незаписания текст".
 void open_start_file(EditorState& editor) {
     if (editor.start_file.empty()) {
+        return;
+    }
+    if (is_book_file(editor.start_file.c_str())) {
+        open_book_file(editor, editor.start_file.c_str());
         return;
     }
     editor.document.text_code = kTextCodeCp1251;

@@ -92,10 +92,10 @@ std::optional<FileDialogChoice> run_platform_file_dialog(MainWindow*, FileDialog
                                                          std::span<const FileFilter> filters,
                                                          std::int32_t filter_index,
                                                          const FileDialogPlace& place) {
-    if (filters.size() != 9) {
+    if (filters.empty()) {
         return std::nullopt;
     }
-    dialog_script.calls.push_back({mode, filter_index, place});
+    dialog_script.calls.push_back({mode, filter_index, place, filters.size()});
     if (dialog_script.answers.empty()) {
         return std::nullopt;
     }

@@ -112,6 +112,7 @@ struct FileDialogCall {
     FileDialogMode mode;
     std::int32_t filter_index;
     FileDialogPlace place;
+    std::size_t filter_count = 0;
 };
 
 // What the dialogs answer next (nothing: the user cancels) and what they were asked.

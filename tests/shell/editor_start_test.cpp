@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/temp_folder.h"
+#include "tests/documents/book_fixtures.h"
 #include "tests/shell/editor_child.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +75,20 @@ TEST(EditorStart, AFileNamedOpensWhileTheUnsavedTextWaitsForItsMenuItem) {
     EXPECT_EQ(editor.report()["text"], "left unsaved");
     ASSERT_TRUE(editor.send("ctrl 1"));
     EXPECT_EQ(editor.wait_for_exit(), 0);
+}
+
+TEST(EditorStart, ABookNamedOnTheCommandLineOpensAsANewTextTitledByIt) {
+    TempFolder folder;
+    write_fb2_fixture(folder.path("kniga.fb2"));
+    const std::string book = read_file(folder.path("kniga.fb2"));
+    EditorChild editor(folder.root(), {"kniga.fb2"});
+    ASSERT_TRUE(editor.ready());
+    std::map<std::string, std::string> shown = editor.report();
+    EXPECT_EQ(shown["text"], fixture_book_text);
+    EXPECT_EQ(shown["title"], "*" + base_title + " [" + fixture_title + "]") << "unsaved";
+    ASSERT_TRUE(editor.send("ctrl 1"));
+    EXPECT_EQ(editor.wait_for_exit(), 0);
+    EXPECT_EQ(read_file(folder.path("kniga.fb2")), book) << "the book is never written";
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST_F(EditorWindowTest, ThePopupsShowTheDesignsLabelsAndKeys) {
     const std::vector<std::pair<int, std::vector<const char*>>> design = {
         {0,
          {"&Нов свитък\tCtrl+N", "", "&Отвори...\tCtrl+O", "&Отвори МИК...\tCtrl+M",
-          "&Презареди\tCtrl+P", "Запи&ши\tCtrl+F", "Запази &като...\tCtrl+K", "",
+          "Отвори &книга...\tCtrl+Shift+O", "&Презареди\tCtrl+P", "Запи&ши\tCtrl+F", "Запази &като...\tCtrl+K", "",
           "И&зход\tCtrl+1"}},
         {1, {"&Опростен...\tCtrl+Q", "&Пак търси\tCtrl+W"}},
         {2,
@@ -267,6 +267,7 @@ TEST(Accelerators, TheCommandTableGivesTheDesignsKeys) {
         {"Ctrl+Shift+S", command_id::save_speech},
         {"Ctrl+Shift+H", command_id::stop_saving_speech},
         {"Esc", command_id::stop_speaking_now},
+        {"Ctrl+Shift+O", command_id::open_book},
     };
     std::vector<std::pair<std::string, std::uint16_t>> table;
     for (const Accelerator& accelerator : accelerators()) {
@@ -630,10 +631,10 @@ TEST_F(EditorWindowTest, LastDocumentEntryStandsAboveExitUnlessThePathIsThePlace
         if (c.entry_expected) {
             EXPECT_EQ(command_of(above), command_id::last_document);
             EXPECT_EQ(above->text().toStdString(), cp1251_to_utf8(c.stored_path));
-            EXPECT_EQ(items.size(), 10);
+            EXPECT_EQ(items.size(), 11);
         } else {
             EXPECT_TRUE(above->isSeparator());
-            EXPECT_EQ(items.size(), 9);
+            EXPECT_EQ(items.size(), 10);
         }
         window.reset();
     }
@@ -641,7 +642,7 @@ TEST_F(EditorWindowTest, LastDocumentEntryStandsAboveExitUnlessThePathIsThePlace
 
 TEST_F(EditorWindowTest, ARunThatEndsWithThePlaceholderLeavesNoEntryForTheNext) {
     open();
-    ASSERT_EQ(command_of(first_popup_items(window.get())[8]),
+    ASSERT_EQ(command_of(first_popup_items(window.get())[9]),
               command_id::last_document);  // first run: empty label
     widget()->close();
     QTest::qWait(10);

@@ -73,9 +73,10 @@ protected:
     std::string status() const { return state->status_bar->text(); }
 
     // kivo-say -o of text with the bundled voice and arguments; its file's bytes.
-    std::string kivo_say(const std::string& text, const std::string& arguments) const {
+    std::string kivo_say(const std::string& text, const std::string& arguments,
+                         const std::string& name = "kivo-say.wav") const {
         const std::string input = folder.write("input.txt", text);
-        const std::string output = folder.path("kivo-say.wav");
+        const std::string output = folder.path(name);
         const std::string command = "'" KIVO_SAY_PATH "' --voice '" KIVO_SOURCE_VOICE_DIR "' " +
                                     arguments + " -o '" + output + "' < '" + input + "'";
         const int status = std::system(command.c_str());
@@ -102,13 +103,40 @@ TEST_F(SpeechSavingTest, TheSelectionsSpeechHoldsTheBytesKivoSayWritesWithTheSam
         menu_command(command_id::save_speech);
     }));
     EXPECT_TRUE(seen.save_mode);
-    EXPECT_EQ(seen.labels, std::vector<std::string>{"Звук (*.wav)"});
+    EXPECT_EQ(seen.labels, (std::vector<std::string>{"Звук (*.wav)", "FLAC, без загуби (*.flac)",
+                                                     "Ogg Vorbis (*.ogg)",
+                                                     "Opus, най-малък (*.opus)", "MP3 (*.mp3)"}));
     ASSERT_TRUE(saving_ends());
     EXPECT_EQ(status(), status_message::speech_saved);
     const std::string bytes = read_file(saved);
     EXPECT_GT(bytes.size(), 44u);
     EXPECT_TRUE(bytes == kivo_say(text.substr(17), "--speed 0.66 --utterance 15"));
     EXPECT_FALSE(bytes == kivo_say(text.substr(17), "--utterance 15"));
+}
+
+TEST_F(SpeechSavingTest, TheFormatIsTheNamesOrElseTheChosenFiltersWithItsExtension) {
+    const std::string text = bg("Добър ден, как сте?");
+    state->edit_control->set_text(text.c_str());
+    struct {
+        const char* name;
+        int filter;  // from 1, as the dialog lists them
+        const char* file;
+        const char* magic;
+    } const cases[] = {
+        {"реч.flac", 0, "реч.flac", "fLaC"},
+        {"реч", 4, "реч.opus", "OggS"},
+        {"глас", 2, "глас.flac", "fLaC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ModalScript().choose_file(folder.path(c.name), c.filter).run([&] {
+            menu_command(command_id::save_speech);
+        }));
+        ASSERT_TRUE(saving_ends());
+        EXPECT_EQ(read_file(folder.path(c.file)).substr(0, 4), c.magic);
+        EXPECT_FALSE(fs::exists(folder.path(c.name)) && std::string(c.name) != c.file);
+    }
+    EXPECT_TRUE(read_file(folder.path("реч.flac")) == kivo_say(text, "", "kivo-say.flac"));
 }
 
 TEST_F(SpeechSavingTest, AStoppedSavingLeavesNoFile) {
