@@ -85,8 +85,26 @@ std::string cp1251_to_utf8(std::string_view text) {
     return out;
 }
 
-// Malformed sequences count as one unknown character each and become '?'.
-std::string utf8_to_cp1251(std::string_view utf8, char unstorable) {
+char speech_byte(char32_t code_point) {
+    switch (code_point) {
+    case U'\u0301':
+    case U'\u0300':
+        return written_stress_mark;
+    case U'ѝ':
+        return static_cast<char>(unicode_to_cp1251(U'и'));
+    case U'Ѝ':
+        return static_cast<char>(unicode_to_cp1251(U'И'));
+    default:
+        return ' ';
+    }
+}
+
+namespace {
+
+// Malformed sequences count as one unknown character each and become unstorable; a character
+// Windows-1251 lacks becomes what foreign makes of it.
+template <typename Foreign>
+std::string convert_utf8(std::string_view utf8, char unstorable, Foreign foreign) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
@@ -113,8 +131,18 @@ std::string utf8_to_cp1251(std::string_view utf8, char unstorable) {
             continue;
         }
         const unsigned char byte = unicode_to_cp1251(cp);
-        out += byte == '?' && cp != U'?' ? unstorable : static_cast<char>(byte);
+        out += byte == '?' && cp != U'?' ? foreign(cp) : static_cast<char>(byte);
         i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
+}
+
+}  // namespace
+
+std::string utf8_to_cp1251(std::string_view utf8, char unstorable) {
+    return convert_utf8(utf8, unstorable, [unstorable](char32_t) { return unstorable; });
+}
+
+std::string utf8_to_speech_text(std::string_view utf8) {
+    return convert_utf8(utf8, ' ', speech_byte);
 }

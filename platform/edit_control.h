@@ -64,9 +64,10 @@ public:
     // How many characters of the text Windows-1251 cannot store (each '?' in the byte image).
     virtual std::int32_t unstorable_count() const = 0;
     // bytes hold the text from position start on, as copy_text gives it: every placeholder of
-    // a character Windows-1251 lacks becomes a space, which is spoken as a pause rather than
-    // as the question mark the placeholder is. Controls that keep no such characters have
-    // nothing to change.
+    // a character Windows-1251 lacks becomes the byte the speech reads for it (speech_byte in
+    // platform/cp1251.h): a written stress mark for an accent, и for ѝ, else a space, which
+    // is spoken as a pause rather than as the question mark the placeholder is. Controls that
+    // keep no such characters have nothing to change.
     virtual void blank_unstorable(std::string& bytes, std::int32_t start) const {
         static_cast<void>(bytes);
         static_cast<void>(start);

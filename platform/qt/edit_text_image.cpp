@@ -318,7 +318,7 @@ void EditTextImage::blank_foreign(std::string& bytes, std::int32_t start) const 
             break;
         }
         if (at >= 0 && bytes[static_cast<std::size_t>(at)] == placeholder_byte) {
-            bytes[static_cast<std::size_t>(at)] = ' ';
+            bytes[static_cast<std::size_t>(at)] = speech_byte(foreign->code_point);
         }
     }
 }

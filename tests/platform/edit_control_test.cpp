@@ -345,6 +345,16 @@ TEST_F(EditControlTest, SpeechGetsAPauseWhereAForeignCharacterStands) {
     EXPECT_EQ(image(), bg("Да? ? ?\r\nне?")) << "the text itself is left as it is";
 }
 
+// A written accent reaches the speech as its stress mark and ѝ as и, each in its own byte, so
+// the positions of what follows stay those of the text.
+TEST_F(EditControlTest, SpeechGetsTheWrittenStressAndIForIWithGrave) {
+    ASSERT_TRUE(edit.set_unicode_text("За\u0301мък и замъ\u0300к, ѝ Ѝ?"));
+    std::string whole = image();
+    edit.blank_unstorable(whole, 0);
+    EXPECT_EQ(whole, bg("За") + written_stress_mark + bg("мък и замъ") + written_stress_mark +
+                         bg("к, и И?"));
+}
+
 TEST_F(EditControlTest, AWindows1251TextHasNothingForeign) {
     ASSERT_TRUE(edit.set_unicode_text("Ω"));
     ASSERT_TRUE(edit.set_text(bg("за\r\nΩ?").c_str()));
