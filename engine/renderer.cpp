@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "engine/sound_table.h"
+#include "engine/stress_sound.h"
 #include "engine/timbre.h"
 #include "engine/transition.h"
 #include "engine/voice_path.h"
@@ -58,8 +59,8 @@ std::int32_t rendered_samples(const SpeechEngine& engine) {
 
 // The period is fetched (and resampled) once; its repetitions copy it. A setting changed
 // meanwhile applies from the next sound on.
-void append_tonal(SpeechEngine& engine, const SoundEntry& row) {
-    const std::int32_t count = tonal_repeat_count(engine, row);
+void append_tonal(SpeechEngine& engine, const SoundEntry& row, int i) {
+    const std::int32_t count = tonal_repeat_count(engine, row, stress_length(engine, i));
     if (count <= 0) {
         return;
     }
@@ -69,6 +70,7 @@ void append_tonal(SpeechEngine& engine, const SoundEntry& row) {
     const std::int32_t period = static_cast<std::int32_t>(
         fetch_segment(engine, row.file_name, static_cast<std::uint32_t>(start), samples,
                       static_cast<std::uint32_t>(size)));
+    apply_gain(samples + start, static_cast<std::uint32_t>(period), stress_gain(engine, i));
     engine.buffers.write_pos += period;
     for (std::int32_t k = 1; k < count && period > 0; ++k) {
         const std::int32_t copied = std::min(period, size - engine.buffers.write_pos);
@@ -111,7 +113,7 @@ int render_part(SpeechEngine& engine, int first) {
                 engine.buffers.samples.get(),
                 static_cast<std::uint32_t>(engine.buffers.buffer_output_length)));
         } else if (row->kind == sound_kind_t) {
-            append_tonal(engine, *row);
+            append_tonal(engine, *row, i);
         }
         if (take_back_at_end(engine, before_sound)) {
             return i;
@@ -130,7 +132,7 @@ int render_part(SpeechEngine& engine, int first) {
 
 }  // namespace
 
-std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& row) {
+std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& row, double length) {
     const std::int32_t periods = engine.settings.periods;
     double f = periods > 0 ? static_cast<double>(periods) : static_cast<double>(row.repeat_count);
     if (engine.settings.speed_on) {
@@ -144,6 +146,9 @@ std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& ro
             f = f *
                 static_cast<double>(1.0f / factor);  // the reciprocal in the factor's own precision
         }
+    }
+    if (length != 1.0) {
+        f = f * length;
     }
     const std::int32_t count = truncate_count(f);
     return count == 0 ? 1 : count;

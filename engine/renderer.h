@@ -23,5 +23,7 @@ bool write_wav_file(SpeechEngine& engine);
 void play_output(SpeechEngine& engine);
 
 // How many times a tonal row's period is appended: periods or the row's count, times the
-// speed factor, divided by the timbre factor; 0 becomes 1, a negative count appends nothing.
-std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& row);
+// speed factor, divided by the timbre factor, times the length a stress mark gives it; 0
+// becomes 1, a negative count appends nothing.
+std::int32_t tonal_repeat_count(const SpeechEngine& engine, const SoundEntry& row,
+                                double length = 1.0);

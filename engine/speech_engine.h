@@ -57,6 +57,7 @@ struct RenderSettings {
 // The plan of an utterance and the samples it is rendered into.
 struct RenderBuffers {
     SoundCode plan[plan_capacity] = {};
+    std::uint8_t plan_stress[plan_capacity] = {};  // a StressMark for each sound of the plan
     std::unique_ptr<std::int16_t[]> samples;
     std::int32_t write_pos = lead_samples;
     std::unique_ptr<std::int16_t[]> work_buffers[work_buffer_count];

@@ -92,9 +92,12 @@ struct TextTables {
     // Files a voice may name after its 35th configuration token; empty when it names none.
     char number_words_path[path_size] = {};
     char intonation_path[path_size] = {};
+    char stress_path[path_size] = {};
     NumberWords number_words;
     Intonation intonation;
+    Stress stress;
 
     std::int32_t max_text_length = 10000;
     std::int16_t token_codes[token_capacity] = {};  // the tokenizer's codes of one utterance
+    std::uint8_t token_stress[token_capacity] = {};  // a StressMark for each of them
 };

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/sound_table.h"
+#include "engine/stress_sound.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ void insert_transition(SpeechEngine& engine, int i) {
     std::int16_t* incoming = engine.buffers.work_buffers[work_incoming].get();
     const std::uint32_t len_out = fetch_segment(engine, out_row->file_name, 0, outgoing, work);
     const std::uint32_t len_in = fetch_segment(engine, in_row->file_name, 0, incoming, work);
+    apply_gain(outgoing, len_out, stress_gain(engine, i));
+    apply_gain(incoming, len_in, stress_gain(engine, i + 1));
 
     const float D = transition_weight_step(engine, *out_row, *in_row);
     if (!(D > 0.0f) || !engine.buffers.samples) {

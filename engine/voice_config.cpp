@@ -205,10 +205,13 @@ bool read_output_settings(SpeechEngine& engine, std::FILE* file) {
 void read_extension_settings(SpeechEngine& engine, std::FILE* file) {
     engine.text.number_words_path[0] = '\0';
     engine.text.intonation_path[0] = '\0';
+    engine.text.stress_path[0] = '\0';
     TokenRun run(file);
     run.word(engine.text.number_words_path, path_size);
     run.word(engine.text.intonation_path, path_size);
-    for (char* path : {engine.text.number_words_path, engine.text.intonation_path}) {
+    run.word(engine.text.stress_path, path_size);
+    for (char* path :
+         {engine.text.number_words_path, engine.text.intonation_path, engine.text.stress_path}) {
         if (std::strcmp(path, "-") == 0) {
             path[0] = '\0';
         }

@@ -31,6 +31,6 @@ bool read_voice_settings(SpeechEngine& engine, std::FILE* file);
 // play. False when the tokens ended before the 35th.
 bool read_output_settings(SpeechEngine& engine, std::FILE* file);
 
-// Tokens 36 and 37, which a voice may add: the number words file and the intonation file.
-// A token that is missing, or "-", names no file; the extension then stays off.
+// Tokens 36 to 38, which a voice may add: the number words file, the intonation file and the
+// stress file. A token that is missing, or "-", names no file; the extension then stays off.
 void read_extension_settings(SpeechEngine& engine, std::FILE* file);

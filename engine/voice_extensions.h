@@ -1,9 +1,11 @@
 #pragma once
-// Tables a voice may add beyond the original ones: the words numbers are read with, and the
-// pitch variants of its tonal sounds. A voice that names no such file leaves them empty, and
-// the front end then reads and plans exactly as it always did.
+// Tables a voice may add beyond the original ones: the words numbers are read with, the
+// pitch variants of its tonal sounds and where words are stressed. A voice that names no such
+// file leaves them empty, and the front end then reads and plans exactly as it always did.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 inline constexpr int keyed_word_size = 24;      // bytes of one word, its NUL included
 inline constexpr int keyed_list_capacity = 64;  // words of one list
@@ -50,3 +52,52 @@ struct Intonation {
     std::int32_t variant_count = 0;
     PitchVariant variants[pitch_variant_capacity];
 };
+
+// ---- Stress (see frontend/stress_file.h for its file) ----
+
+inline constexpr int stress_word_size = 32;  // bytes of a word or ending, its NUL included
+inline constexpr int stress_vowel_letter_capacity = 32;
+inline constexpr int stress_sound_capacity = 64;
+inline constexpr int stress_reduce_capacity = 32;
+inline constexpr int stress_list_capacity = 1 << 20;  // unstressed words, stems, endings, model
+inline constexpr int stress_pattern_capacity = 1 << 14;
+inline constexpr int stress_place_limit = 30;  // places count at most this many vowels back
+
+// A word's ending and the place of its stressed vowel, counted from the word's end: 1 is its
+// last vowel.
+struct StressEnding {
+    std::string text;
+    std::int8_t place = 0;
+};
+
+// A stem and the pattern of endings its forms take.
+struct StressStem {
+    std::string text;
+    std::int32_t pattern = 0;
+};
+
+struct Stress {
+    bool loaded = false;
+    // How a vowel sounds: its periods and its loudness as factors, and the pitch levels a
+    // stressed vowel rises above its place in the contour.
+    float stressed_length = 1.0f;
+    float unstressed_length = 1.0f;
+    float stressed_gain = 1.0f;
+    float unstressed_gain = 1.0f;
+    std::int32_t accent = 0;
+    char vowels[stress_vowel_letter_capacity] = {};  // the letters that carry a syllable
+    std::int32_t vowel_sound_count = 0;
+    std::int16_t vowel_sounds[stress_sound_capacity] = {};  // the sounds stress changes
+    std::int32_t reduce_count = 0;
+    std::int16_t reduce_from[stress_reduce_capacity] = {};  // spoken so when unstressed
+    std::int16_t reduce_to[stress_reduce_capacity] = {};
+    // Each sorted by its texts' bytes, so that a word is found by a binary search.
+    std::vector<std::string> unstressed;
+    std::vector<std::vector<StressEnding>> patterns;
+    std::vector<StressStem> stems;
+    std::vector<StressEnding> model;  // the place of a word the stems lack, by its ending
+};
+
+// What the front end marks each sound of an utterance with; the renderer lengthens and
+// strengthens vowels by it. A voice without stress marks nothing.
+enum StressMark : std::uint8_t { stress_none = 0, stress_unstressed = 1, stress_stressed = 2 };

@@ -42,7 +42,10 @@ bool ends_clause(char c) {
 // commas among them, as the number of such sounds before each.
 class Sentence {
 public:
-    explicit Sentence(SpeechEngine& engine) : engine_(engine), table_(engine.text.intonation) {
+    explicit Sentence(SpeechEngine& engine)
+        : engine_(engine),
+          table_(engine.text.intonation),
+          accent_(engine.text.stress.loaded ? engine.text.stress.accent : 0) {
         std::fill(std::begin(variant_of_), std::end(variant_of_), -1);
         for (int v = table_.variant_count - 1; v >= 0; --v) {
             const int base = table_.variants[v].base;
@@ -93,8 +96,10 @@ public:
         const Contour& last = end == '?'         ? (asking_ ? table_.asking : table_.question)
                               : ends_clause(end) ? table_.comma
                                                  : table_.statement;
+        // A yes-no question's rise at its end is its accent; the body before it stays level.
+        const bool accented_body = end != '?' || asking_;
         for (int i = 0; i < voiced_count_; ++i) {
-            set_level(i, body_level(i));
+            set_level(i, body_level(i), accented_body);
         }
         for (int c = 0; c < comma_count_; ++c) {
             apply_end(table_.comma, commas_[c], c > 0 ? commas_[c - 1] : 0);
@@ -133,9 +138,14 @@ private:
         }
     }
 
-    void set_level(int i, int level) {
+    // Across the body a stressed vowel rises by the voice's accent above the level of its
+    // place; the ending keeps its own tune.
+    void set_level(int i, int level, bool in_body = false) {
         if (level < 0 || level >= table_.level_count) {
             return;
+        }
+        if (in_body && engine_.text.token_stress[voiced_[i]] == stress_stressed) {
+            level = std::clamp(level + accent_, 0, table_.level_count - 1);
         }
         const int variant = table_.variants[variants_[i]].by_level[level];
         if (variant >= 0 && variant < sound_table_size) {
@@ -146,6 +156,7 @@ private:
     static constexpr int comma_capacity = 256;
     SpeechEngine& engine_;
     const Intonation& table_;
+    const int accent_;
     std::int8_t variant_of_[sound_table_size];
     std::int16_t voiced_[token_capacity] = {};   // positions in the token codes
     std::int8_t variants_[token_capacity] = {};  // the variant row of each

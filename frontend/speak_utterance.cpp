@@ -8,6 +8,7 @@
 #include "frontend/lower_case.h"
 #include "frontend/normalization_passes.h"
 #include "frontend/number_words.h"
+#include "frontend/stressed_sounds.h"
 #include "frontend/text_buffer.h"
 #include "frontend/tokenizer.h"
 
@@ -31,8 +32,12 @@ bool append_full_stop(char* text, int capacity) {
 bool make_plan(SpeechEngine& engine, std::string_view piece, char* text,
                char following_mark = '\0') {
     const int capacity = text_capacity(engine.text.max_text_length);
-    if (!normalize_utterance(engine, piece, text, capacity) || !tokenize(engine, text)) {
+    VowelStress vowels;
+    if (!normalize_utterance(engine, piece, text, capacity, &vowels) || !tokenize(engine, text)) {
         return false;
+    }
+    if (engine.text.stress.loaded) {
+        mark_stressed_sounds(engine, text, vowels);
     }
     if (engine.text.intonation.loaded) {
         apply_intonation(engine, text, following_mark);
@@ -82,8 +87,8 @@ bool plan_first_piece(SpeechEngine& engine, std::string_view text, char* normali
 
 }  // namespace
 
-bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, char* text,
-                         int capacity) {
+bool read_out_utterance(const SpeechEngine& engine, std::string_view piece, char* text,
+                        int capacity) {
     if (piece.size() + 3 > static_cast<std::size_t>(capacity)) {
         return false;
     }
@@ -97,8 +102,18 @@ bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, cha
     if (engine.text.number_words.loaded && !read_numbers(engine, text, capacity)) {
         return false;
     }
-    if (engine.text.abbreviation_rule_on != 0 && !expand_abbreviations(engine, text, capacity)) {
+    return engine.text.abbreviation_rule_on == 0 || expand_abbreviations(engine, text, capacity);
+}
+
+bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, char* text,
+                         int capacity, VowelStress* vowels) {
+    if (!read_out_utterance(engine, piece, text, capacity)) {
         return false;
+    }
+    if (engine.text.stress.loaded && vowels != nullptr) {
+        decide_stress(engine.text.stress, text, *vowels);
+    } else {
+        remove_written_stress(text);
     }
     if (engine.text.pair_rule_on != 0) {
         substitute_pairs(engine, text);

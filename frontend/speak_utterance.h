@@ -1,11 +1,12 @@
 #pragma once
-// Speaking one utterance: pad, fold, the rule passes that are on, a full stop, units, plan,
-// render.
+// Speaking one utterance: pad, fold, numbers and abbreviations, stress, the letter passes
+// that are on, a full stop, units, plan, render.
 
 #include <functional>
 #include <string_view>
 
 #include "engine/speech_engine.h"
+#include "frontend/word_stress.h"
 
 // Speaks text and returns when it has been rendered (and played, when play is on). A text
 // too long for the front end's buffers - max_text_length bytes with the added spaces, full
@@ -24,7 +25,13 @@ void plan_utterance(SpeechEngine& engine, std::string_view text,
                     const std::function<void(SpeechEngine&)>& on_plan,
                     char following_mark = '\0');
 
-// " " + piece + " ", folded, rewritten by the passes that are on, then "." appended, into
-// text (a buffer of capacity bytes). False when it would not fit.
+// " " + piece + " ", folded, its numbers and abbreviations written out, into text (a buffer
+// of capacity bytes). False when it would not fit.
+bool read_out_utterance(const SpeechEngine& engine, std::string_view piece, char* text,
+                        int capacity);
+
+// The same, its stress decided into vowels (with a voice that stresses), the written stress
+// marks taken out, rewritten by the letter passes that are on, then "." appended. False when
+// it would not fit.
 bool normalize_utterance(const SpeechEngine& engine, std::string_view piece, char* text,
-                         int capacity);
+                         int capacity, VowelStress* vowels = nullptr);

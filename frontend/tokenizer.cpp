@@ -37,6 +37,7 @@ bool copy_tokens_to_plan(SpeechEngine& engine) {
             return false;
         }
         engine.buffers.plan[k] = engine.text.token_codes[k];
+        engine.buffers.plan_stress[k] = engine.text.token_stress[k];
         if (engine.text.token_codes[k] < 0) {
             return true;
         }

@@ -9,6 +9,7 @@
 #include "frontend/intonation.h"
 #include "frontend/number_words.h"
 #include "frontend/rule_tables.h"
+#include "frontend/stress_file.h"
 #include "frontend/unit_table.h"
 #include "frontend/voice_folder.h"
 #include "platform/program_name.h"
@@ -19,10 +20,11 @@ void report_unopened(const char* path) {
     std::fprintf(stderr, "%s: cannot open the voice table \"%s\"\n", program_name, path);
 }
 
-// The number words and the intonation, each only when the voice names its file.
+// The number words, the intonation and the stress, each only when the voice names its file.
 void load_voice_extensions(SpeechEngine& engine, const UnopenedFile& unopened) {
     engine.text.number_words = NumberWords{};
     engine.text.intonation = Intonation{};
+    engine.text.stress = Stress{};
     if (engine.text.number_words_path[0] != '\0' &&
         !load_number_words(engine, engine.text.number_words_path)) {
         unopened(engine.text.number_words_path);
@@ -30,6 +32,9 @@ void load_voice_extensions(SpeechEngine& engine, const UnopenedFile& unopened) {
     if (engine.text.intonation_path[0] != '\0' &&
         !load_intonation(engine, engine.text.intonation_path)) {
         unopened(engine.text.intonation_path);
+    }
+    if (engine.text.stress_path[0] != '\0' && !load_stress(engine, engine.text.stress_path)) {
+        unopened(engine.text.stress_path);
     }
 }
 

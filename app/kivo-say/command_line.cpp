@@ -58,6 +58,8 @@ std::optional<SayOptions> parse_say_options(const std::vector<std::string>& argu
             options.plan_only = true;
         } else if (argument == "--text") {
             options.text_only = true;
+        } else if (argument == "--stress") {
+            options.stress_only = true;
         } else if (argument == "--trace") {
             options.trace = true;
         } else if (argument == "--voice") {
@@ -104,8 +106,10 @@ std::optional<SayOptions> parse_say_options(const std::vector<std::string>& argu
         error = "--format and --quality need -o";
         return std::nullopt;
     }
-    if (options.plan_only + options.text_only + !options.output_path.empty() > 1) {
-        error = "only one of --plan, --text and -o may be used";
+    if (options.plan_only + options.text_only + options.stress_only +
+            !options.output_path.empty() >
+        1) {
+        error = "only one of --plan, --text, --stress and -o may be used";
         return std::nullopt;
     }
     return options;

@@ -18,6 +18,7 @@ struct SayOptions {
     InputCode code = InputCode::detect;
     bool plan_only = false;
     bool text_only = false;  // print the text that would be read
+    bool stress_only = false;  // print the words with their stress
     bool trace = false;
     bool help = false;
     bool version = false;
@@ -37,8 +38,8 @@ inline constexpr int max_utterance_length = 100000;
 inline constexpr const char* say_usage =
     "usage: kivo-say [--voice DIR] [--utf8 | --cp1251] [--speed F] [--timbre F]\n"
     "                [--utterance N]\n"
-    "                [--trace] [--plan | --text | -o OUT [--format NAME] [--quality Q]]\n"
-    "                [FILE]\n"
+    "                [--trace] [--plan | --text | --stress |\n"
+    "                 -o OUT [--format NAME] [--quality Q]] [FILE]\n"
     "Speaks FILE, or standard input, with the КИВО synthesizer. A book or document\n"
     "(EPUB, FB2, ODT, DOCX, HTML, PDF, known by its content) is read as its text.\n"
     "  --voice DIR    the voice folder (default: the current folder when it holds\n"
@@ -58,6 +59,9 @@ inline constexpr const char* say_usage =
     "  --plan         print each utterance's sound codes instead of speaking\n"
     "  --text         print the text that would be read, in UTF-8: a paragraph a\n"
     "                 line, an empty line between chapters\n"
+    "  --stress       print each utterance's words as the voice speaks them, in\n"
+    "                 UTF-8, U+0301 after the stressed vowel of every word of two\n"
+    "                 or more syllables: one line an utterance\n"
     "  -o OUT         write the speech to one file instead of playing it; \"-\" is\n"
     "                 standard output. The format follows the name's extension:\n"
     "                 .wav (also when there is none), .flac, .ogg (Vorbis), .opus, .mp3.\n"

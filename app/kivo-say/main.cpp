@@ -1,5 +1,5 @@
 // kivo-say: speaks a text with the КИВО synthesizer, writes it to one WAV file, or prints the
-// sound codes of its utterances.
+// sound codes or the stressed words of its utterances.
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "engine/speech_file.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/speech_to_wav.h"
+#include "frontend/stress_display.h"
 #include "frontend/voice_folder.h"
 #include "frontend/voice_loader.h"
 #include "platform/alsa/alsa_sound_output.h"
@@ -89,6 +90,16 @@ int print_plans(SpeechEngine& engine, TextSource& text) {
         std::fputc('\n', stdout);
     }
     return std::fflush(stdout) == 0 ? 0 : fail("cannot write the plan");
+}
+
+int print_stress(SpeechEngine& engine, TextSource& text) {
+    std::string utterance;
+    char following_mark = '\0';
+    while (next_text_utterance(text, engine.settings.utterance_length, utterance, following_mark)) {
+        const std::string line = stressed_text(engine, utterance) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    return std::fflush(stdout) == 0 ? 0 : fail("cannot write the words");
 }
 
 int render_workers() {
@@ -199,6 +210,8 @@ int speak(const SayOptions& options, TextSource& text) {
     int status = 0;
     if (options.plan_only) {
         status = print_plans(*engine, text);
+    } else if (options.stress_only) {
+        status = print_stress(*engine, text);
     } else {
         allocate_buffers(*engine);
         if (!engine->buffers.samples) {
@@ -248,7 +261,7 @@ int open_book(const SayOptions& options, TextSource& text, bool& done) {
         std::fwrite(plain.data(), 1, plain.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : fail("cannot write the text");
     }
-    hold_text_source(text, utf8_to_cp1251(book_speech_text(read.book), ' '));
+    hold_text_source(text, utf8_to_speech_text(book_speech_text(read.book)));
     text.title = read.book.title;
     text.author = read.book.author;
     return 0;

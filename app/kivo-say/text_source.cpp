@@ -80,9 +80,9 @@ bool read_block(TextSource& source) {
     const std::size_t kept = source.at_end ? 0 : unfinished_character(bytes);
     source.utf8_tail = bytes.substr(bytes.size() - kept);
     bytes.resize(bytes.size() - kept);
-    // A character Windows-1251 lacks is spoken as a pause, as the editor and sd_kivo speak it,
-    // not as a question mark.
-    source.text += utf8_to_cp1251(bytes, ' ');
+    // A character Windows-1251 lacks is read as the editor and sd_kivo read it: a pause, not a
+    // question mark; a written stress mark as the stress of its word.
+    source.text += utf8_to_speech_text(bytes);
     return !source.read_failed;
 }
 

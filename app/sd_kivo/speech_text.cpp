@@ -151,7 +151,7 @@ std::string front_end_text(std::string_view utf8) {
         }
         const unsigned char byte = unicode_to_cp1251(cp);
         const bool lacking = byte == '?' && cp != U'?';
-        out += lacking ? ' ' : static_cast<char>(byte);
+        out += lacking ? speech_byte(cp) : static_cast<char>(byte);
     }
     return out;
 }

@@ -178,7 +178,7 @@ TEST_F(KivoSayTest, ErrorsGiveOneLineAndTheirStatus) {
         {"--bogus", 2, "unknown option --bogus"},
         {"-o", 2, "-o needs a value"},
         {"one.txt two.txt", 2, "only one input file"},
-        {"--plan -o x.wav", 2, "only one of --plan, --text and -o"},
+        {"--plan -o x.wav", 2, "only one of --plan, --text, --stress and -o"},
         {"-o ''", 2, "-o needs a file name"},
         {"--speed 0", 2, "--speed needs a factor from 0.05 to 20, not \"0\""},
         {"--speed 1,5", 2, "--speed needs a factor"},
@@ -623,7 +623,8 @@ TEST_F(KivoSayTest, FormatAndQualityMustBeKnown) {
         {"-o x.wav --format aac", "--format needs wav, flac, ogg, opus or mp3, not \"aac\""},
         {"-o x.opus --quality 11", "--quality needs a quality from 0 to 10"},
         {"--format opus", "--format and --quality need -o"},
-        {"--text -o x.wav", "only one of --plan, --text and -o"},
+        {"--text -o x.wav", "only one of --plan, --text, --stress and -o"},
+        {"--stress --plan", "only one of --plan, --text, --stress and -o"},
     };
     for (const auto& c : cases) {
         SayResult run = say(c.arguments, "x");

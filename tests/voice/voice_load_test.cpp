@@ -270,6 +270,7 @@ TEST_F(DefaultVoice, AbbreviationsAndDigitsAreSpokenAsWords) {
 // Each line of speech_cases.txt: a text, then " = " and a text that must sound the same, or
 // " ≠ " and one that must not.
 TEST_F(DefaultVoice, TextsSoundLikeTheirSpokenForms) {
+    engine().text.stress = Stress{};  // the letters' sounds, before stress shapes the vowels
     std::ifstream in(fs::path(KIVO_VOICE_TEST_DIR) / "speech_cases.txt");
     std::string line;
     int cases = 0;
@@ -304,6 +305,7 @@ TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftlyFromItsPlace) {
         const std::string name = engine().sound.sound_table[code].file_name;
         return name == "zvuci/a.wav" || name.starts_with("zvuci/a_p");
     };
+    engine().text.stress = Stress{};  // unstressed а would be spoken as ъ
     auto soft_starts = [&](const char* text, const char* place) {
         const int soft_a = sound_code_named(engine(), std::string("a_") + place + "_on");
         EXPECT_GE(soft_a, 0) << place;

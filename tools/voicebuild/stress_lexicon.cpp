@@ -1,7 +1,9 @@
 #include "tools/voicebuild/stress_lexicon.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +19,27 @@ constexpr StressSound stress_sound;
 // Unstressed а is spoken as ъ, in the vowel and in its soft starts.
 constexpr std::pair<const char*, const char*> reduced_sounds[] = {
     {"a", "y"}, {"a_lab_on", "y_lab_on"}, {"a_alv_on", "y_alv_on"}, {"a_vel_on", "y_vel_on"}};
+
+// Letters that carry a syllable, and the vowel sounds that stress changes: a vowel itself and
+// the soft starts and other sounds named after it ("a_alv_on"), not its pitch variants, which
+// only the intonation chooses after stress has marked the vowel.
+// Capitals too: a voice's rules may write a vowel that starts softly as its capital.
+constexpr const char* vowel_letters = "аеиоуъюяАЕИОУЪЮЯaeiou";
+constexpr const char* vowel_sound_names[] = {"a", "y", "o", "u", "e", "i"};
+
+bool is_vowel_sound(const std::string& name) {
+    for (const char* vowel : vowel_sound_names) {
+        const std::string base = vowel;
+        const bool named_after = name.rfind(base + "_", 0) == 0;
+        const bool pitch_variant = named_after && name.size() > base.size() + 2 &&
+                                   name[base.size() + 1] == 'p' &&
+                                   std::isdigit(static_cast<unsigned char>(name[base.size() + 2]));
+        if (name == base || (named_after && !pitch_variant)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 constexpr int longest_model_ending = 6;
 constexpr int least_model_count = 3;
@@ -222,17 +245,34 @@ bool sound_lines(const std::map<std::string, int>& sound_codes, std::string& out
     out += "stressed_gain " + number(stress_sound.stressed_gain) + "\n";
     out += "unstressed_gain " + number(stress_sound.unstressed_gain) + "\n";
     out += "accent " + std::to_string(stress_sound.accent) + "\n";
-    out += "reduce " + std::to_string(std::size(reduced_sounds));
+    out += "vowels " + utf8_to_cp1251(vowel_letters) + "\n";
+    std::vector<int> vowel_codes;
+    for (const auto& [name, code] : sound_codes) {
+        if (is_vowel_sound(name)) {
+            vowel_codes.push_back(code);
+        }
+    }
+    std::sort(vowel_codes.begin(), vowel_codes.end());
+    out += "vowel_sounds " + std::to_string(vowel_codes.size());
+    for (int code : vowel_codes) {
+        out += " " + std::to_string(code);
+    }
+    out += "\n";
+    std::string pairs;
+    int pair_count = 0;
     for (const auto& [from, to] : reduced_sounds) {
         const auto f = sound_codes.find(from);
         const auto t = sound_codes.find(to);
-        if (f == sound_codes.end() || t == sound_codes.end()) {
-            error = std::string("the stress file names a sound the voice lacks: ") + from;
-            return false;
+        if (f != sound_codes.end() && t != sound_codes.end()) {
+            pairs += " " + std::to_string(f->second) + " " + std::to_string(t->second);
+            ++pair_count;
         }
-        out += " " + std::to_string(f->second) + " " + std::to_string(t->second);
     }
-    out += "\n";
+    if (pair_count == 0) {
+        error = "the voice lacks the sounds of unstressed а";
+        return false;
+    }
+    out += "reduce " + std::to_string(pair_count) + pairs + "\n";
     return true;
 }
 

@@ -1,0 +1,49 @@
+#include "engine/stress_sound.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+StressMark mark_of(const SpeechEngine& engine, int i) {
+    if (!engine.text.stress.loaded || i < 0 || i >= plan_capacity) {
+        return stress_none;
+    }
+    return static_cast<StressMark>(engine.buffers.plan_stress[i]);
+}
+
+}  // namespace
+
+float stress_length(const SpeechEngine& engine, int i) {
+    const Stress& stress = engine.text.stress;
+    switch (mark_of(engine, i)) {
+        case stress_stressed:
+            return stress.stressed_length;
+        case stress_unstressed:
+            return stress.unstressed_length;
+        default:
+            return 1.0f;
+    }
+}
+
+float stress_gain(const SpeechEngine& engine, int i) {
+    const Stress& stress = engine.text.stress;
+    switch (mark_of(engine, i)) {
+        case stress_stressed:
+            return stress.stressed_gain;
+        case stress_unstressed:
+            return stress.unstressed_gain;
+        default:
+            return 1.0f;
+    }
+}
+
+void apply_gain(std::int16_t* samples, std::uint32_t count, float gain) {
+    if (gain == 1.0f) {
+        return;
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const float value = std::round(static_cast<float>(samples[k]) * gain);
+        samples[k] = static_cast<std::int16_t>(std::clamp(value, -32768.0f, 32767.0f));
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+// How stress sounds: a vowel the front end marked stressed or unstressed is held for more or
+// fewer periods and is louder or softer, by the factors of the voice's stress file. An
+// unmarked sound, and every sound of a voice without stress, renders as it always did.
+
+#include <cstdint>
+
+#include "engine/speech_engine.h"
+
+// The factors for plan[i]: 1 when it is unmarked.
+float stress_length(const SpeechEngine& engine, int i);
+float stress_gain(const SpeechEngine& engine, int i);
+
+// Multiplies count samples by gain, held inside the 16-bit range; a gain of 1 changes nothing.
+void apply_gain(std::int16_t* samples, std::uint32_t count, float gain);
