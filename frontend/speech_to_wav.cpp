@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/voice_settings.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/utterance_splitter.h"
 #include "frontend/voice_loader.h"
@@ -116,15 +117,10 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
     engine.settings.play = saved_play;
 }
 
-// Everything a render reads that the voice menus or the command line may have changed.
+// Everything a render reads that the voice menus or the command line may have changed: the
+// voice settings, and the transition scale that a caller may have set after the load.
 void copy_settings(const SpeechEngine& from, SpeechEngine& to) {
-    to.settings.timbre_on = from.settings.timbre_on.load();
-    to.settings.timbre_factor = from.settings.timbre_factor.load();
-    to.settings.periods = from.settings.periods.load();
-    to.settings.speed_on = from.settings.speed_on.load();
-    to.settings.speed_factor = from.settings.speed_factor.load();
-    to.settings.transitions_off = from.settings.transitions_off.load();
-    to.settings.transition_step = from.settings.transition_step.load();
+    apply_voice_settings(to, voice_settings(from));
     to.settings.transition_scale_on = from.settings.transition_scale_on.load();
     to.settings.transition_scale = from.settings.transition_scale.load();
 }

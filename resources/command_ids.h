@@ -38,52 +38,9 @@ inline constexpr std::uint16_t save_speech = 9191;
 inline constexpr std::uint16_t stop_saving_speech = 9192;
 inline constexpr std::uint16_t stop_speaking_now = 9193;
 
-// The voice settings of "&Настройки", "&Изказ" and "&Други": one range, 9086 to 9129.
+// The voice settings of "&Настройки", "&Изказ" and "&Други": one range, 9086 to 9129; each
+// item is a row of resources/voice_setting_items.h.
 inline constexpr std::uint16_t first_voice_setting = 9086;
-inline constexpr std::uint16_t normal_speed = 9088;
-inline constexpr std::uint16_t slightly_faster = 9108;
-inline constexpr std::uint16_t fast = 9109;
-inline constexpr std::uint16_t faster = 9087;
-inline constexpr std::uint16_t very_fast = 9110;
-inline constexpr std::uint16_t fastest = 9086;
-inline constexpr std::uint16_t slow = 9089;
-inline constexpr std::uint16_t slightly_slower = 9111;
-inline constexpr std::uint16_t slower = 9090;
-inline constexpr std::uint16_t very_slow = 9091;
-inline constexpr std::uint16_t slowest = 9102;
-inline constexpr std::uint16_t normal_timbre = 9092;
-inline constexpr std::uint16_t deep_voice = 9093;
-inline constexpr std::uint16_t deeper_voice = 9120;
-inline constexpr std::uint16_t still_deeper_voice = 9121;
-inline constexpr std::uint16_t very_deep_voice = 9125;
-inline constexpr std::uint16_t deepest_voice = 9094;
-inline constexpr std::uint16_t thin_voice = 9095;
-inline constexpr std::uint16_t slightly_thinner_voice = 9119;
-inline constexpr std::uint16_t thinner_voice = 9122;
-inline constexpr std::uint16_t still_thinner_voice = 9123;
-inline constexpr std::uint16_t very_thin_voice = 9124;
-inline constexpr std::uint16_t thinnest_voice = 9096;
-inline constexpr std::uint16_t no_transition = 9097;
-inline constexpr std::uint16_t normal_transition = 9098;
-inline constexpr std::uint16_t long_transition = 9099;
-inline constexpr std::uint16_t longer_transition = 9100;
-inline constexpr std::uint16_t longest_transition = 9101;
-inline constexpr std::uint16_t utterance_15 = 9107;
-inline constexpr std::uint16_t utterance_30 = 9103;
-inline constexpr std::uint16_t utterance_60 = 9104;
-inline constexpr std::uint16_t utterance_120 = 9105;
-inline constexpr std::uint16_t utterance_240 = 9106;
-inline constexpr std::uint16_t varied_periods = 9118;
-inline constexpr std::uint16_t periods_1 = 9112;
-inline constexpr std::uint16_t periods_2 = 9113;
-inline constexpr std::uint16_t periods_3 = 9114;
-inline constexpr std::uint16_t periods_4 = 9115;
-inline constexpr std::uint16_t periods_5 = 9116;
-inline constexpr std::uint16_t periods_7 = 9117;
-inline constexpr std::uint16_t periods_10 = 9126;
-inline constexpr std::uint16_t periods_13 = 9127;
-inline constexpr std::uint16_t periods_17 = 9128;
-inline constexpr std::uint16_t periods_21 = 9129;
 inline constexpr std::uint16_t last_voice_setting = 9129;
 
 // Editing and the window.

@@ -3,7 +3,7 @@
 // it, its label and its key. The menu bar (resources/main_menu.h) and the accelerator table
 // (resources/accelerators.h) are both made from these rows; the shell routes the ID.
 // The voice settings of "&Настройки", "&Изказ" and "&Други" have a list of their own
-// (resources/main_menu.cpp), beside what each of them stores.
+// (resources/voice_setting_items.h), beside what each of them stores.
 
 #include <cstdint>
 #include <span>

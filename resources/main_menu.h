@@ -5,19 +5,12 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "resources/commands.h"
 
 inline constexpr std::uint16_t main_menu_id = 201;
-
-// An item of the voice settings' popups.
-struct MenuItem {
-    std::uint16_t command = menu_separator;
-    const char* text = "";
-};
 
 struct MenuPopup {
     const char* label = "";

@@ -1,6 +1,5 @@
 #include "shell/speech_saving.h"
 
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "documents/document_file.h"
 #include "engine/speech_engine.h"
+#include "engine/voice_settings.h"
 #include "engine/wav_stream.h"
 #include "frontend/speaking_thread.h"
 #include "frontend/speech_to_wav.h"
@@ -22,29 +22,8 @@
 #include "shell/speaking_commands.h"
 #include "shell/status_messages.h"
 #include "shell/timer_ids.h"
-#include "shell/voice_settings.h"
 
 namespace {
-
-constexpr std::array all_settings = {
-    VoiceSetting::speed_on,         VoiceSetting::speed_factor,    VoiceSetting::timbre_on,
-    VoiceSetting::timbre_factor,    VoiceSetting::transitions_off, VoiceSetting::transition_step,
-    VoiceSetting::utterance_length, VoiceSetting::periods,
-};
-
-void copy_settings(const SpeechEngine& from, SpeechSaving& job) {
-    for (VoiceSetting setting : all_settings) {
-        job.settings[static_cast<std::size_t>(setting)] = setting_value(from, setting);
-    }
-    job.utterance_length = from.settings.utterance_length;
-}
-
-void apply_settings(const SpeechSaving& job, SpeechEngine& engine) {
-    for (VoiceSetting setting : all_settings) {
-        store_setting(engine, {setting, job.settings[static_cast<std::size_t>(setting)]});
-    }
-    engine.settings.utterance_length = job.utterance_length;  // whole, whatever its size
-}
 
 // The voice of the editor's engine, loaded afresh, with the settings taken from it.
 std::unique_ptr<SpeechEngine> saving_engine(const SpeechSaving& job) {
@@ -52,7 +31,7 @@ std::unique_ptr<SpeechEngine> saving_engine(const SpeechSaving& job) {
     if (!load_voice(*engine)) {
         return nullptr;
     }
-    apply_settings(job, *engine);
+    apply_voice_settings(*engine, job.settings);
     allocate_buffers(*engine);
     return engine->buffers.samples ? std::move(engine) : nullptr;
 }
@@ -147,7 +126,7 @@ bool start_saving_speech(SpeechSaving& job, const SpeechEngine& engine, std::str
     job.format = chosen_format(path, filter_index);
     job.path = std::move(path);
     job.voice_folder = engine.voice_folder;
-    copy_settings(engine, job);
+    job.settings = voice_settings(engine);
     job.spoken = 0;
     job.cancel = 0;
     job.ended = 0;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/speech_file.h"
+#include "engine/voice_settings.h"
 
 enum class SavingResult : std::uint8_t { saved, cancelled, failed };
 
@@ -16,8 +17,7 @@ struct SpeechSaving {
     std::string path;  // the sound file's file-system name
     AudioFormat format = AudioFormat::wav;
     std::string voice_folder;
-    float settings[8] = {};  // the voice settings, by VoiceSetting
-    std::int32_t utterance_length = 0;
+    VoiceSettings settings;  // the editor engine's when the saving began
 
     std::thread thread;
     std::atomic<std::int64_t> spoken{0};  // bytes of the text rendered so far

@@ -14,44 +14,7 @@
 
 namespace {
 
-using enum VoiceSetting;
-
 constexpr std::size_t largest_file = 4096;  // a few lines are all it ever holds
-
-struct SettingName {
-    VoiceSetting setting;
-    const char* name;
-};
-
-constexpr SettingName setting_names[] = {
-    {speed_on, "speed_on"},
-    {speed_factor, "speed_factor"},
-    {timbre_on, "timbre_on"},
-    {timbre_factor, "Tembre"},
-    {transitions_off, "transitions_off"},
-    {transition_step, "transition_step"},
-    {utterance_length, "utterance_length"},
-    {periods, "periods"},
-};
-
-const char* name_of(VoiceSetting setting) {
-    for (const SettingName& entry : setting_names) {
-        if (entry.setting == setting) {
-            return entry.name;
-        }
-    }
-    return "";
-}
-
-bool setting_named(const std::string& name, VoiceSetting& setting) {
-    for (const SettingName& entry : setting_names) {
-        if (name == entry.name) {
-            setting = entry.setting;
-            return true;
-        }
-    }
-    return false;
-}
 
 bool some_command_stores(SettingStore wanted) {
     for (const VoiceSettingsCommand& command : voice_settings_commands()) {
@@ -76,19 +39,7 @@ void remember(VoiceChoices& choices, SettingStore store) {
 }
 
 bool in_group(VoiceSetting setting, VoiceGroup group) {
-    switch (group) {
-        case VoiceGroup::speed:
-            return setting == speed_on || setting == speed_factor;
-        case VoiceGroup::timbre:
-            return setting == timbre_on || setting == timbre_factor;
-        case VoiceGroup::transitions:
-            return setting == transitions_off || setting == transition_step;
-        case VoiceGroup::utterance:
-            return setting == utterance_length;
-        case VoiceGroup::periods:
-            return setting == periods;
-    }
-    return false;
+    return voice_setting_row_of(setting).group == group;
 }
 
 }  // namespace
@@ -110,7 +61,7 @@ VoiceChoices read_voice_choices(const std::string& path) {
         std::string name;
         std::string number;
         VoiceSetting setting{};
-        if (!(words >> name >> number) || !setting_named(name, setting)) {
+        if (!(words >> name >> number) || !voice_setting_named(name, setting)) {
             continue;
         }
         float value = 0.0f;
@@ -128,7 +79,8 @@ bool write_voice_choices(const std::string& path, const VoiceChoices& choices) {
     for (const SettingStore& store : choices.stores) {
         char number[32];
         const auto written = std::to_chars(number, number + sizeof number, store.value);
-        text += std::string(name_of(store.setting)) + " " + std::string(number, written.ptr) + "\n";
+        text += std::string(voice_setting_row_of(store.setting).name) + " " +
+                std::string(number, written.ptr) + "\n";
     }
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
@@ -148,13 +100,7 @@ void apply_voice_choices(SpeechEngine& engine, const VoiceChoices& choices) {
 }
 
 VoiceGroup voice_group(const VoiceSettingsCommand& command) {
-    for (VoiceGroup group :
-         {VoiceGroup::speed, VoiceGroup::timbre, VoiceGroup::transitions, VoiceGroup::utterance}) {
-        if (in_group(command.stores[0].setting, group)) {
-            return group;
-        }
-    }
-    return VoiceGroup::periods;
+    return voice_setting_row_of(command.stores[0].setting).group;
 }
 
 bool is_in_force(const SpeechEngine& engine, const VoiceSettingsCommand& command) {

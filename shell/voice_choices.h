@@ -31,7 +31,6 @@ bool write_voice_choices(const std::string& path, const VoiceChoices& choices);
 void remember_command(VoiceChoices& choices, const VoiceSettingsCommand& command);
 void apply_voice_choices(SpeechEngine& engine, const VoiceChoices& choices);
 
-enum class VoiceGroup : std::uint8_t { speed, timbre, transitions, utterance, periods };
 VoiceGroup voice_group(const VoiceSettingsCommand& command);
 // True when every value the command stores into its own group's settings is the engine's.
 bool is_in_force(const SpeechEngine& engine, const VoiceSettingsCommand& command);

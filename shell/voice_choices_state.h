@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "shell/voice_settings.h"
+#include "engine/voice_settings.h"
 
 // At most one value for each setting, the last one chosen.
 struct VoiceChoices {

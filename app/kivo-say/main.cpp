@@ -17,6 +17,7 @@
 #include "documents/book_reading.h"
 #include "engine/speech_engine.h"
 #include "engine/speech_file.h"
+#include "engine/voice_settings.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/speech_to_wav.h"
 #include "frontend/stress_display.h"
@@ -59,17 +60,19 @@ std::string quoted_names(const fs::path& voice, const std::vector<std::string>& 
 
 // The command line's settings over the voice's, as the voice menus set them.
 void apply_settings(SpeechEngine& engine, const SayOptions& options) {
+    VoiceSettings settings = voice_settings(engine);
     if (options.speed) {
-        engine.settings.speed_on = 1;
-        engine.settings.speed_factor = *options.speed;
+        settings.speed_on = 1;
+        settings.speed_factor = *options.speed;
     }
     if (options.timbre) {
-        engine.settings.timbre_on = 1;
-        engine.settings.timbre_factor = *options.timbre;
+        settings.timbre_on = 1;
+        settings.timbre_factor = *options.timbre;
     }
     if (options.utterance_length) {
-        engine.settings.utterance_length = *options.utterance_length;
+        settings.utterance_length = *options.utterance_length;
     }
+    apply_voice_settings(engine, settings);
 }
 
 void print_plan(const SpeechEngine& engine, bool& first_piece) {

@@ -70,12 +70,8 @@ SettingResult apply_setting(MessageSettings& settings, std::string_view name,
     return SettingResult::ignored;  // pitch_range, cap_let_recogn, voice (a voice type), ...
 }
 
-VoiceBase voice_base(const SpeechEngine& engine) {
-    return {engine.settings.speed_on.load(), engine.settings.speed_factor.load(),
-            engine.settings.timbre_on.load(), engine.settings.timbre_factor.load()};
-}
-
-void apply_to_engine(SpeechEngine& engine, const VoiceBase& base, const MessageSettings& settings) {
+void apply_to_engine(SpeechEngine& engine, const VoiceSettings& base,
+                     const MessageSettings& settings) {
     if (settings.rate == 0) {
         engine.settings.speed_on = base.speed_on;
         engine.settings.speed_factor = base.speed_factor;

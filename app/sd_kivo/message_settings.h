@@ -16,6 +16,7 @@
 
 #include "app/sd_kivo/speech_text.h"
 #include "engine/speech_engine.h"
+#include "engine/voice_settings.h"
 
 struct MessageSettings {
     int rate = 0;
@@ -34,18 +35,9 @@ enum class SettingResult { applied, ignored, invalid };
 SettingResult apply_setting(MessageSettings& settings, std::string_view name,
                             std::string_view value);
 
-// The voice's own speed and timbre, as its configuration left them.
-struct VoiceBase {
-    std::int32_t speed_on = 0;
-    float speed_factor = 1.0f;
-    std::int32_t timbre_on = 0;
-    float timbre_factor = 1.0f;
-};
-
-VoiceBase voice_base(const SpeechEngine& engine);
-
-// Sets the engine's speed and timbre for the message. Rate and pitch 0 give exactly the
-// voice's own settings.
-void apply_to_engine(SpeechEngine& engine, const VoiceBase& base, const MessageSettings& settings);
+// Sets the engine's speed and timbre for the message from base, the voice's own settings as
+// its configuration left them. Rate and pitch 0 give exactly the voice's own settings.
+void apply_to_engine(SpeechEngine& engine, const VoiceSettings& base,
+                     const MessageSettings& settings);
 
 float volume_gain(int volume);

@@ -81,7 +81,7 @@ bool VoiceShelf::load(std::size_t index, std::string& error) {
     engine->settings.play = 1;
     engine->sound_output = &output_;
     auto loaded = std::make_unique<LoadedVoice>();
-    loaded->base = voice_base(*engine);
+    loaded->base = voice_settings(*engine);
     loaded->engine = std::move(engine);
     loaded_[index] = std::move(loaded);
     return true;

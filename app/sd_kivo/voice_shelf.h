@@ -27,12 +27,12 @@ public:
     SpeechEngine& choose(const std::string& synthesis_voice, std::string& error);
 
     // The chosen voice's own speed and timbre.
-    const VoiceBase& base() const { return loaded_[current_]->base; }
+    const VoiceSettings& base() const { return loaded_[current_]->base; }
 
 private:
     struct LoadedVoice {
         std::unique_ptr<SpeechEngine> engine;
-        VoiceBase base;
+        VoiceSettings base;  // the voice's own settings
     };
 
     bool load(std::size_t index, std::string& error);

@@ -132,8 +132,8 @@ TEST(Settings, ValuesInAndOutOfRange) {
 
 TEST(Settings, RatePitchAndVolumeOnTheEngine) {
     auto engine = std::make_unique<SpeechEngine>(nullptr);
-    const VoiceBase plain;
-    const VoiceBase own{1, 1.2f, 1, 1.5f};
+    const VoiceSettings plain{.timbre_factor = 1.0f};
+    const VoiceSettings own{1, 1.2f, 1, 1.5f};
     MessageSettings settings;
     apply_to_engine(*engine, own, settings);  // 0 and 0: the voice exactly as it is
     EXPECT_EQ(engine->settings.speed_on, 1);
@@ -156,7 +156,7 @@ TEST(Settings, RatePitchAndVolumeOnTheEngine) {
     apply_to_engine(*engine, own, settings);
     EXPECT_FLOAT_EQ(engine->settings.speed_factor, 1.2f * std::sqrt(3.0f));
     EXPECT_FLOAT_EQ(engine->settings.timbre_factor, 0.75f);
-    apply_to_engine(*engine, VoiceBase{0, 1.0f, 1, 0.6f}, settings);
+    apply_to_engine(*engine, VoiceSettings{0, 1.0f, 1, 0.6f}, settings);
     EXPECT_FLOAT_EQ(engine->settings.timbre_factor,
                     0.5f);  // never thinner than the menu's thinnest
 

@@ -5,6 +5,7 @@
 #include "resources/command_ids.h"
 #include "shell/status_messages.h"
 #include "tests/shell/speaking_window_fixture.h"
+#include "tests/shell/voice_setting_id.h"
 
 // Qt's own worker threads synchronize inside the uninstrumented Qt libraries, where
 // ThreadSanitizer cannot see it; our code, which is instrumented, stays fully checked.
@@ -122,7 +123,7 @@ TEST_F(SpeakingWindowTest, AReloadWhileSpeakingWaitsForTheThreadAndStopsTheSpeec
     state->edit_control->set_text(
         (first + bg(". Второто не се чува, защото гласът се презарежда.")).c_str());
     ASSERT_TRUE(speak_and_hold_the_first_utterance());
-    menu_command(command_id::utterance_240);         // "240 знака"
+    menu_command(voice_setting_id("240 знака"));
     menu_command(command_id::reload_voice);          // "&Презареди глас"
     EXPECT_EQ(state->engine->settings.utterance_length,
               240);  // not reloaded under the playing utterance

@@ -24,6 +24,7 @@
 #include "shell/startup.h"
 #include "shell/status_messages.h"
 #include "tests/documents/modal_script.h"
+#include "tests/shell/voice_setting_id.h"
 #include "tests/support/temp_folder.h"
 
 extern "C" const char* __tsan_default_options() {
@@ -95,8 +96,8 @@ TEST_F(SpeechSavingTest, TheSelectionsSpeechHoldsTheBytesKivoSayWritesWithTheSam
     const std::string text = bg("Това не се чува. Добър ден, как сте? Днес е хубаво.");
     state->edit_control->set_text(text.c_str());
     state->edit_control->set_selection(17, static_cast<std::int32_t>(text.size()));
-    menu_command(command_id::fast);
-    menu_command(command_id::utterance_15);
+    menu_command(voice_setting_id("Бързо"));
+    menu_command(voice_setting_id("15 знака"));
     const std::string saved = folder.path("реч.wav");
     FileDialogSeen seen;
     ASSERT_TRUE(ModalScript().choose_file(saved, 0, &seen).run([&] {

@@ -20,60 +20,62 @@
 #include "resources/main_menu.h"
 #include "shell/voice_choices.h"
 #include "tests/frontend/speaking_fixture.h"
+#include "tests/shell/voice_setting_id.h"
 
 namespace {
 
 struct ExpectedCommand {
     std::uint16_t id;
+    const char* label;   // the menu's, UTF-8
     const char* stores;  // "name=decimal ..."
 };
 
 // Popup by popup, in menu order.
 const ExpectedCommand expected_commands[] = {
-    {command_id::normal_speed, "speed_on=0 periods=-1"},
-    {command_id::slightly_faster, "speed_on=1 speed_factor=0.8"},
-    {command_id::fast, "speed_on=1 speed_factor=0.66"},
-    {command_id::faster, "speed_on=1 speed_factor=0.48"},
-    {command_id::very_fast, "speed_on=1 speed_factor=0.37"},
-    {command_id::fastest, "speed_on=1 speed_factor=0.17"},
-    {command_id::slow, "speed_on=1 speed_factor=1.3"},
-    {command_id::slightly_slower, "speed_on=1 speed_factor=1.8"},
-    {command_id::slower, "speed_on=1 speed_factor=2.7"},
-    {command_id::very_slow, "speed_on=1 speed_factor=4.0"},
-    {command_id::slowest, "speed_on=1 speed_factor=7.0"},
-    {command_id::normal_timbre, "timbre_on=0"},
-    {command_id::deep_voice, "timbre_on=1 Tembre=1.1"},
-    {command_id::deeper_voice, "timbre_on=1 Tembre=1.25"},
-    {command_id::still_deeper_voice, "timbre_on=1 Tembre=1.42"},
-    {command_id::very_deep_voice, "timbre_on=1 Tembre=1.7"},
-    {command_id::deepest_voice, "timbre_on=1 Tembre=2.1"},
-    {command_id::thin_voice, "timbre_on=1 Tembre=0.95"},
-    {command_id::slightly_thinner_voice, "timbre_on=1 Tembre=0.9"},
-    {command_id::thinner_voice, "timbre_on=1 Tembre=0.81"},
-    {command_id::still_thinner_voice, "timbre_on=1 Tembre=0.72"},
-    {command_id::very_thin_voice, "timbre_on=1 Tembre=0.61"},
-    {command_id::thinnest_voice, "timbre_on=1 Tembre=0.51"},
-    {command_id::no_transition, "transitions_off=1"},
-    {command_id::normal_transition, "transitions_off=0 transition_step=-0.1"},
-    {command_id::long_transition, "transitions_off=0 transition_step=0.12"},
-    {command_id::longer_transition, "transitions_off=0 transition_step=0.06"},
-    {command_id::longest_transition, "transitions_off=0 transition_step=0.02"},
-    {command_id::utterance_15, "utterance_length=15"},
-    {command_id::utterance_30, "utterance_length=30"},
-    {command_id::utterance_60, "utterance_length=60"},
-    {command_id::utterance_120, "utterance_length=120"},
-    {command_id::utterance_240, "utterance_length=240"},
-    {command_id::varied_periods, "periods=-1"},
-    {command_id::periods_1, "periods=1"},
-    {command_id::periods_2, "periods=2"},
-    {command_id::periods_3, "periods=3"},
-    {command_id::periods_4, "periods=4"},
-    {command_id::periods_5, "periods=5"},
-    {command_id::periods_7, "periods=7"},
-    {command_id::periods_10, "periods=10"},
-    {command_id::periods_13, "periods=13"},
-    {command_id::periods_17, "periods=17"},
-    {command_id::periods_21, "periods=21"},
+    {9088, "Нормална скорост", "speed_on=0 periods=-1"},
+    {9108, "Малко по-бързо", "speed_on=1 speed_factor=0.8"},
+    {9109, "Бързо", "speed_on=1 speed_factor=0.66"},
+    {9087, "По-бързо", "speed_on=1 speed_factor=0.48"},
+    {9110, "Много бързо", "speed_on=1 speed_factor=0.37"},
+    {9086, "Свръхбързо", "speed_on=1 speed_factor=0.17"},
+    {9089, "Бавно", "speed_on=1 speed_factor=1.3"},
+    {9111, "Малко по-бавно", "speed_on=1 speed_factor=1.8"},
+    {9090, "Още по-бавно", "speed_on=1 speed_factor=2.7"},
+    {9091, "Много бавно", "speed_on=1 speed_factor=4.0"},
+    {9102, "Свръхбавно", "speed_on=1 speed_factor=7.0"},
+    {9092, "Обикновен тембър", "timbre_on=0"},
+    {9093, "Дебел глас", "timbre_on=1 Tembre=1.1"},
+    {9120, "По-дебел", "timbre_on=1 Tembre=1.25"},
+    {9121, "Още по-дебел глас", "timbre_on=1 Tembre=1.42"},
+    {9125, "Много дебел глас", "timbre_on=1 Tembre=1.7"},
+    {9094, "Най-дебел глас", "timbre_on=1 Tembre=2.1"},
+    {9095, "Тънък глас", "timbre_on=1 Tembre=0.95"},
+    {9119, "Малко по-тънък", "timbre_on=1 Tembre=0.9"},
+    {9122, "Средно по-тънък", "timbre_on=1 Tembre=0.81"},
+    {9123, "Още по-тънък глас", "timbre_on=1 Tembre=0.72"},
+    {9124, "Много тънък глас", "timbre_on=1 Tembre=0.61"},
+    {9096, "Най-тънък глас", "timbre_on=1 Tembre=0.51"},
+    {9097, "Без преход", "transitions_off=1"},
+    {9098, "Нормален преход", "transitions_off=0 transition_step=-0.1"},
+    {9099, "Удължен преход", "transitions_off=0 transition_step=0.12"},
+    {9100, "По-удължен преход", "transitions_off=0 transition_step=0.06"},
+    {9101, "Много дълъг преход", "transitions_off=0 transition_step=0.02"},
+    {9107, "15 знака", "utterance_length=15"},
+    {9103, "30 знака", "utterance_length=30"},
+    {9104, "60 знака", "utterance_length=60"},
+    {9105, "120 знака", "utterance_length=120"},
+    {9106, "240 знака", "utterance_length=240"},
+    {9118, "Различни периоди", "periods=-1"},
+    {9112, "Периоди: 1", "periods=1"},
+    {9113, "Периоди: 2", "periods=2"},
+    {9114, "Периоди: 3", "periods=3"},
+    {9115, "Периоди: 4", "periods=4"},
+    {9116, "Периоди: 5", "periods=5"},
+    {9117, "Периоди: 7", "periods=7"},
+    {9126, "Периоди: 10", "periods=10"},
+    {9127, "Периоди: 13", "periods=13"},
+    {9128, "Периоди: 17", "periods=17"},
+    {9129, "Периоди: 21", "periods=21"},
 };
 
 // Values no command stores, so any change shows.
@@ -153,14 +155,21 @@ TEST(VoiceSettings, EachCommandStoresExactlyItsValuesInMenuOrder) {
 
 TEST(VoiceSettings, TheTableIsTheMenusThreePopups) {
     std::vector<std::uint16_t> in_menu;
+    std::vector<std::string> labels;
     for (const MenuPopup& popup : main_menu) {
         const std::string label = popup.label;
         if (label == "&Настройки" || label == "&Изказ" || label == "&Други") {
             for (const MenuEntry& entry : menu_entries(popup.popup)) {
                 in_menu.push_back(entry.command);
+                labels.push_back(entry.label);
             }
         }
     }
+    std::vector<std::string> expected_labels;
+    for (const ExpectedCommand& expected : expected_commands) {
+        expected_labels.push_back(expected.label);
+    }
+    EXPECT_EQ(labels, expected_labels);
     std::vector<std::uint16_t> in_table;
     for (const VoiceSettingsCommand& command : voice_settings_commands()) {
         in_table.push_back(command.id);
@@ -224,19 +233,24 @@ protected:
 };
 
 TEST_F(VoiceSettingsRender, PeriodsAndSpeedSetTheRepeatCount) {
-    using namespace command_id;
     struct Case {
         std::vector<std::uint16_t> commands;
         std::int32_t periods_of_a;
     } cases[] = {
         {{}, 2},
-        {{periods_2}, 2},
-        {{periods_2, slightly_faster}, 1},   // 2 x 0.8 = 1.6
-        {{periods_7, slightly_slower}, 12},  // 7 x 1.8 = 12.6
-        {{periods_1, fastest}, 1},           // 0.17 truncates to 0, still 1
-        {{periods_21, slowest}, 147},
-        {{periods_3, faster, varied_periods}, 1},  // varied periods keep the speed: 2 x 0.48
-        {{periods_5, fast, normal_speed}, 2},      // normal speed ends both periods and speed
+        {{voice_setting_id("Периоди: 2")}, 2},
+        {{voice_setting_id("Периоди: 2"), voice_setting_id("Малко по-бързо")}, 1},  // 2 x 0.8 = 1.6
+        {{voice_setting_id("Периоди: 7"), voice_setting_id("Малко по-бавно")},
+         12},  // 7 x 1.8 = 12.6
+        {{voice_setting_id("Периоди: 1"), voice_setting_id("Свръхбързо")},
+         1},  // 0.17 truncates to 0, still 1
+        {{voice_setting_id("Периоди: 21"), voice_setting_id("Свръхбавно")}, 147},
+        {{voice_setting_id("Периоди: 3"), voice_setting_id("По-бързо"),
+          voice_setting_id("Различни периоди")},
+         1},  // varied periods keep the speed: 2 x 0.48
+        {{voice_setting_id("Периоди: 5"), voice_setting_id("Бързо"),
+          voice_setting_id("Нормална скорост")},
+         2},  // normal speed ends both periods and speed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.commands));
@@ -246,17 +260,17 @@ TEST_F(VoiceSettingsRender, PeriodsAndSpeedSetTheRepeatCount) {
 }
 
 TEST_F(VoiceSettingsRender, TransitionCommandsSetTheCrossFade) {
-    using namespace command_id;
     struct Case {
         std::vector<std::uint16_t> commands;
         std::int32_t transition_periods;
     } cases[] = {
-        {{no_transition}, 0},
-        {{no_transition, normal_transition}, 5},  // the own steps' average 0.2
-        {{long_transition}, 9},                   // 0.12
-        {{longer_transition}, 17},                // 0.06
-        {{longest_transition}, 50},               // 0.02
-        {{longest_transition, no_transition}, 0},
+        {{voice_setting_id("Без преход")}, 0},
+        {{voice_setting_id("Без преход"), voice_setting_id("Нормален преход")},
+         5},                                             // the own steps' average 0.2
+        {{voice_setting_id("Удължен преход")}, 9},       // 0.12
+        {{voice_setting_id("По-удължен преход")}, 17},   // 0.06
+        {{voice_setting_id("Много дълъг преход")}, 50},  // 0.02
+        {{voice_setting_id("Много дълъг преход"), voice_setting_id("Без преход")}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.commands));
