@@ -23,18 +23,6 @@ namespace {
 
 namespace at = package_file;
 
-void trace(const SpeechEngine& engine, const char* format, auto... values) {
-    if (!engine.trace) {
-        return;
-    }
-    // A line without values is not a format: clang rightly refuses a variable format alone.
-    if constexpr (sizeof...(values) == 0) {
-        std::fputs(format, engine.trace);
-    } else {
-        std::fprintf(engine.trace, format, values...);
-    }
-}
-
 void forget_package(SpeechEngine& engine, const char* why, const char* path) {
     engine.sound.package_ready = 0;
     std::fprintf(stderr, "%s: %s \"%s\"; sounds are read from their WAV files\n", program_name, why,

@@ -11,8 +11,8 @@
 
 #include "engine/timbre.h"
 #include "engine/token_reader.h"
-#include "engine/voice_config.h"
 #include "engine/voice_file.h"
+#include "engine/voice_limits.h"
 #include "engine/voice_path.h"
 #include "platform/program_name.h"
 
@@ -182,10 +182,46 @@ bool load_sound_list(SpeechEngine& engine, const char* path) {
     return true;
 }
 
+namespace {
+
+// The period as recorded, into the timbre source buffer; found is false when a held package
+// lacks the sound.
+std::uint32_t raw_period(SpeechEngine& engine, const char* name, std::int16_t* src,
+                         std::uint32_t src_size, bool& found) {
+    found = true;
+    if (!package_held(engine)) {
+        return fetch_segment_raw(engine, name, 0, src, src_size);
+    }
+    int i = find_packaged_sound(engine, name);
+    if (i == no_packaged_sound) {
+        found = false;
+        return 0;
+    }
+    return src ? copy_packaged_sound(engine, i, src, src_size) : 0;
+}
+
+std::int32_t fetch_resampled(SpeechEngine& engine, const char* name, std::uint32_t index,
+                             std::int16_t* dst, std::uint32_t dst_size) {
+    const float factor = engine.settings.timbre_factor;
+    if (!timbre_factor_usable(factor)) {
+        return 0;
+    }
+    std::int16_t* src = engine.buffers.work_buffers[work_timbre_source].get();
+    bool found = false;
+    std::uint32_t n = raw_period(
+        engine, name, src, static_cast<std::uint32_t>(engine.buffers.buffer_work_length), found);
+    if (!found || !dst || index >= dst_size) {
+        return 0;
+    }
+    return resample_timbre(factor, src, n, dst + index, dst_size - index);
+}
+
+}  // namespace
+
 std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_t index,
                             std::int16_t* dst, std::uint32_t dst_size) {
     if (engine.settings.timbre_on) {
-        std::int32_t resampled = resample_timbre(engine, name, index, dst, dst_size);
+        std::int32_t resampled = fetch_resampled(engine, name, index, dst, dst_size);
         if (resampled > 0) {
             return static_cast<std::uint32_t>(resampled);
         }

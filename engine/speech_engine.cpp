@@ -40,9 +40,7 @@ bool set_voice_folder(SpeechEngine& engine, const char* folder) {
 }
 
 void load_wav_header(SpeechEngine& engine, const char* path) {
-    if (engine.trace) {
-        std::fprintf(engine.trace, "\nZaredi_WAV_HDR - %s", path);
-    }
+    trace(engine, "\nZaredi_WAV_HDR - %s", path);
     std::FILE* file =
         open_voice_file(voice_path(engine.voice_folder, path).c_str(), voice_sound_size_limit);
     if (!file) {

@@ -85,6 +85,19 @@ public:
     SoundOutput* sound_output = nullptr;        // the player; none means renders are not played
 };
 
+// A progress line of the loaders on the engine's trace stream, when it has one.
+void trace(const SpeechEngine& engine, const char* format, auto... values) {
+    if (!engine.trace) {
+        return;
+    }
+    // A line without values is not a format: clang rightly refuses a variable format alone.
+    if constexpr (sizeof...(values) == 0) {
+        std::fputs(format, engine.trace);
+    } else {
+        std::fprintf(engine.trace, format, values...);
+    }
+}
+
 // False, with the folder unchanged, when the folder's name does not fit.
 bool set_voice_folder(SpeechEngine& engine, const char* folder);
 

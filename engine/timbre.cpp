@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/sound_table.h"
-
 namespace {
 
 // The period repeats, so its neighbours beyond either end are its own samples from the other
@@ -25,45 +23,18 @@ struct CyclicPeriod {
     }
 };
 
-std::uint32_t raw_period(SpeechEngine& engine, const char* name, std::int16_t* src,
-                         std::uint32_t src_size, bool& found) {
-    found = true;
-    if (!package_held(engine)) {
-        return fetch_segment_raw(engine, name, 0, src, src_size);
-    }
-    int i = find_packaged_sound(engine, name);
-    if (i == no_packaged_sound) {
-        found = false;
-        return 0;
-    }
-    return src ? copy_packaged_sound(engine, i, src, src_size) : 0;
-}
-
 }  // namespace
 
 bool timbre_factor_usable(float factor) {
     return std::isfinite(factor) && factor > 0.0f;
 }
 
-std::int32_t resample_timbre(SpeechEngine& engine, const char* name, std::uint32_t index,
-                             std::int16_t* dst, std::uint32_t dst_size) {
-    const float factor = engine.settings.timbre_factor;
-    if (!timbre_factor_usable(factor)) {
-        return 0;
-    }
-    std::int16_t* src = engine.buffers.work_buffers[work_timbre_source].get();
-    bool found = false;
-    std::uint32_t n = raw_period(
-        engine, name, src, static_cast<std::uint32_t>(engine.buffers.buffer_work_length), found);
-    if (!found || !dst || index >= dst_size) {
-        return 0;
-    }
+std::int32_t resample_timbre(float factor, const std::int16_t* src, std::uint32_t n,
+                             std::int16_t* out, std::uint32_t room) {
     const double length = static_cast<double>(n) * static_cast<double>(factor);
     constexpr std::int32_t longest = std::numeric_limits<std::int32_t>::max();
     const std::int32_t m = length >= longest ? longest : static_cast<std::int32_t>(length);
     const CyclicPeriod period{src, static_cast<std::int32_t>(n)};
-    std::int16_t* out = dst + index;
-    const std::uint32_t room = dst_size - index;
 
     out[0] = static_cast<std::int16_t>((period.at(0) + period.at(1)) / 2);
     if (m <= 1) {

@@ -64,18 +64,6 @@ private:
     bool ok_;
 };
 
-void trace(const SpeechEngine& engine, const char* format, auto... values) {
-    if (!engine.trace) {
-        return;
-    }
-    // A line without values is not a format: clang rightly refuses a variable format alone.
-    if constexpr (sizeof...(values) == 0) {
-        std::fputs(format, engine.trace);
-    } else {
-        std::fprintf(engine.trace, format, values...);
-    }
-}
-
 // A float as "%f" writes it in the C locale, whatever locale the program runs in.
 struct DecimalText {
     char text[64];

@@ -204,9 +204,7 @@ def describe_circle(edges, circle):
 
 # Circles between units that are being broken; each goes from this list once it is gone. A
 # circle found among the units of one entry is only reported, any other one fails.
-KNOWN_UNIT_CIRCLES = [
-    {"engine/sound_package", "engine/sound_table", "engine/timbre", "engine/voice_config"},
-]
+KNOWN_UNIT_CIRCLES = []
 
 
 def unit_circles(root, files):
