@@ -6,6 +6,7 @@
 
 #include "documents/document_file.h"
 #include "documents/document_writing.h"
+#include "documents/interrupted_save.h"
 #include "platform/dialogs.h"
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
@@ -21,6 +22,16 @@ bool show_read_text(DocumentSession& session, const DocumentRead& read) {
         return session.edit_control != nullptr && session.edit_control->set_unicode_text(read.text);
     }
     return set_editor_text(session, read.text.c_str());
+}
+
+// The file as the text now stands for it; the window watches it for changes from outside.
+void remember_file_on_disk(DocumentSession& session, const std::string& path) {
+    std::string name = system_path(path);
+    session.document.on_disk = file_identity(name);
+    session.document.noticed = session.document.on_disk;
+    if (session.main_window != nullptr) {
+        session.main_window->watch_file(name);
+    }
 }
 
 // Shows what read_document_file delivered and records where it came from.
@@ -47,6 +58,7 @@ bool show_document_read(DocumentSession& session, const std::string& path, const
         set_document_title(session, path.c_str());
         document.opened = accepted;
         document.text_code = kTextCodeMik;
+        remember_file_on_disk(session, path);
         return true;
     }
     if (show_read_text(session, read)) {
@@ -56,6 +68,7 @@ bool show_document_read(DocumentSession& session, const std::string& path, const
     set_current_path(document, path);
     document.text_code = read.code;
     document.byte_order_mark = read.byte_order_mark;
+    remember_file_on_disk(session, path);
     return true;
 }
 
@@ -148,6 +161,7 @@ bool may_replace_text(DocumentSession& session) {
 bool open_document_as(DocumentSession& session, const char* path, TextCode code) {
     // A copy, since path may be current_path itself, which the opening rewrites.
     std::string name = path;
+    offer_interrupted_backup(session.main_window, name.c_str());
     return show_document_read(session, name, read_document_file(name, code), code);
 }
 
@@ -194,6 +208,7 @@ bool save_document_to(DocumentSession& session, const char* path, TextCode code)
         document.byte_order_mark = mark && code == kTextCodeUtf8;
     }
     set_current_path(document, name);
+    remember_file_on_disk(session, name);
     set_document_title(session, name.c_str());
     edit->set_modified(false);
     session.document.shown_in_part = false;
@@ -256,6 +271,10 @@ void new_document(DocumentSession& session) {
     session.document.opened = !set_editor_text(session, nullptr);
     session.document.shown_in_part = false;
     session.document.byte_order_mark = false;
+    session.document.on_disk = {};
+    if (session.main_window != nullptr) {
+        session.main_window->watch_file("");
+    }
     set_document_title(session, "Безимен"_cp1251);
 }
 
@@ -279,20 +298,80 @@ const char* reload_failure(DocumentReadResult result) {
     }
 }
 
+namespace {
+
+// Reads the document's file again in place of the text, asking nothing.
+void reread_document(DocumentSession& session) {
+    const std::string name = session.document.current_path;
+    const TextCode code = reading_code(session.document.text_code);
+    offer_interrupted_backup(session.main_window, name.c_str());
+    const DocumentRead read = read_document_file(name, code);
+    if (!show_document_read(session, name, read, code)) {
+        show_message_box(session.main_window, reload_failure(read.result),
+                         "Как да презаредя?!"_cp1251);
+    }
+}
+
+bool changed_outside(const DocumentSession& session) {
+    const FileIdentity& known = session.document.on_disk;
+    return known.known && file_identity(system_path(session.document.current_path)) != known;
+}
+
+// Before Save writes over a file another program changed since the text was read or saved:
+// "Да" writes over it, "Не" reads the file again instead, "Отказ" leaves both.
+bool may_save_over_outside_change(DocumentSession& session) {
+    if (!changed_outside(session)) {
+        return true;
+    }
+    switch (ask_question(session.main_window,
+                         "Файлът е променен извън КИВО, след като е отворен или записан.\nДа "
+                         "запиша ли текста от КИВО върху промените? (\"Не\" презарежда файла, "
+                         "\"Отказ\" не прави нищо.)"_cp1251,
+                         "Запис"_cp1251)) {
+        case QuestionAnswer::yes:
+            return true;
+        case QuestionAnswer::no:
+            reread_document(session);
+            break;
+        case QuestionAnswer::cancel:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
 void reload_document(DocumentSession& session) {
     if (!session.document.opened) {
         show_message_box(nullptr, "Не е отварян свитък!"_cp1251, "Как да презаредя?!"_cp1251);
         return;
     }
-    if (!may_replace_text(session)) {
+    if (may_replace_text(session)) {
+        reread_document(session);
+    }
+}
+
+void notice_outside_change(DocumentSession& session) {
+    DocumentState& document = session.document;
+    if (!document.opened || !document.on_disk.known || session.asking_about_change) {
         return;
     }
-    const std::string name = session.document.current_path;
-    const TextCode code = reading_code(session.document.text_code);
-    const DocumentRead read = read_document_file(name, code);
-    if (!show_document_read(session, name, read, code)) {
-        show_message_box(session.main_window, reload_failure(read.result),
-                         "Как да презаредя?!"_cp1251);
+    FileIdentity now = file_identity(system_path(document.current_path));
+    if (now == document.on_disk || now == document.noticed) {
+        return;
+    }
+    document.noticed = now;
+    // A text with changes of its own is asked about when it is saved.
+    if (!now.known || session.edit_control == nullptr || session.edit_control->modified()) {
+        return;
+    }
+    session.asking_about_change = true;
+    QuestionAnswer answer = ask_question(session.main_window,
+                                         "Файлът е променен извън КИВО. Да го презаредя ли?"_cp1251,
+                                         "Промяна на файла"_cp1251);
+    session.asking_about_change = false;
+    if (answer == QuestionAnswer::yes) {
+        reread_document(session);
     }
 }
 
@@ -306,6 +385,9 @@ void save_document(DocumentSession& session) {
                      "Файлът съдържа текст след нулев байт, който не е показан. Записът ще го "
                      "замени с показания текст. Да запиша ли?"_cp1251,
                      "Запис"_cp1251) != QuestionAnswer::yes) {
+        return;
+    }
+    if (!may_save_over_outside_change(session)) {
         return;
     }
     // Unlike a silent failure, the box keeps the user from closing the editor believing the
@@ -326,6 +408,7 @@ void open_dropped_files(DocumentSession& session, const std::vector<std::string>
     }
     const std::string& name = files.back();
     TextCode code = reading_code(session.document.text_code);
+    offer_interrupted_backup(session.main_window, name.c_str());
     // Read first: a file that cannot be opened must not cost the user the text on screen.
     DocumentRead read = read_document_file(name, code);
     if (read.result != DocumentReadResult::read || !may_replace_text(session)) {

@@ -27,6 +27,7 @@ struct DocumentSession {
     // The document path of the memory file: at most 50 characters and a zero byte.
     char last_document_path[256] = {};
     int saves = 0;  // files written so far, so that the editor can tell a save succeeded
+    bool asking_about_change = false;  // the question of notice_outside_change is open
 };
 
 // Reads path by the current text code. True when the text was read; never shows a message.
@@ -60,6 +61,12 @@ void new_document(DocumentSession& session);
 // Open with kTextCodeCp1251, Open MIK with kTextCodeMik.
 void open_document_command(DocumentSession& session, TextCode code);
 void reload_document(DocumentSession& session);
+// The window saw the document's file change: when another program changed it and the text has
+// no changes of its own, offers to read it again (once for each change).
+void notice_outside_change(DocumentSession& session);
+// Save: asks first when the file holds more than the text shows (a zero byte), and when
+// another program changed the file since it was read or saved ("Да" writes over it, "Не"
+// reads it again, "Отказ" does nothing).
 void save_document(DocumentSession& session);
 void save_as_document(DocumentSession& session);
 void open_dropped_files(DocumentSession& session, const std::vector<std::string>& files);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "documents/file_io.h"
+
 using TextCode = std::int32_t;
 constexpr TextCode kTextCodeCp1251 = 1251;
 constexpr TextCode kTextCodeMik = 128;
@@ -23,6 +25,10 @@ struct DocumentState {
     // would lose that rest, so Save asks first.
     bool shown_in_part = false;
     bool byte_order_mark = false;  // a UTF-8 document that began with one keeps it
+    // The file as the text last read or wrote it, and the last outside change the user was
+    // told of while the editor ran.
+    FileIdentity on_disk;
+    FileIdentity noticed;
 };
 
 void reset_document_state(DocumentState& state);

@@ -22,6 +22,22 @@ std::string home_folder() {
 
 }  // namespace
 
+FileIdentity file_identity(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) {
+        return {};
+    }
+    auto nanoseconds = [](const timespec& at) {
+        return static_cast<std::int64_t>(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
+    };
+    return {true,
+            static_cast<std::uint64_t>(info.st_dev),
+            static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            nanoseconds(info.st_mtim),
+            nanoseconds(info.st_ctim)};
+}
+
 std::string xdg_base_folder(const char* variable, const char* below_home) {
     const char* value = std::getenv(variable);
     return value != nullptr && value[0] == '/' ? std::string(value)

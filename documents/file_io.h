@@ -8,6 +8,20 @@
 
 #include "platform/file_replacement.h"  // the names and writes shared with every writer
 
+// What a file on disk is: another program's save changes at least one of these, a rename over
+// it the device and inode.
+struct FileIdentity {
+    bool known = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file name leads to (links followed); not known when there is none.
+FileIdentity file_identity(const std::string& name);
+
 // An XDG base folder: the variable's value when it is an absolute path, else the folder below
 // the user's home ("$HOME/.config" for XDG_CONFIG_HOME with ".config").
 std::string xdg_base_folder(const char* variable, const char* below_home);

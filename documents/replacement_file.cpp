@@ -92,20 +92,34 @@ bool copy_back(const std::string& backup, const std::string& target) {
     return out >= 0 && ::close(out) == 0 && ok;
 }
 
-// The backup is whole on disk, its name included, before the first byte of the file changes.
+// The backup takes its name only once it is whole on disk, so that a backup found after a
+// crash always holds the old contents; its name is on disk before the first byte of the
+// document changes.
 bool make_backup(ReplacementFile& file, const struct stat& old) {
-    int fd = create_unique_file(folder_of(file.target), backup_prefix(file.target, old.st_ino),
-                                file.backup);
+    std::string folder = folder_of(file.target);
+    std::string copy;
+    int fd = create_unique_file(folder, temporary_prefix(file.target), copy);
     if (fd < 0) {
-        file.backup.clear();
         return false;
     }
     bool ok = ::fchmod(fd, old.st_mode & 0777) == 0 && copy_into(file.target, fd);
     ok = ::close(fd) == 0 && ok;
-    if (ok) {
-        sync_folder_of(file.backup);
+    std::string prefix = backup_prefix(file.target, old.st_ino);
+    for (int attempt = 0; ok && attempt < 100; ++attempt) {
+        file.backup = folder + "/" + prefix + random_name_letters();
+        if (::link(copy.c_str(), file.backup.c_str()) == 0) {
+            break;
+        }
+        ok = errno == EEXIST;
+        file.backup.clear();
     }
-    return ok;
+    ::unlink(copy.c_str());
+    if (ok && !file.backup.empty()) {
+        sync_folder_of(file.backup);
+        return true;
+    }
+    file.backup.clear();
+    return false;
 }
 
 bool begin_in_place(ReplacementFile& file, const struct stat& old) {

@@ -19,7 +19,9 @@ constexpr std::size_t kRandomLength = 10;
 constexpr std::string_view kRandomLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
 
-std::string random_letters() {
+}  // namespace
+
+std::string random_name_letters() {
     unsigned char bytes[kRandomLength];
     std::size_t got = 0;
     while (got < sizeof bytes) {
@@ -35,6 +37,8 @@ std::string random_letters() {
     }
     return letters;
 }
+
+namespace {
 
 bool fail(FileReplacement& file) {
     if (file.error == 0) {
@@ -133,7 +137,7 @@ std::string temporary_prefix(const std::string& target) {
 
 int create_unique_file(const std::string& folder, std::string_view prefix, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + "/" + std::string(prefix) + random_letters();
+        name = folder + "/" + std::string(prefix) + random_name_letters();
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) {
             return fd;

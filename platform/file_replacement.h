@@ -49,6 +49,9 @@ bool replace_file_with(const std::string& target, std::string_view bytes);
 // 0600; the descriptor, or -1 with errno set. name receives the full name.
 int create_unique_file(const std::string& folder, std::string_view prefix, std::string& name);
 
+// Ten letters no one can guess, for a name of ours beside others' files.
+std::string random_name_letters();
+
 // The hidden prefix of the new files beside target, as above, without RANDOM.
 std::string temporary_prefix(const std::string& target);
 // Removes the new files beside target that a process which has ended left behind.

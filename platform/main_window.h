@@ -27,15 +27,16 @@ inline constexpr std::int32_t minimum_window_width = 200;
 inline constexpr std::int32_t minimum_window_height = 120;
 
 enum class WindowMessage : std::uint8_t {
-    create,      // inside create_main_window, before it returns
-    size,        // the client area changed size or the window was minimised
-    set_focus,   // the window became active
-    close,       // close box, system menu, Alt+F4 or post_close; the window stays until destroy
-    destroy,     // inside destroy
-    command,     // a menu item or an accelerator: id is the command
-    timer,       // id is the timer
-    drop_files,  // files dropped on the window or the editor
-    edited,      // the editor's text was changed by an edit (never by set_text)
+    create,        // inside create_main_window, before it returns
+    size,          // the client area changed size or the window was minimised
+    set_focus,     // the window became active
+    close,         // close box, system menu, Alt+F4 or post_close; the window stays until destroy
+    destroy,       // inside destroy
+    command,       // a menu item or an accelerator: id is the command
+    timer,         // id is the timer
+    drop_files,    // files dropped on the window or the editor
+    edited,        // the editor's text was changed by an edit (never by set_text)
+    file_changed,  // the file watch_file names changed on disk, or another took its name
 };
 
 enum class SizeKind : std::uint8_t { restored, minimized, maximized };
@@ -103,6 +104,10 @@ public:
     // Timer ticks arrive as WindowMessage::timer with the id; starting a running timer
     // restarts it. An interval of 0 ticks as often as the event loop allows.
     virtual void start_timer(std::uint16_t id, std::int32_t interval_ms) = 0;
+    // Changes on disk to the file (a file-system name, or empty for none) arrive as
+    // WindowMessage::file_changed, also after it was replaced by a rename; the editor's own
+    // saves among them.
+    virtual void watch_file(const std::string& name) = 0;
     virtual void stop_timer(std::uint16_t id) = 0;
 };
 

@@ -88,6 +88,9 @@ void main_window_proc(EditorState& editor, MainWindow& window, const WindowEvent
         case WindowMessage::edited:
             note_text_edited(editor);
             break;
+        case WindowMessage::file_changed:
+            notice_outside_change(editor);
+            break;
     }
     if (event.message != WindowMessage::close && event.message != WindowMessage::destroy) {
         follow_unsaved_state(editor);

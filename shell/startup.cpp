@@ -1,8 +1,10 @@
 #include "shell/startup.h"
 
 #include <cstring>
+#include <string>
 
 #include "documents/book_opening.h"
+#include "documents/interrupted_save.h"
 #include "platform/application.h"
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
@@ -30,6 +32,21 @@ void open_start_file(EditorState& editor) {
     }
     editor.document.text_code = kTextCodeCp1251;
     open_chosen_document(editor, editor.start_file.c_str());
+}
+
+// A save in place that the last run could not finish is told at the start, for the last
+// document and for the one a restored text belongs to, before anything is saved over it.
+void offer_interrupted_saves(EditorState& editor) {
+    std::string last(editor.last_document_path,
+                     strnlen(editor.last_document_path, sizeof editor.last_document_path));
+    // A file named on the command line was offered as it opened.
+    std::string current = editor.start_file.empty() ? editor.document.current_path : last;
+    if (!last.empty() && !is_placeholder_path(last.c_str())) {
+        offer_interrupted_backup(editor.main_window, last.c_str());
+    }
+    if (current != last && !is_placeholder_path(current.c_str())) {
+        offer_interrupted_backup(editor.main_window, current.c_str());
+    }
 }
 
 }  // namespace
@@ -66,6 +83,7 @@ std::unique_ptr<MainWindow> open_editor_window(EditorState& editor) {
     open_start_file(editor);
     start_keeping_unsaved_text(
         editor, editor.start_file.empty() ? WaitingText::restored : WaitingText::held_back);
+    offer_interrupted_saves(editor);
     return window;
 }
 

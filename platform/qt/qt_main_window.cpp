@@ -62,7 +62,11 @@ WindowEvent event_of(WindowMessage message, std::uint16_t id = 0) {
 }  // namespace
 
 QtMainWindow::QtMainWindow(WindowProcedure procedure, const WindowRect& rect, const char* caption)
-    : procedure_(procedure), requested_rect_(rect), client_(new ClientArea(this)) {
+    : procedure_(procedure),
+      requested_rect_(rect),
+      client_(new ClientArea(this)),
+      file_watch_(
+          new QtFileWatch([this] { deliver(event_of(WindowMessage::file_changed)); }, this)) {
     setCentralWidget(client_);
     setAcceptDrops(true);
     set_title(caption);
@@ -397,6 +401,10 @@ void QtMainWindow::changeEvent(QEvent* event) {
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         deliver(event_of(WindowMessage::set_focus));
     }
+}
+
+void QtMainWindow::watch_file(const std::string& name) {
+    file_watch_->watch(name);
 }
 
 void QtMainWindow::timerEvent(QTimerEvent* event) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/main_window.h"
+#include "platform/qt/qt_file_watch.h"
 
 class QtEditControl;
 class QtStatusBar;
@@ -44,6 +45,7 @@ public:
 
     void start_timer(std::uint16_t id, std::int32_t interval_ms) override;
     void stop_timer(std::uint16_t id) override;
+    void watch_file(const std::string& name) override;
 
     // Delivers an event to the window procedure.
     void deliver(const WindowEvent& event);
@@ -78,6 +80,7 @@ private:
     std::map<int, std::uint16_t> accelerator_commands_;  // Latin key -> command
     std::map<int, std::uint16_t> shift_accelerator_commands_;  // the same with Ctrl+Shift
     std::map<std::uint16_t, int> timers_;  // our ID -> Qt's
+    QtFileWatch* file_watch_;
     bool destroyed_ = false;
     bool frame_fitted_ = false;
     bool fit_menu_bar_ = false;  // the window stays as wide as the menu bar needs

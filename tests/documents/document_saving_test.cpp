@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -223,4 +224,136 @@ TEST_F(DocumentSaving, AReloadKeepsAUtf8DocumentUtf8) {
     ASSERT_TRUE(open_document_as(session, path.c_str(), kTextCodeUtf8));
     reload_document(session);
     EXPECT_EQ(document.text_code, kTextCodeUtf8);
+}
+
+TEST_F(DocumentSaving, TheBackupOfAKilledSaveIsOfferedAtOpenAndKeptUntilTheUserChooses) {
+    const std::string doc = folder.write("doc.txt", "new text to byte 4, then the old tail");
+    ASSERT_EQ(::link(doc.c_str(), folder.path("link.txt").c_str()), 0);
+    // Left by an editor that no longer runs (no process has a number that high).
+    const std::string backup = folder.path(".doc.txt.kivo-backup-999999999-0123456789");
+    auto leave_backup = [&] { write_file(backup, "the old text"); };
+    const std::string asked =
+        "Записът на \"" + doc +
+        "\" е прекъснат и файлът може да е повреден. Съдържанието му отпреди записа е "
+        "запазено.\nДа го възстановя ли? (\"Не\" изтрива запазеното, \"Отказ\" го пази за "
+        "по-късно.)";
+
+    // "Отказ": the file opens as it is; the backup stays, also through a save of the file.
+    leave_backup();
+    dialog_script.question_answers = {QuestionAnswer::cancel};
+    ASSERT_TRUE(open_document(session, doc.c_str()));
+    ASSERT_EQ(dialog_script.questions.size(), 1u);
+    EXPECT_EQ(dialog_script.questions[0].text, asked);
+    EXPECT_EQ(edit.text, "new text to byte 4, then the old tail");
+    save_document(session);
+    EXPECT_TRUE(std::filesystem::exists(backup)) << "an unrelated save keeps it";
+
+    // "Не": the file stays as it is and the backup goes.
+    dialog_script.question_answers = {QuestionAnswer::no};
+    reload_document(session);
+    EXPECT_EQ(dialog_script.questions.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(backup));
+
+    // "Да": the old contents come back into the file, every link seeing them.
+    leave_backup();
+    dialog_script.question_answers = {QuestionAnswer::yes};
+    ASSERT_TRUE(open_document(session, doc.c_str()));
+    EXPECT_EQ(edit.text, "the old text");
+    EXPECT_EQ(read_file(folder.path("link.txt")), "the old text");
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    ASSERT_TRUE(open_document(session, doc.c_str()));
+    EXPECT_EQ(dialog_script.questions.size(), 3u) << "nothing left to offer";
+
+    // Another user's file of the name, or one behind a link, is never offered.
+    ASSERT_EQ(::symlink(folder.path("link.txt").c_str(), backup.c_str()), 0);
+    ASSERT_TRUE(open_document(session, doc.c_str()));
+    EXPECT_EQ(dialog_script.questions.size(), 3u);
+}
+
+namespace {
+
+// How another program saves: a new file renamed over the old one.
+void save_from_outside(const std::string& path, const std::string& text) {
+    write_file(path + ".new", text);
+    std::filesystem::rename(path + ".new", path);
+}
+
+}  // namespace
+
+TEST_F(DocumentSaving, SaveAsksBeforeWritingOverAChangeFromOutside) {
+    const std::string doc = folder.write("a.txt", "as opened");
+    const std::string asked =
+        "Файлът е променен извън КИВО, след като е отворен или записан.\nДа запиша ли текста от "
+        "КИВО върху промените? (\"Не\" презарежда файла, \"Отказ\" не прави нищо.)";
+    ASSERT_TRUE(open_document(session, doc.c_str()));
+    EXPECT_EQ(window.watched_file, doc);
+    edit.text = "typed in KIVO";
+    edit.is_modified = true;
+    save_document(session);
+    save_document(session);
+    EXPECT_TRUE(dialog_script.questions.empty()) << "its own saves are no outside change";
+
+    struct Case {
+        QuestionAnswer answer;
+        std::string file_after;
+        std::string text_after;
+    } cases[] = {
+        {QuestionAnswer::cancel, "the outside edit", "typed in KIVO"},
+        {QuestionAnswer::no, "the outside edit", "the outside edit"},
+        {QuestionAnswer::yes, "typed in KIVO", "typed in KIVO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        edit.text = "typed in KIVO";
+        edit.is_modified = true;
+        dialog_script.questions.clear();
+        save_from_outside(doc, "the outside edit");
+        dialog_script.question_answers = {c.answer};
+        save_document(session);
+        ASSERT_EQ(dialog_script.questions.size(), 1u);
+        EXPECT_EQ(dialog_script.questions[0].text, asked);
+        EXPECT_EQ(read_file(doc), c.file_after);
+        EXPECT_EQ(edit.text, c.text_after);
+    }
+
+    // Two editors on one file: the second to save is asked, not silently overwriting.
+    DocumentSession other;
+    FakeEditControl other_edit;
+    other.edit_control = &other_edit;
+    ASSERT_TRUE(open_document(other, doc.c_str()));
+    other_edit.text = "the other editor's";
+    save_document(other);
+    dialog_script.questions.clear();
+    dialog_script.question_answers = {QuestionAnswer::cancel};
+    save_document(session);
+    EXPECT_EQ(dialog_script.questions.size(), 1u);
+    EXPECT_EQ(read_file(doc), "the other editor's");
+}
+
+TEST_F(DocumentSaving, AChangeFromOutsideIsOfferedForReloadingOnceWhileTheTextIsUnmodified) {
+    const std::string doc = folder.write("a.txt", "as opened");
+    ASSERT_TRUE(open_document(session, doc.c_str()));
+    notice_outside_change(session);
+    EXPECT_TRUE(dialog_script.questions.empty()) << "nothing changed";
+
+    save_from_outside(doc, "first outside edit");
+    dialog_script.question_answers = {QuestionAnswer::no};
+    notice_outside_change(session);
+    ASSERT_EQ(dialog_script.questions.size(), 1u);
+    EXPECT_EQ(dialog_script.questions[0].text, "Файлът е променен извън КИВО. Да го презаредя ли?");
+    EXPECT_EQ(edit.text, "as opened");
+    notice_outside_change(session);
+    EXPECT_EQ(dialog_script.questions.size(), 1u) << "asked once for each change";
+
+    save_from_outside(doc, "second outside edit");
+    dialog_script.question_answers = {QuestionAnswer::yes};
+    notice_outside_change(session);
+    EXPECT_EQ(dialog_script.questions.size(), 2u);
+    EXPECT_EQ(edit.text, "second outside edit");
+
+    // A text with changes of its own is asked about when it is saved instead.
+    edit.is_modified = true;
+    save_from_outside(doc, "third outside edit");
+    notice_outside_change(session);
+    EXPECT_EQ(dialog_script.questions.size(), 2u);
 }

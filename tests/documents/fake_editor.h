@@ -99,6 +99,8 @@ public:
     void destroy() override {}
     void start_timer(std::uint16_t, std::int32_t) override {}
     void stop_timer(std::uint16_t) override {}
+    void watch_file(const std::string& name) override { watched_file = name; }
+    std::string watched_file;
 };
 
 struct MessageBoxShown {

@@ -136,8 +136,21 @@ bool EditorChild::send(const std::string& command) {
 }
 
 std::map<std::string, std::string> EditorChild::report() {
+    return fields_of("report");
+}
+
+std::string EditorChild::question() {
+    return fields_of("question")["question"];
+}
+
+bool EditorChild::post(const std::string& command) {
+    std::string line = command + "\n";
+    return ::write(to_child_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
+std::map<std::string, std::string> EditorChild::fields_of(const std::string& verb) {
     std::map<std::string, std::string> fields;
-    std::string line = "report\n";
+    std::string line = verb + "\n";
     if (::write(to_child_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
         return fields;
     }

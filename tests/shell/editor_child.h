@@ -23,6 +23,10 @@ public:
     bool send(const std::string& command);
     // The "report" answers by name ("title", "status", "caret", "length", "text" in UTF-8).
     std::map<std::string, std::string> report();
+    // The text of the open message box, its line ends as spaces; empty when none is open.
+    std::string question();
+    // Sends one typist command and goes on without waiting for its answer.
+    bool post(const std::string& command);
     // Waits for the end of the process; its exit status, or -1 when killed or not ended.
     int wait_for_exit(int timeout_ms = 20000);
     void kill(int signal);
@@ -30,6 +34,7 @@ public:
 
 private:
     bool read_line(std::string& line, int timeout_ms);
+    std::map<std::string, std::string> fields_of(const std::string& verb);
 
     pid_t pid_ = -1;
     int to_child_ = -1;

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -180,6 +184,89 @@ TEST(EditorRestart, AKillDuringTheRefreshLeavesThePreviousRecoveryReadable) {
     std::size_t breaks = std::count(left->text.begin(), left->text.end(), '\n');
     EXPECT_EQ(shown["length"], std::to_string(left->text.size() - breaks));
     EXPECT_TRUE(shown["text"].starts_with(left->text.substr(0, 1) == "a" ? "aЕдин" : "baЕдин"));
+}
+
+// KIVO_SAVE_KILLS=50 kills as often as the test did; a few serve each run of the tests.
+int save_kills() {
+    const char* asked = std::getenv("KIVO_SAVE_KILLS");
+    return asked != nullptr ? std::max(1, std::atoi(asked)) : 4;
+}
+
+bool has_backup(const TempFolder& folder, const std::string& document) {
+    for (const auto& entry : fs::directory_iterator(folder.root())) {
+        if (entry.path().filename().string().starts_with("." + document + ".kivo-backup")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(EditorRestart, ASaveInPlaceKilledAtAnyInstantLeavesTheOldTheNewOrTheOfferedBackup) {
+    TempFolder folder;
+    std::string line = "\xC5\xE4\xE8\xED \xF0\xE5\xE4 \xF2\xE5\xEA\xF1\xF2.\r\n";
+    std::string old_text;
+    while (old_text.size() + line.size() < 10'000'000) {
+        old_text += line;
+    }
+    const std::string new_text = "n" + old_text;
+    std::string doc = folder.write("big.txt", old_text);
+    ASSERT_EQ(::link(doc.c_str(), folder.path("big-link.txt").c_str()), 0);
+    remember_document(folder, doc, 1251);
+
+    // One whole save, to spread the kills over its length.
+    std::chrono::steady_clock::duration save_time{};
+    {
+        EditorChild editor(folder.root());
+        ASSERT_TRUE(editor.ready());
+        ASSERT_TRUE(editor.send("command 205"));
+        ASSERT_TRUE(editor.send("type n"));
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(editor.send("ctrl F"));
+        save_time = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(read_file(doc) == new_text);
+        editor.kill(SIGKILL);
+    }
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<std::int64_t> instant(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(save_time).count() * 5 / 4);
+    int offered = 0;
+    int broken = 0;
+    for (int kill = 0; kill < save_kills(); ++kill) {
+        SCOPED_TRACE(kill);
+        write_file(doc, old_text);  // in place: the link stays
+        {
+            EditorChild editor(folder.root());
+            ASSERT_TRUE(editor.ready());
+            ASSERT_TRUE(editor.send("command 205"));
+            ASSERT_TRUE(editor.send("type n"));
+            ASSERT_TRUE(editor.post("ctrl F"));
+            std::this_thread::sleep_for(std::chrono::microseconds(instant(random)));
+            editor.kill(SIGKILL);
+        }
+        std::string left = read_file(doc);
+        bool whole = left == old_text || left == new_text;
+        broken += whole ? 0 : 1;
+        EXPECT_TRUE(whole || has_backup(folder, "big.txt")) << "a broken file with no backup";
+
+        EditorChild next(folder.root());
+        ASSERT_TRUE(next.ready());
+        std::string asked = next.question();
+        EXPECT_TRUE(whole || asked.starts_with("Записът на \"" + doc + "\" е прекъснат"))
+            << "a broken file, and nothing said: " << asked;
+        if (!asked.empty()) {
+            ++offered;
+            ASSERT_TRUE(next.send("click Да"));
+            next.report();  // answered once the box has closed and the backup is back
+            EXPECT_TRUE(read_file(doc) == old_text) << "the backup holds the old text";
+        }
+        EXPECT_TRUE(read_file(folder.path("big-link.txt")) == read_file(doc));
+        EXPECT_FALSE(has_backup(folder, "big.txt"));
+        next.kill(SIGKILL);
+    }
+    std::printf(
+        "%d kills of a save in place: %d left the file half written, %d starts offered "
+        "the backup\n",
+        save_kills(), broken, offered);
 }
 
 TEST(EditorRestart, ARecoveryFolderOthersMayWriteInKeepsNothingAndSaysSo) {

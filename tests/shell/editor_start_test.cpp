@@ -1,9 +1,12 @@
 // The real editor started as a user starts it from a terminal: `kivo FILE`.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/documents/book_fixtures.h"
 #include "tests/shell/editor_child.h"
@@ -92,3 +95,39 @@ TEST(EditorStart, ABookNamedOnTheCommandLineOpensAsANewTextTitledByIt) {
 }
 
 }  // namespace
+
+// The window watches its file: another program's save is offered for reading while the text
+// has no changes of its own, and a later Ctrl+F asks before writing over it.
+TEST(EditorStart, AFileChangedByAnotherProgramIsNoticedWhileTheEditorRuns) {
+    TempFolder folder;
+    std::string doc = folder.write("a.txt", "as opened");
+    EditorChild editor(folder.root(), {"a.txt"});
+    ASSERT_TRUE(editor.ready());
+    auto save_from_outside = [&](const std::string& text) {
+        write_file(folder.path("a.new"), text);
+        fs::rename(folder.path("a.new"), doc);
+    };
+    auto wait_for_question = [&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string asked;
+        while (asked.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            asked = editor.question();
+        }
+        return asked;
+    };
+    save_from_outside("the outside edit");
+    EXPECT_EQ(wait_for_question(), "Файлът е променен извън КИВО. Да го презаредя ли?");
+    ASSERT_TRUE(editor.send("click Да"));
+    EXPECT_EQ(editor.report()["text"], "the outside edit");
+
+    ASSERT_TRUE(editor.send("type mine "));
+    save_from_outside("a second outside edit");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(editor.question(), "") << "a text with changes of its own is asked at its save";
+    ASSERT_TRUE(editor.post("ctrl F"));
+    EXPECT_TRUE(wait_for_question().starts_with("Файлът е променен извън КИВО, след като"));
+    ASSERT_TRUE(editor.send("click Отказ"));
+    EXPECT_EQ(read_file(doc), "a second outside edit");
+    editor.kill(SIGKILL);
+}

@@ -9,6 +9,8 @@
 //   answer LABEL   clicks the button LABEL ('&' aside) of the open message box
 //   report         answers "title=", "status=", "caret=", "length=" and "text=" lines (the
 //                  text's first 1,000 characters as hex UTF-8)
+//   question       answers "question=" and the text of the open message box, if any
+//   click LABEL    clicks the button of the open message box that reads LABEL ("Да")
 //
 // "ready" comes once the window is up. Every command is answered by "ok" (after it has run, or
 // while the modal dialog it opened is open) or "error".
@@ -25,6 +27,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTest>
@@ -120,6 +123,25 @@ void report() {
     reply("text=" + hex_of(text.left(1000).toUtf8()));
 }
 
+QMessageBox* open_box() {
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
+
+bool click(const std::string& label) {
+    QMessageBox* box = open_box();
+    if (box == nullptr) {
+        return false;
+    }
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text().remove('&') == QString::fromUtf8(label)) {
+            // After the answer: the box's own loop ends once the click is handled.
+            QTimer::singleShot(0, button, [button] { button->click(); });
+            return true;
+        }
+    }
+    return false;
+}
+
 bool run(const std::string& line) {
     std::size_t space = line.find(' ');
     std::string verb = line.substr(0, space);
@@ -152,6 +174,14 @@ bool run(const std::string& line) {
     if (verb == "report") {
         report();
         return true;
+    }
+    if (verb == "question") {
+        QMessageBox* box = open_box();
+        reply("question=" + (box ? box->text().replace('\n', ' ').toStdString() : std::string()));
+        return true;
+    }
+    if (verb == "click") {
+        return click(rest);
     }
     return false;
 }
