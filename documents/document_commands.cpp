@@ -312,9 +312,11 @@ void reread_document(DocumentSession& session) {
     }
 }
 
+// A file that is gone loses nothing by being written again.
 bool changed_outside(const DocumentSession& session) {
     const FileIdentity& known = session.document.on_disk;
-    return known.known && file_identity(system_path(session.document.current_path)) != known;
+    FileIdentity now = file_identity(system_path(session.document.current_path));
+    return known.known && now.known && now != known;
 }
 
 // Before Save writes over a file another program changed since the text was read or saved:
