@@ -202,25 +202,16 @@ def describe_circle(edges, circle):
     return " -> ".join(circle) + " (" + "; ".join(steps) + ")"
 
 
-# Circles between units that are being broken; each goes from this list once it is gone. A
-# circle found among the units of one entry is only reported, any other one fails.
-KNOWN_UNIT_CIRCLES = []
-
-
 def unit_circles(root, files):
-    """The circles between units: (failing ones, known ones still open, known ones gone)."""
+    """Each circle between units, described."""
     edges = unit_includes(root, files)
-    failing, known = [], []
+    circles = []
     for group in strong_components(edges):
         text = describe_circle(edges, shortest_circle(edges, group))
         if len(group) > 2:
             text += f"; the units {', '.join(group)} all reach each other"
-        allowed = any(set(group) <= entry for entry in KNOWN_UNIT_CIRCLES)
-        (known if allowed else failing).append(text)
-    open_groups = strong_components(edges)
-    gone = [entry for entry in KNOWN_UNIT_CIRCLES
-            if not any(set(group) <= entry for group in open_groups)]
-    return failing, known, gone
+        circles.append(text)
+    return circles
 
 
 def main():
@@ -231,17 +222,12 @@ def main():
     circle = include_circle(root, files)
     if circle:
         errors.append("includes form a circle: " + " -> ".join(circle))
-    failing, known, gone = unit_circles(root, files)
-    errors += ["units form a circle: " + text for text in failing]
-    for text in known:
-        print("known circle of units, still to break: " + text)
-    for entry in gone:
-        print("no longer a circle, take it out of KNOWN_UNIT_CIRCLES: " + ", ".join(sorted(entry)))
+    errors += ["units form a circle: " + text for text in unit_circles(root, files)]
     for error in errors:
         print(error, file=sys.stderr)
     if not errors:
         print(f"layers kept: {len(files)} files, no include climbs a layer, no include circle, "
-              f"no circle of units" + (" beyond the known ones" if known else ""))
+              "no circle of units")
     return 1 if errors else 0
 
 
