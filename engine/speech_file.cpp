@@ -101,6 +101,9 @@ bool open_sound(SpeechFile& out, const WavHeader& format) {
     if (!out.options.author.empty()) {
         sf_set_string(out.sound, SF_STR_ARTIST, out.options.author.c_str());
     }
+    if (!out.options.album.empty()) {
+        sf_set_string(out.sound, SF_STR_ALBUM, out.options.album.c_str());
+    }
     const float quality = out.options.quality.value_or(row_of(out.options.format).default_quality);
     double level = 1.0 - quality / max_audio_quality;
     sf_command(out.sound, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);

@@ -36,6 +36,7 @@ struct AudioOptions {
     std::optional<float> quality;  // 0 smallest to 10 best; none: the format's default for speech
     std::string title;             // UTF-8 tags, written where the format has them
     std::string author;
+    std::string album;  // the book a chapter belongs to
 };
 
 // The format a name asks for (".opus", "OPUS"), if any.

@@ -50,7 +50,7 @@ public:
         WavHeader format;
         std::memcpy(format.bytes, wav_image, wav_header_size);
         const auto* samples = reinterpret_cast<const std::int16_t*>(wav_image + skipped);
-        if (!queue_.write(samples, (bytes - skipped) / 2, format)) {
+        if (!queue_.write(samples, (bytes - skipped) / 2, format, index)) {
             std::lock_guard lock(queue_.mutex);
             queue_.failed = true;
             queue_.turn_passed.notify_all();
@@ -167,7 +167,7 @@ bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
 bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavStream& out,
                       WavHeader& format, int workers) {
     const SampleSink sink = [&out](const std::int16_t* samples, std::size_t count,
-                                   const WavHeader& render_format) {
+                                   const WavHeader& render_format, std::int64_t) {
         update_wav_format(out, render_format);  // a stream's header: the first render's format
         return append_wav_samples(out, samples, count);
     };
@@ -177,7 +177,7 @@ bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavSt
 bool write_speech_file(SpeechEngine& engine, const UtteranceSource& source, SpeechFile& out,
                        WavHeader& format, int workers) {
     const SampleSink sink = [&out](const std::int16_t* samples, std::size_t count,
-                                   const WavHeader& render_format) {
+                                   const WavHeader& render_format, std::int64_t) {
         return append_speech_samples(out, samples, count, render_format);
     };
     return write_speech_samples(engine, source, sink, format, workers);

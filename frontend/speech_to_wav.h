@@ -49,9 +49,10 @@ bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavSt
 bool write_speech_file(SpeechEngine& engine, const UtteranceSource& source, SpeechFile& out,
                        WavHeader& format, int workers = 1);
 
-// Receives each render's samples in order, with the render's format; false stops the writing.
-using SampleSink =
-    std::function<bool(const std::int16_t* samples, std::size_t count, const WavHeader& format)>;
+// Receives each render's samples in order, with the render's format and the number of the
+// utterance (from 0, in the order the source gave them); false stops the writing.
+using SampleSink = std::function<bool(const std::int16_t* samples, std::size_t count,
+                                      const WavHeader& format, std::int64_t utterance)>;
 
 bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
                           const SampleSink& sink, WavHeader& format, int workers = 1);

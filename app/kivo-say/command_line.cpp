@@ -56,6 +56,8 @@ std::optional<SayOptions> parse_say_options(const std::vector<std::string>& argu
             options.code = InputCode::cp1251;
         } else if (argument == "--plan") {
             options.plan_only = true;
+        } else if (argument == "--chapters") {
+            options.chapters = true;
         } else if (argument == "--text") {
             options.text_only = true;
         } else if (argument == "--stress") {
@@ -101,6 +103,10 @@ std::optional<SayOptions> parse_say_options(const std::vector<std::string>& argu
         if (!understood) {
             return std::nullopt;
         }
+    }
+    if (options.chapters && (options.output_path.empty() || options.output_path == "-")) {
+        error = "--chapters needs -o and a folder";
+        return std::nullopt;
     }
     if ((options.format || options.quality) && options.output_path.empty()) {
         error = "--format and --quality need -o";

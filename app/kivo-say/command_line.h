@@ -19,6 +19,7 @@ struct SayOptions {
     bool plan_only = false;
     bool text_only = false;  // print the text that would be read
     bool stress_only = false;  // print the words with their stress
+    bool chapters = false;     // -o names a folder for a file per chapter
     bool trace = false;
     bool help = false;
     bool version = false;
@@ -39,7 +40,7 @@ inline constexpr const char* say_usage =
     "usage: kivo-say [--voice DIR] [--utf8 | --cp1251] [--speed F] [--timbre F]\n"
     "                [--utterance N]\n"
     "                [--trace] [--plan | --text | --stress |\n"
-    "                 -o OUT [--format NAME] [--quality Q]] [FILE]\n"
+    "                 -o OUT [--chapters] [--format NAME] [--quality Q]] [FILE]\n"
     "Speaks FILE, or standard input, with the КИВО synthesizer. A book or document\n"
     "(EPUB, FB2, ODT, DOCX, HTML, PDF, known by its content) is read as its text.\n"
     "  --voice DIR    the voice folder (default: the current folder when it holds\n"
@@ -69,6 +70,9 @@ inline constexpr const char* say_usage =
     "                 written as the speech is made (a WAV header that cannot be\n"
     "                 rewritten holds the streaming sizes 0xFFFFFFFF, which sox and\n"
     "                 ffmpeg accept)\n"
+    "  --chapters     with -o DIR/: a book's chapters as files of their own in DIR\n"
+    "                 (\"01 Title.opus\"...) and a playlist (.m3u); the format is\n"
+    "                 --format's, Opus by default\n"
     "  --format NAME  wav, flac, ogg, opus or mp3, whatever the name of OUT\n"
     "  --quality Q    0 (smallest) to 10 (best) for the compressed formats; the\n"
     "                 default suits speech: Opus 0.72 (about 24 kb/s), Ogg and MP3 2\n"

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/kivo-say/chapter_files.h"
 #include "app/kivo-say/command_line.h"
 #include "app/kivo-say/interrupt_cleanup.h"
+#include "app/kivo-say/progress.h"
 #include "app/kivo-say/text_source.h"
 #include "documents/book_reading.h"
 #include "engine/speech_engine.h"
@@ -141,15 +143,25 @@ int write_speech(SpeechEngine& engine, TextSource& text, const SayOptions& optio
         return fail("cannot write " + name + ": " + speech_file_error(out));
     }
     remove_on_interrupt(speech_file_temporary(out));
+    Progress progress;
+    start_progress(progress, text.input_size);
     bool words = false;
     const UtteranceSource next = [&](std::string& utterance, char& following_mark) {
         const bool more =
             next_text_utterance(text, engine.settings.utterance_length, utterance, following_mark);
         words = words || (more && speakable(utterance));
+        progress.done = text.bytes_read - static_cast<std::int64_t>(text.text.size());
         return more;
     };
+    const SampleSink sink = [&](const std::int16_t* samples, std::size_t count,
+                                const WavHeader& render_format, std::int64_t) {
+        advance_progress(progress, count,
+                         static_cast<int>(read_le32(render_format.bytes + wav_rate_offset)));
+        return append_speech_samples(out, samples, count, render_format);
+    };
     WavHeader format = {};
-    bool written = write_speech_file(engine, next, out, format, render_workers());
+    bool written = write_speech_samples(engine, next, sink, format, render_workers());
+    end_progress(progress);
     if (text.read_failed) {
         abandon_speech_file(out);  // the speech of part of the text is no speech of it
         remove_on_interrupt("");
@@ -163,6 +175,30 @@ int write_speech(SpeechEngine& engine, TextSource& text, const SayOptions& optio
     written = written && finish_speech_file(out, format);
     remove_on_interrupt("");
     return written ? 0 : fail("cannot write " + name + ": " + speech_file_error(out));
+}
+
+int write_chapters(SpeechEngine& engine, const BookText& book, const SayOptions& options) {
+    ChapterRun run;
+    run.folder = options.output_path;
+    if (run.folder.back() != '/') {
+        run.folder += '/';
+    }
+    run.audio.format = options.format.value_or(AudioFormat::opus);
+    run.audio.quality = options.quality;
+    run.audio.author = book.author;
+    run.workers = render_workers();
+    Progress progress;
+    std::int64_t total = 0;
+    for (const BookChapter& chapter : book.chapters) {
+        total +=
+            static_cast<std::int64_t>(utf8_to_cp1251(chapter_speech_text(chapter), ' ').size());
+    }
+    start_progress(progress, total);
+    run.progress = &progress;
+    std::string error;
+    const bool written = write_chapter_files(engine, book, run, error);
+    end_progress(progress);
+    return written ? 0 : fail(error);
 }
 
 int play_speech(SpeechEngine& engine, TextSource& text) {
@@ -185,7 +221,7 @@ int play_speech(SpeechEngine& engine, TextSource& text) {
     return words && !sounded ? no_sound() : 0;
 }
 
-int speak(const SayOptions& options, TextSource& text) {
+int speak(const SayOptions& options, TextSource& text, const BookText* book = nullptr) {
     std::optional<fs::path> voice = find_voice_folder(options.voice_dir);
     if (!voice) {
         return fail(options.voice_dir.empty()
@@ -220,8 +256,9 @@ int speak(const SayOptions& options, TextSource& text) {
         if (!engine->buffers.samples) {
             return exit_failure;  // allocate_buffers has said why
         }
-        status = options.output_path.empty() ? play_speech(*engine, text)
-                                             : write_speech(*engine, text, options);
+        status = options.output_path.empty()           ? play_speech(*engine, text)
+                 : book != nullptr && options.chapters ? write_chapters(*engine, *book, options)
+                                                       : write_speech(*engine, text, options);
     }
     // A read error after the first block; the output file, if any, was not kept.
     return text.read_failed ? fail("cannot read " + input_name(options)) : status;
@@ -248,9 +285,13 @@ int print_text(TextSource& text) {
 
 // A book given as the input: its text printed, or held for speaking. Nothing is written when
 // the book cannot be read.
-int open_book(const SayOptions& options, TextSource& text, bool& done) {
+int open_book(const SayOptions& options, TextSource& text, BookText& book, bool& done) {
     done = false;
     if (!names_a_file(options) || book_format(options.input_path) == BookFormat::none) {
+        if (options.chapters) {
+            done = true;
+            return fail("--chapters needs a book: EPUB, FB2, ODT, DOCX, HTML or PDF");
+        }
         return 0;
     }
     BookRead read = read_book(options.input_path);
@@ -267,6 +308,7 @@ int open_book(const SayOptions& options, TextSource& text, bool& done) {
     hold_text_source(text, utf8_to_speech_text(book_speech_text(read.book)));
     text.title = read.book.title;
     text.author = read.book.author;
+    book = std::move(read.book);
     return 0;
 }
 
@@ -291,13 +333,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     TextSource text;
+    BookText book;
     bool done = false;
-    const int book_status = open_book(options, text, done);
+    const int book_status = open_book(options, text, book, done);
     if (done) {
         return book_status;
     }
     if (text.at_end) {
-        return speak(options, text);  // a book's text
+        return speak(options, text, &book);  // a book's text
     }
     if (!open_text_source(text, options.input_path, options.code,
                           options.trace ? stderr : nullptr)) {

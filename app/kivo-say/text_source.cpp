@@ -1,5 +1,6 @@
 #include "app/kivo-say/text_source.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,7 @@ bool read_block(TextSource& source) {
         source.read_failed = got < 0;
         got = 0;
     }
+    source.bytes_read += got;
     std::string bytes = std::move(source.utf8_tail);
     bytes.append(block, static_cast<std::size_t>(got));
     if (source.code == InputCode::detect) {
@@ -98,10 +100,17 @@ bool open_text_source(TextSource& source, const std::string& path, InputCode cod
         source.file = std::fopen(path.c_str(), "rb");
         source.own_file = source.file != nullptr;
     }
+    struct stat status;
+    if (source.file != nullptr && ::fstat(::fileno(source.file), &status) == 0 &&
+        S_ISREG(status.st_mode)) {
+        source.input_size = status.st_size;
+    }
     return source.file != nullptr && read_block(source);
 }
 
 void hold_text_source(TextSource& source, std::string text) {
+    source.input_size = static_cast<std::int64_t>(text.size());
+    source.bytes_read = source.input_size;
     source.text = std::move(text);
     source.at_end = true;
 }

@@ -20,6 +20,8 @@ struct TextSource {
     bool at_end = false;    // text holds the rest of the input
     bool read_failed = false;
     bool handed_out = false;  // at least one utterance was given
+    std::int64_t bytes_read = 0;  // from the input so far
+    std::int64_t input_size = 0;  // of a regular file; 0 for anything else
     std::string title;        // of a book, UTF-8, for the output's tags
     std::string author;
 };

@@ -632,3 +632,70 @@ TEST_F(KivoSayTest, FormatAndQualityMustBeKnown) {
         EXPECT_NE(run.err.find(c.err_part), std::string::npos) << c.arguments << ": " << run.err;
     }
 }
+
+TEST_F(KivoSayTest, ChaptersBecomeFilesOfTheirOwnWithAPlaylist) {
+    const fs::path work = work_dir();
+    write_epub_fixture((work / "book.epub").string());
+    SayResult run = say("book.epub --chapters -o parts/ --format flac");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "no progress line when standard error is no terminal";
+    const std::vector<std::string> expected = {"01 Глава първа.flac", "02 Глава втора.flac",
+                                               "Под игото.m3u"};
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work / "parts")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, expected);
+    const std::string playlist = read_file(work / "parts" / "Под игото.m3u");
+    EXPECT_TRUE(playlist.starts_with("#EXTM3U\n#EXTINF:")) << playlist;
+    EXPECT_NE(playlist.find(",Глава първа\n01 Глава първа.flac\n#EXTINF:"), std::string::npos);
+    EXPECT_TRUE(playlist.ends_with(",Глава втора\n02 Глава втора.flac\n")) << playlist;
+
+    // Each file holds its chapter's speech, as the chapter alone would be spoken.
+    const std::string chapters[] = {"Глава първа.\nЕдин хладен ден.\nВтори абзац с бележка.\n",
+                                    "Глава втора.\nКрай на книгата.\n"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        std::ofstream(work / "chapter.txt") << chapters[k];
+        ASSERT_EQ(say("--utf8 chapter.txt -o chapter.wav").status, 0);
+        ASSERT_EQ(shell("cd '" + work.string() + "' && sox 'parts/" + expected[k] +
+                        "' -t raw -e signed -b 16 decoded.raw"),
+                  0);
+        EXPECT_TRUE(read_file(work / "decoded.raw") ==
+                    read_file(work / "chapter.wav").substr(wav_header_size));
+    }
+}
+
+TEST_F(KivoSayTest, ChapterNamesAreSafeForEveryFileSystem) {
+    const fs::path work = work_dir();
+    write_file((work / "book.fb2").string(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body>"
+               "<section><title><p>Какво: \"ново\"/старо?. </p></title><p>Текст.</p></section>"
+               "<section><p>Без заглавие.</p></section></body></FictionBook>");
+    ASSERT_EQ(say("book.fb2 --chapters -o parts").status, 0);
+    EXPECT_TRUE(fs::exists(work / "parts" / "01 Какво ново старо.opus"));
+    EXPECT_TRUE(fs::exists(work / "parts" / "kniga.m3u")) << "a book without a title";
+
+    std::ofstream(work / "plain.txt") << "текст";
+    SayResult plain = say("--chapters -o parts2/ plain.txt");
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_NE(plain.err.find("--chapters needs a book"), std::string::npos) << plain.err;
+    EXPECT_FALSE(fs::exists(work / "parts2"));
+    EXPECT_EQ(say("--chapters book.fb2").status, 2) << "a folder is needed";
+}
+
+TEST_F(KivoSayTest, OnATerminalOneProgressLineShowsTheShareTheAudioAndTheTimeLeft) {
+    const std::string text = scratch.write("text.txt", long_text(100));
+    const std::string log = (scratch.path() / "terminal.txt").string();
+    // script gives kivo-say a terminal and keeps what it shows.
+    ASSERT_EQ(shell("cd '" + work_dir().string() +
+                    "' && script -qec \"'" KIVO_SAY_PATH "' --voice '" + voice_dir().string() +
+                    "' -o out.ogg '" + text + "'\" " + "/dev/null > '" + log + "'"),
+              0);
+    const std::string shown = read_file(log);
+    EXPECT_NE(shown.find("100%"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of audio made, 0:00 left"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\n'), shown.size() - 1) << "one line, redrawn in place";
+    EXPECT_TRUE(fs::exists(work_dir() / "out.ogg"));
+}
