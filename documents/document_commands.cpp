@@ -1,5 +1,6 @@
 #include "documents/document_commands.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "documents/document_file.h"
 #include "documents/document_writing.h"
 #include "documents/interrupted_save.h"
+#include "documents/write_failure.h"
 #include "platform/dialogs.h"
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
@@ -72,8 +74,11 @@ bool show_document_read(DocumentSession& session, const std::string& path, const
     return true;
 }
 
-void show_save_failure(MainWindow* owner) {
-    show_message_box(owner, "Не мога да го запиша!"_cp1251, "Неуспех!"_cp1251);
+// The reason tells a full disk from a folder the user may not write in.
+void show_save_failure(const DocumentSession& session) {
+    std::string text = "Не мога да го запиша: "_cp1251 +
+                       std::string(write_failure_reason(session.save_error)) + "!";
+    show_message_box(session.main_window, text.c_str(), "Неуспех!"_cp1251);
 }
 
 bool acts_on(TextCode code) {
@@ -197,6 +202,7 @@ bool save_document_to(DocumentSession& session, const char* path, TextCode code)
     // A UTF-8 document keeps its mark; one that becomes UTF-8 gets none, as editors write it.
     bool mark = document.text_code == kTextCodeUtf8 && document.byte_order_mark;
     if (edit == nullptr || !write_document_file(*edit, name, code, mark)) {
+        session.save_error = edit != nullptr ? errno : EIO;
         return false;
     }
     if (code != kTextCodeUtf8 && edit->unstorable_count() > 0) {
@@ -247,7 +253,7 @@ bool run_document_dialog(DocumentSession& session, FileDialogMode mode) {
     }
     remember_filter(session.file_dialog, *choice);
     if (saved == SaveOutcome::failed) {
-        show_save_failure(owner);
+        show_save_failure(session);
         return false;
     }
     add_recent_document(session, path);
@@ -396,7 +402,7 @@ void save_document(DocumentSession& session) {
     // text is saved.
     if (save_after_question(session, session.document.current_path,
                             session.document.text_code) == SaveOutcome::failed) {
-        show_save_failure(session.main_window);
+        show_save_failure(session);
     }
 }
 

@@ -28,6 +28,7 @@ struct DocumentSession {
     char last_document_path[256] = {};
     int saves = 0;  // files written so far, so that the editor can tell a save succeeded
     bool asking_about_change = false;  // the question of notice_outside_change is open
+    int save_error = 0;                // errno of the last failed save
 };
 
 // Reads path by the current text code. True when the text was read; never shows a message.

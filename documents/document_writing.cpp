@@ -1,5 +1,6 @@
 #include "documents/document_writing.h"
 
+#include <cerrno>
 #include <string>
 
 #include "documents/line_ends.h"
@@ -7,12 +8,10 @@
 #include "platform/edit_control.h"
 #include "platform/utf8.h"
 
-bool write_document_file(const EditControl& edit, std::string_view path, TextCode code,
+namespace {
+
+bool write_document_text(ReplacementFile& file, const EditControl& edit, TextCode code,
                          bool byte_order_mark) {
-    ReplacementFile file;
-    if (path.size() > kMaxPathBytes || !begin_replacement(file, path)) {
-        return false;
-    }
     if (code == kTextCodeUtf8) {
         if (byte_order_mark) {
             write_replacement_chunk(file, utf8_byte_order_mark.data(), utf8_byte_order_mark.size());
@@ -39,4 +38,19 @@ bool write_document_file(const EditControl& edit, std::string_view path, TextCod
         return write_replacement_chunk(file, converted.data(), converted.size());
     });
     return finish_replacement(file);
+}
+
+}  // namespace
+
+bool write_document_file(const EditControl& edit, std::string_view path, TextCode code,
+                         bool byte_order_mark) {
+    ReplacementFile file;
+    if (path.size() > kMaxPathBytes) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    bool written =
+        begin_replacement(file, path) && write_document_text(file, edit, code, byte_order_mark);
+    errno = file.error;
+    return written;
 }

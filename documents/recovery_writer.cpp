@@ -2,14 +2,20 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
-void carry_out(RecoveryWriter& writer, RecoveryRequest request, const RecoveryRecord& record) {
+// The errno of a failed write, else 0.
+int carry_out(RecoveryWriter& writer, RecoveryRequest request, const RecoveryRecord& record) {
     if (request == RecoveryRequest::write) {
-        write_recovery_file(writer.recovery_file, record);
-    } else if (request == RecoveryRequest::remove) {
+        errno = 0;
+        return write_recovery_file(writer.recovery_file, record) ? 0 : (errno != 0 ? errno : EIO);
+    }
+    if (request == RecoveryRequest::remove) {
         ::unlink(writer.recovery_file.c_str());
     }
+    return 0;
 }
 
 void run_writer(RecoveryWriter& writer) {
@@ -25,9 +31,12 @@ void run_writer(RecoveryWriter& writer) {
         writer.request = RecoveryRequest::none;
         writer.busy = true;
         lock.unlock();
-        carry_out(writer, request, record);
+        int error = carry_out(writer, request, record);
         record.text.clear();
         lock.lock();
+        if (request == RecoveryRequest::write) {
+            writer.write_error = error;
+        }
         std::swap(writer.spare, record.text);  // an older spare is freed below, unlocked
         writer.busy = false;
         writer.writes_done += request == RecoveryRequest::write ? 1 : 0;
@@ -80,6 +89,14 @@ std::string take_recovery_buffer(RecoveryWriter& writer) {
 void wait_for_recovery_writer(RecoveryWriter& writer) {
     std::unique_lock lock(writer.mutex);
     writer.done.wait(lock, [&] { return writer.request == RecoveryRequest::none && !writer.busy; });
+}
+
+std::optional<int> recovery_write_error(RecoveryWriter& writer) {
+    std::lock_guard lock(writer.mutex);
+    if (writer.busy || writer.request != RecoveryRequest::none) {
+        return std::nullopt;
+    }
+    return writer.write_error;
 }
 
 int recovery_writes_done(RecoveryWriter& writer) {

@@ -29,6 +29,7 @@ struct RecoveryWriter {
     bool busy = false;
     bool stopping = false;
     int writes_done = 0;  // recovery files put in place so far
+    int write_error = 0;  // errno of the last write; 0 once one has succeeded
     std::thread thread;
 };
 
@@ -41,5 +42,8 @@ void queue_recovery_removal(RecoveryWriter& writer);
 // Returns once every queued request has been carried out.
 void wait_for_recovery_writer(RecoveryWriter& writer);
 int recovery_writes_done(RecoveryWriter& writer);
+// Why the last write failed (an errno value), 0 when it succeeded; nothing while one waits or
+// is under way.
+std::optional<int> recovery_write_error(RecoveryWriter& writer);
 // Carries out what is queued, then ends the thread.
 void stop_recovery_writer(RecoveryWriter& writer);

@@ -138,9 +138,18 @@ bool begin_in_place(ReplacementFile& file, const struct stat& old) {
 // The editor streams in small chunks; a few large writes save most of the system calls.
 constexpr std::size_t kWriteSize = 1 << 20;
 
+// Keeps the errno of the first failure.
+bool failure(ReplacementFile& file, int error) {
+    if (file.error == 0) {
+        file.error = error != 0 ? error : EIO;
+    }
+    return false;
+}
+
 void write_all(ReplacementFile& file, const char* bytes, std::size_t count) {
     if (!file.failed && !write_all_bytes(file.descriptor, std::string_view(bytes, count))) {
         file.failed = true;
+        failure(file, errno);
     }
     file.written += file.failed ? 0 : count;
 }
@@ -154,6 +163,9 @@ bool finish_in_place(ReplacementFile& file) {
     bool ok = !file.failed && ::ftruncate(file.descriptor, static_cast<off_t>(file.written)) == 0 &&
               ::fsync(file.descriptor) == 0;
     ok = ::close(file.descriptor) == 0 && ok;
+    if (!ok) {
+        failure(file, errno);
+    }
     file.descriptor = -1;
     if (ok) {
         discard_interrupted_backup(file.backup);
@@ -168,7 +180,8 @@ bool finish_in_place(ReplacementFile& file) {
 
 bool finish_by_rename(ReplacementFile& file) {
     file.descriptor = -1;
-    return !file.failed && commit_file_replacement(file.replacement);
+    return !file.failed &&
+           (commit_file_replacement(file.replacement) || failure(file, file.replacement.error));
 }
 
 }  // namespace
@@ -178,26 +191,30 @@ bool begin_replacement(ReplacementFile& file, std::string_view path) {
     file.backup.clear();
     file.in_place = false;
     file.failed = false;
+    file.error = 0;
     file.written = 0;
     file.pending.clear();
     if (path.empty() || path.find('\0') != std::string_view::npos) {
-        return false;
+        return failure(file, ENOENT);
     }
     std::string named = system_path(path);
     if (is_foreign_link_in_shared_folder(named)) {
-        return false;
+        return failure(file, EACCES);
     }
     file.target = resolve_link(named);
     struct stat old {};
     bool exists = ::stat(file.target.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || ::access(file.target.c_str(), W_OK) != 0)) {
-        return false;
+    if (exists && !S_ISREG(old.st_mode)) {
+        return failure(file, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    }
+    if (exists && ::access(file.target.c_str(), W_OK) != 0) {
+        return failure(file, errno);
     }
     if (exists && old.st_nlink > 1) {
-        return begin_in_place(file, old);
+        return begin_in_place(file, old) || failure(file, errno);
     }
     if (!begin_file_replacement(file.replacement, file.target)) {
-        return false;
+        return failure(file, file.replacement.error);
     }
     file.descriptor = file.replacement.fd;
     return true;

@@ -22,13 +22,14 @@ struct ReplacementFile {
     bool in_place = false;
     int descriptor = -1;
     bool failed = false;
+    int error = 0;  // errno of the first failure
     std::uint64_t written = 0;
     std::string pending;  // chunks gathered into large writes
 };
 
 // path is a Windows-1251 byte string. False when the new file cannot be made, when the old
 // file exists and may not be written, or when path is a link another user owns in a sticky
-// folder such as /tmp.
+// folder such as /tmp. Every failure leaves its errno in file.error.
 bool begin_replacement(ReplacementFile& file, std::string_view path);
 bool write_replacement_chunk(ReplacementFile& file, const char* bytes, std::size_t count);
 // Flushes the new text to disk and puts it in place of the old one, keeping the old file's

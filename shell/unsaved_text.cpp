@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "documents/document_state.h"
 #include "documents/recovery_session.h"
 #include "documents/recovery_writer.h"
+#include "documents/write_failure.h"
 #include "platform/cp1251_literal.h"
 #include "platform/edit_control.h"
 #include "platform/main_window.h"
@@ -82,6 +84,29 @@ void show_restored(EditorState& editor, const RecoveryRecord& record) {
     document.opened = record.opened;
     editor.main_window->set_title(record.title.c_str());
     show_status(editor, "Незаписаният текст е възстановен."_cp1251);
+}
+
+constexpr std::int32_t recovery_check_ms = 300;
+
+// Once when the refreshes stop reaching the disk, and once when they reach it again: a
+// recovery that silently stopped growing would be lost at the next crash.
+void check_recovery_written(EditorState& editor) {
+    UnsavedTextKeeping& keeping = editor.unsaved;
+    std::optional<int> error = recovery_write_error(keeping.writer);
+    if (!error) {
+        editor.main_window->start_timer(timer_id::recovery_check, recovery_check_ms);
+        return;
+    }
+    editor.main_window->stop_timer(timer_id::recovery_check);
+    if ((*error != 0) == keeping.trouble_shown) {
+        return;
+    }
+    keeping.trouble_shown = *error != 0;
+    std::string text = keeping.trouble_shown
+                           ? "Незаписаният текст не може да се пази: "_cp1251 +
+                                 std::string(write_failure_reason(*error)) + "."
+                           : std::string("Незаписаният текст отново се пази."_cp1251);
+    show_status(editor, text.c_str());
 }
 
 void stop_refresh_timer(EditorState& editor) {
@@ -192,6 +217,10 @@ void note_text_edited(EditorState& editor) {
 }
 
 bool recovery_timer_tick(EditorState& editor, std::uint16_t id) {
+    if (id == timer_id::recovery_check) {
+        check_recovery_written(editor);
+        return true;
+    }
     if (id != timer_id::recovery) {
         return false;
     }
@@ -200,6 +229,7 @@ bool recovery_timer_tick(EditorState& editor, std::uint16_t id) {
     if (keeping.on && text_modified(editor)) {
         queue_recovery_write(keeping.writer, current_record(editor));
         keeping.recovery_kept = true;
+        editor.main_window->start_timer(timer_id::recovery_check, recovery_check_ms);
     }
     return true;
 }

@@ -16,6 +16,7 @@ struct UnsavedTextKeeping {
     RecoveryWriter writer;
     bool mark_shown = false;
     bool recovery_kept = false;  // a recovery of the present text may be on disk
+    bool trouble_shown = false;  // the status line says the recovery cannot be written
     // The first edit the recovery lacks.
     std::optional<std::chrono::steady_clock::time_point> unsaved_since;
 };

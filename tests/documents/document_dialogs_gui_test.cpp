@@ -248,7 +248,7 @@ TEST_F(DocumentDialogs, FailuresShowTheirBoxesAndChangeNothing) {
     ASSERT_TRUE(ModalScript().choose_file(deep + "/doc.txt", 0).press_ok(&save_box).run([] {
         choose(command_id::save_as);
     }));
-    EXPECT_EQ(save_box.text, "Не мога да го запиша!");
+    EXPECT_EQ(save_box.text, "Не мога да го запиша: името е твърде дълго!");
     EXPECT_EQ(save_box.caption, "Неуспех!");
     EXPECT_FALSE(std::filesystem::exists(deep + "/doc.txt"));
     EXPECT_EQ(editor_text(), "doc");
@@ -439,7 +439,7 @@ TEST_F(DocumentDialogs, AYesWhoseSaveFailsOrIsCancelledKeepsTheText) {
     ASSERT_TRUE(ModalScript().answer_question(QuestionReply::yes).press_ok(&failure).run([] {
         choose(command_id::new_document);
     }));
-    EXPECT_EQ(failure.text, "Не мога да го запиша!");
+    EXPECT_EQ(failure.text, "Не мога да го запиша: папката я няма!");
     EXPECT_EQ(editor_text(), "typed doc");
     EXPECT_EQ(shown_title(), "*" + title_for(doomed));
 

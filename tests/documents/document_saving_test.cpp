@@ -106,10 +106,13 @@ TEST_F(DocumentSaving, AFailedSaveLeavesTheOldFileAndEveryStateAsTheyWere) {
     struct Case {
         How how;
         Fault fault;
+        const char* reason;
     } cases[] = {
-        {save, halfway},          {save_as, halfway},
-        {save_as, no_folder},     {save_as, folder_in_place},
-        {save_as, path_too_long},
+        {save, halfway, "файлът става по-голям, отколкото е позволено"},
+        {save_as, halfway, "файлът става по-голям, отколкото е позволено"},
+        {save_as, no_folder, "папката я няма"},
+        {save_as, folder_in_place, "на това място има папка"},
+        {save_as, path_too_long, "името е твърде дълго"},
     };
     for (Case& c : cases) {
         SetUp();
@@ -134,7 +137,8 @@ TEST_F(DocumentSaving, AFailedSaveLeavesTheOldFileAndEveryStateAsTheyWere) {
         EXPECT_EQ(session.file_dialog.filter_index, c.how == save_as ? 5 : 1);
         ASSERT_EQ(dialog_script.boxes.size(), 1u) << c.fault;
         EXPECT_EQ(dialog_script.boxes[0],
-                  (MessageBoxShown{&window, "Не мога да го запиша!", "Неуспех!"}));
+                  (MessageBoxShown{&window, "Не мога да го запиша: " + std::string(c.reason) + "!",
+                                   "Неуспех!"}));
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -267,6 +269,51 @@ TEST(EditorRestart, ASaveInPlaceKilledAtAnyInstantLeavesTheOldTheNewOrTheOffered
         "%d kills of a save in place: %d left the file half written, %d starts offered "
         "the backup\n",
         save_kills(), broken, offered);
+}
+
+// The status line once the refreshes fail, and once they work again; nothing after 15 s.
+std::string wait_for_status(EditorChild& editor, const std::string& wanted) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    std::string shown;
+    while (std::chrono::steady_clock::now() < deadline) {
+        shown = editor.report()["status"];
+        if (shown == wanted) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return shown;
+}
+
+TEST(EditorRestart, ARecoveryThatCannotBeWrittenIsToldOnceUntilItWorksAgain) {
+    TempFolder folder;
+    std::string doc = folder.write("doc.txt", std::string(200000, 'x'));
+    remember_document(folder, doc, 1251);
+    // The editor may make no file larger than 64 KiB, as a full disk would stop it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EditorChild editor(folder.root());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_TRUE(editor.ready());
+    ASSERT_TRUE(editor.send("command 205"));
+    ASSERT_TRUE(editor.send("type a"));
+    EXPECT_EQ(wait_for_status(editor,
+                              "Незаписаният текст не може да се пази: файлът става "
+                              "по-голям, отколкото е позволено."),
+              "Незаписаният текст не може да се пази: файлът става по-голям, отколкото е "
+              "позволено.");
+    EXPECT_TRUE(state_files(folder, ".recovery").empty());
+
+    ASSERT_EQ(::prlimit(editor.pid(), RLIMIT_FSIZE, &saved, nullptr), 0);
+    ASSERT_TRUE(editor.send("type b"));
+    EXPECT_EQ(wait_for_status(editor, "Незаписаният текст отново се пази."),
+              "Незаписаният текст отново се пази.");
+    EXPECT_TRUE(wait_for_recovery(folder, "abx"));
+    editor.kill(SIGKILL);
 }
 
 TEST(EditorRestart, ARecoveryFolderOthersMayWriteInKeepsNothingAndSaysSo) {
