@@ -20,7 +20,7 @@
 namespace {
 
 const SoundEntry* table_row(const SpeechEngine& engine, SoundCode code) {
-    return code >= 0 && code < sound_table_size ? &engine.sound.sound_table[code] : nullptr;
+    return code >= 0 && code < engine.sound.sound_rows ? &engine.sound.sound_table[code] : nullptr;
 }
 
 SoundCode plan_code(const SpeechEngine& engine, int i) {

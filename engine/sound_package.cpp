@@ -45,7 +45,7 @@ std::vector<std::uint8_t> directory_image(const SoundPackage& package) {
     std::uint8_t* p = image.data();
     std::memcpy(p + at::repeat_counts, package.repeat_counts, package_entries);
     std::memcpy(p + at::kinds, package.kinds, package_entries);
-    std::memcpy(p + at::names, package.names, sizeof package.names);
+    std::memcpy(p + at::names, package.names, package_entries * package_name_size);
     // The reserved bytes and the store address stay zero.
     for (int i = 0; i < package_entries; ++i) {
         write_le32(p + at::steps + 4 * i, std::bit_cast<std::uint32_t>(package.steps[i]));
@@ -63,7 +63,7 @@ std::vector<std::uint8_t> directory_image(const SoundPackage& package) {
 void take_directory(SoundPackage& package, const std::uint8_t* p) {
     std::memcpy(package.repeat_counts, p + at::repeat_counts, package_entries);
     std::memcpy(package.kinds, p + at::kinds, package_entries);
-    std::memcpy(package.names, p + at::names, sizeof package.names);
+    std::memcpy(package.names, p + at::names, package_entries * package_name_size);
     std::memcpy(package.reserved, p + at::reserved, sizeof package.reserved);
     for (int i = 0; i < package_entries; ++i) {
         package.steps[i] = std::bit_cast<float>(read_le32(p + at::steps + 4 * i));
@@ -151,16 +151,17 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
     }
     package.entry_count = 0;
     package.top = 0;
-    package.capacity = package_capacity;
+    const std::int32_t capacity = engine.sound.package_store_limit;
+    package.capacity = capacity;
     trace(engine, "\nZarezhdane na paket");
     package.store.reset();
     engine.sound.package_store_size = 0;
-    package.store.reset(new (std::nothrow) std::int16_t[package_capacity]());
+    package.store.reset(new (std::nothrow) std::int16_t[capacity]());
     if (!package.store) {
         forget_package(engine, "no package: cannot allocate its store for", sound_list_path);
         return false;
     }
-    engine.sound.package_store_size = package_capacity;
+    engine.sound.package_store_size = capacity;
     // The directory describes this sound list only, so no lookup finds a sound that a
     // previous voice left behind.
     clear_directory(package);
@@ -174,7 +175,8 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
             !read_word_token(list.get(), kind, sizeof kind)) {
             break;
         }
-        bool listed = i < package_entries;
+        const int entries = engine.sound.package_entry_limit;
+        bool listed = i < entries;
         std::int32_t count = 0;
         float step = 0.0f;
         if (std::strcmp(kind, "T") == 0 &&
@@ -183,7 +185,7 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
         }
         if (!listed) {
             std::fprintf(stderr, "%s: sound %d is beyond the package's %d entries\n", program_name,
-                         static_cast<int>(i), package_entries);
+                         static_cast<int>(i), entries);
             continue;
         }
         // The whole field is written: the package file holds it byte for byte.
@@ -200,7 +202,7 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
         package_sound(engine, i, name);
         trace(engine, "\nTOP = %d", static_cast<int>(package.top));
     }
-    package.entry_count = package_entries;
+    package.entry_count = engine.sound.package_entry_limit;
     list.reset();
     index_package(engine);
     engine.sound.package_ready = 1;
@@ -214,6 +216,9 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
 
 bool write_package(const SpeechEngine& engine, const char* path) {
     const SoundPackage& package = engine.sound.package;
+    if (engine.sound.package_entry_limit > package_entries) {
+        return false;  // the file's directory has room for the original entries only
+    }
     FileReplacement file;
     if (!begin_file_replacement(file, voice_path(engine.voice_folder, path).c_str())) {
         return false;

@@ -18,4 +18,5 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path);
 bool read_package(SpeechEngine& engine, const char* path);
 
 // Writes the package file: the 24,016-byte directory image, the sample count, the samples.
+// False, writing nothing, for a large inventory: the directory has room for 150 entries.
 bool write_package(const SpeechEngine& engine, const char* path);

@@ -48,9 +48,9 @@ bool first_report(SpeechEngine& engine, const char* name) {
     const std::uint32_t hash = name_hash(name, std::strlen(name));
     const std::int32_t count = engine.sound.reported_sound_count;
     const std::uint32_t* reported = engine.sound.reported_sounds;
-    constexpr std::int32_t room =
-        sizeof engine.sound.reported_sounds / sizeof engine.sound.reported_sounds[0];
-    if (std::find(reported, reported + count, hash) != reported + count || count == room) {
+    // As many as the tables in force have sounds, whatever room the record has.
+    const std::int32_t room = engine.sound.sound_rows + engine.sound.package_entry_limit;
+    if (std::find(reported, reported + count, hash) != reported + count || count >= room) {
         return false;
     }
     engine.sound.reported_sounds[count] = hash;
@@ -124,10 +124,10 @@ std::uint32_t name_hash(const char* name, std::size_t length) {
 }
 
 constexpr std::uint32_t slot_count = sizeof(SoundVoice::package_slots) / sizeof(std::int16_t);
-static_assert(slot_count > package_entries && std::has_single_bit(slot_count));
+static_assert(slot_count > large_package_entries && std::has_single_bit(slot_count));
 
-int searched_entries(const SoundPackage& package) {
-    return std::clamp(package.entry_count, 0, package_entries);
+int searched_entries(const SoundVoice& sound) {
+    return std::clamp(sound.package.entry_count, 0, sound.package_entry_limit);
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ bool load_sound_list(SpeechEngine& engine, const char* path) {
             !read_word_token(file, kind, sizeof kind)) {
             break;
         }
-        bool listed = index < sound_table_size;
+        bool listed = index < engine.sound.sound_rows;
         SoundEntry scratch;
         SoundEntry& row = listed ? engine.sound.sound_table[index] : scratch;
         std::strcpy(row.file_name, name);
@@ -274,7 +274,7 @@ int find_packaged_sound(const SpeechEngine& engine, const char* name) {
         if (i < 0) {
             return no_packaged_sound;
         }
-        if (i < searched_entries(package) && name_length(package.names[i]) == length &&
+        if (i < searched_entries(engine.sound) && name_length(package.names[i]) == length &&
             std::memcmp(package.names[i], name, length) == 0) {
             return i;
         }
@@ -286,7 +286,7 @@ int find_packaged_sound(const SpeechEngine& engine, const char* name) {
 void index_package(SpeechEngine& engine) {
     const SoundPackage& package = engine.sound.package;
     std::fill(std::begin(engine.sound.package_slots), std::end(engine.sound.package_slots), 0);
-    int entries = searched_entries(package);
+    int entries = searched_entries(engine.sound);
     for (int i = 0; i < entries; ++i) {
         std::size_t length = name_length(package.names[i]);
         std::uint32_t slot = name_hash(package.names[i], length) & (slot_count - 1);

@@ -10,8 +10,9 @@
 
 inline constexpr int no_packaged_sound = -1;
 
-// Fills rows of sound_table from the sound list file. Records whose index is above 99 are read
-// and skipped. False when the file cannot be opened.
+// Fills rows of sound_table from the sound list file. Records whose index is sound_rows or
+// above (100, unless the voice's inventory asks for more) are read and skipped. False when the
+// file cannot be opened.
 bool load_sound_list(SpeechEngine& engine, const char* path);
 
 // A sound file's header is adopted only when it is a 16-bit PCM header (is_pcm16_header);

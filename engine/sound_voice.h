@@ -13,6 +13,8 @@
 // ---- Sound table ----------------------------------------------------------------------------
 
 inline constexpr int sound_table_size = 100;
+// A voice whose inventory file asks for more sounds gets up to this many rows (sound_inventory.h).
+inline constexpr int large_sound_table_size = 1000;
 inline constexpr int sound_file_name_size = 102;
 
 enum SoundKind : std::uint8_t { sound_kind_n = 0, sound_kind_t = 1 };
@@ -30,23 +32,27 @@ inline constexpr int package_entries = 150;
 inline constexpr int package_name_size = 100;
 inline constexpr int package_reserved_size = 300;
 inline constexpr std::int32_t package_capacity = 250000;
+inline constexpr int large_package_entries = large_sound_table_size;
+inline constexpr std::int32_t large_package_capacity = 1000000;
 
+// Room for a large inventory; a voice of the original sizes uses the first package_entries.
 struct SoundPackage {
-    std::uint8_t repeat_counts[package_entries] = {};
-    std::uint8_t kinds[package_entries] = {};
-    char names[package_entries][package_name_size] = {};
+    std::uint8_t repeat_counts[large_package_entries] = {};
+    std::uint8_t kinds[large_package_entries] = {};
+    char names[large_package_entries][package_name_size] = {};
     std::uint8_t reserved[package_reserved_size] = {};
-    float steps[package_entries] = {};
+    float steps[large_package_entries] = {};
     std::unique_ptr<std::int16_t[]> store;  // the samples of every entry
     std::int32_t capacity = 0;
     std::int32_t top = 0;  // samples of the store in use
     std::int32_t entry_count = 0;
-    WavHeader headers[package_entries] = {};
-    std::uint32_t starts[package_entries] = {};
-    std::uint32_t lengths[package_entries] = {};
+    WavHeader headers[large_package_entries] = {};
+    std::uint32_t starts[large_package_entries] = {};
+    std::uint32_t lengths[large_package_entries] = {};
 };
 
-// Offsets of the package file; its first 24,016 bytes are the image of SoundPackage.
+// Offsets of the package file; its first 24,016 bytes are the image of SoundPackage's first
+// package_entries entries. A package file holds no more.
 namespace package_file {
 inline constexpr std::size_t repeat_counts = 0;
 inline constexpr std::size_t kinds = repeat_counts + package_entries;
@@ -69,7 +75,11 @@ static_assert(package_file::top == 16208);
 
 // The sound table, the package and the configuration's package step.
 struct SoundVoice {
-    SoundEntry sound_table[sound_table_size] = {};
+    SoundEntry sound_table[large_sound_table_size] = {};
+    // The sizes in force: the original ones, unless the voice's inventory asks for more.
+    std::int32_t sound_rows = sound_table_size;
+    std::int32_t package_entry_limit = package_entries;
+    std::int32_t package_store_limit = package_capacity;
     char sound_list_path[path_size] = {};
 
     SoundPackage package;
@@ -80,10 +90,10 @@ struct SoundVoice {
     char package_out_path[path_size] = {};
     Flag package_ready{0};                 // the last build or read of the package succeeded
     std::int32_t package_store_size = 0;   // samples allocated in package.store
-    std::int16_t package_slots[256] = {};  // name hash -> entry + 1 (0: empty), see index_package
+    std::int16_t package_slots[2048] = {};  // name hash -> entry + 1 (0: empty), see index_package
 
     // Name hashes of the sound files already reported as refused or cut, so a bad file is
     // reported once and not at every utterance.
-    std::uint32_t reported_sounds[sound_table_size + package_entries] = {};
+    std::uint32_t reported_sounds[large_sound_table_size + large_package_entries] = {};
     std::int32_t reported_sound_count = 0;
 };

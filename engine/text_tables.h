@@ -10,6 +10,7 @@
 #include "engine/voice_path.h"
 
 inline constexpr int unit_capacity = 540;
+inline constexpr int large_unit_capacity = 3000;  // with a large inventory (sound_inventory.h)
 inline constexpr int unit_text_size = 7;
 inline constexpr int unit_code_capacity = 10;
 
@@ -30,7 +31,7 @@ struct UnitIndexEntry {
 
 struct UnitIndex {
     std::int16_t bucket_start[257] = {};
-    UnitIndexEntry entries[unit_capacity] = {};
+    UnitIndexEntry entries[large_unit_capacity] = {};
 };
 
 inline constexpr int expansion_capacity = 100;
@@ -60,7 +61,8 @@ inline constexpr int token_capacity = 25000;
 struct TextTables {
     char units_path[path_size] = {};
     std::int32_t units_count = 0;
-    UnitEntry units[unit_capacity] = {};
+    std::int32_t unit_limit = unit_capacity;  // more with a large inventory
+    UnitEntry units[large_unit_capacity] = {};
     UnitIndex unit_index;  // over units, rebuilt with every unit table load
 
     Flag letter_rule_on{0};
@@ -96,6 +98,9 @@ struct TextTables {
     NumberWords number_words;
     Intonation intonation;
     Stress stress;
+    // The 39th token's file: the sounds beyond the original tables, and the joins.
+    char inventory_path[path_size] = {};
+    Joins joins;
 
     std::int32_t max_text_length = 10000;
     std::int16_t token_codes[token_capacity] = {};  // the tokenizer's codes of one utterance

@@ -11,7 +11,7 @@
 namespace {
 
 const SoundEntry* tonal_row(const SpeechEngine& engine, SoundCode code) {
-    if (code < 0 || code >= sound_table_size) {
+    if (code < 0 || code >= engine.sound.sound_rows) {
         return nullptr;
     }
     const SoundEntry& row = engine.sound.sound_table[code];

@@ -1,7 +1,8 @@
 #pragma once
 // Tables a voice may add beyond the original ones: the words numbers are read with, the
-// pitch variants of its tonal sounds and where words are stressed. A voice that names no such
-// file leaves them empty, and the front end then reads and plans exactly as it always did.
+// pitch variants of its tonal sounds, where words are stressed and the joins between its
+// sounds. A voice that names no such file leaves them empty, and the front end then reads and
+// plans exactly as it always did.
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,7 @@ struct NumberWords {
 };
 
 inline constexpr int pitch_level_capacity = 12;
-inline constexpr int pitch_variant_capacity = 40;
+inline constexpr int pitch_variant_capacity = 128;
 inline constexpr int contour_capacity = 8;
 
 // Pitch levels of a contour, in speaking order.
@@ -34,10 +35,12 @@ struct Contour {
     std::int8_t levels[contour_capacity] = {};
 };
 
-// A tonal sound and the sounds that speak it at each pitch level, lowest first.
+// A tonal sound and the sounds that speak it at each pitch level, lowest first. A carried one
+// (a voiced consonant, the start or end of a vowel) takes the level of the vowel it leans on.
 struct PitchVariant {
     std::int16_t base = -1;
     std::int16_t by_level[pitch_level_capacity] = {};
+    bool carried = false;
 };
 
 struct Intonation {
@@ -57,7 +60,7 @@ struct Intonation {
 
 inline constexpr int stress_word_size = 32;  // bytes of a word or ending, its NUL included
 inline constexpr int stress_vowel_letter_capacity = 32;
-inline constexpr int stress_sound_capacity = 64;
+inline constexpr int stress_sound_capacity = 128;
 inline constexpr int stress_reduce_capacity = 32;
 inline constexpr int stress_list_capacity = 1 << 20;  // unstressed words, stems, endings, model
 inline constexpr int stress_pattern_capacity = 1 << 14;
@@ -101,3 +104,19 @@ struct Stress {
 // What the front end marks each sound of an utterance with; the renderer lengthens and
 // strengthens vowels by it. A voice without stress marks nothing.
 enum StressMark : std::uint8_t { stress_none = 0, stress_unstressed = 1, stress_stressed = 2 };
+
+// Where sound `before` is followed by sound `after` in a plan, sound `between` is put between
+// them: the end of a vowel moving towards the consonant after it. With intonation the sounds
+// are matched at any pitch, and `between` is spoken at the pitch of `before`.
+inline constexpr int join_capacity = 1000;
+
+struct Join {
+    std::int16_t before = -1;
+    std::int16_t after = -1;
+    std::int16_t between = -1;
+};
+
+struct Joins {
+    std::int32_t count = 0;
+    Join rows[join_capacity];  // sorted by before, then after
+};

@@ -19,11 +19,12 @@ void read_contour(const WordList& words, int level_count, Contour& contour) {
     }
 }
 
-void read_variant(const WordList& words, Intonation& table) {
+void read_variant(const WordList& words, Intonation& table, bool carried) {
     if (table.variant_count >= pitch_variant_capacity || words.count != 1 + table.level_count) {
         return;
     }
     PitchVariant& v = table.variants[table.variant_count++];
+    v.carried = carried;
     v.base = static_cast<std::int16_t>(list_number(words, 0, -1));
     for (int level = 0; level < table.level_count; ++level) {
         v.by_level[level] = static_cast<std::int16_t>(list_number(words, 1 + level, v.base));
@@ -39,17 +40,19 @@ bool ends_clause(char c) {
 }
 
 // Sounds of one sentence that have variants, as positions in the token codes, and the
-// commas among them, as the number of such sounds before each.
+// commas among them, as the number of such sounds before each. The contours set the vowels;
+// a carried sound takes the level of the vowel after it, or at the sentence's end the last.
 class Sentence {
 public:
     explicit Sentence(SpeechEngine& engine)
         : engine_(engine),
           table_(engine.text.intonation),
-          accent_(engine.text.stress.loaded ? engine.text.stress.accent : 0) {
+          accent_(engine.text.stress.loaded ? engine.text.stress.accent : 0),
+          rows_(std::clamp(engine.sound.sound_rows, 0, large_sound_table_size)) {
         std::fill(std::begin(variant_of_), std::end(variant_of_), -1);
         for (int v = table_.variant_count - 1; v >= 0; --v) {
             const int base = table_.variants[v].base;
-            if (base >= 0 && base < sound_table_size) {
+            if (base >= 0 && base < rows_) {
                 variant_of_[base] = static_cast<std::int8_t>(v);
             }
         }
@@ -58,9 +61,18 @@ public:
     void add_codes(int first, int count) {
         for (int k = first; k < first + count && k < token_capacity; ++k) {
             const int code = engine_.text.token_codes[k];
-            if (code >= 0 && code < sound_table_size && variant_of_[code] >= 0 &&
-                voiced_count_ < token_capacity) {
-                variants_[voiced_count_] = variant_of_[code];
+            if (code < 0 || code >= rows_ || variant_of_[code] < 0) {
+                continue;
+            }
+            const std::int8_t variant = variant_of_[code];
+            if (table_.variants[variant].carried) {
+                if (carried_count_ < token_capacity) {
+                    carried_[carried_count_++] = {static_cast<std::int16_t>(k), variant,
+                                                  static_cast<std::int16_t>(voiced_count_)};
+                }
+            } else if (voiced_count_ < token_capacity) {
+                variants_[voiced_count_] = variant;
+                levels_[voiced_count_] = -1;
                 voiced_[voiced_count_++] = static_cast<std::int16_t>(k);
             }
         }
@@ -106,7 +118,9 @@ public:
         }
         // The ending stays after the last comma, whose rise it must not take back.
         apply_end(last, voiced_count_, comma_count_ > 0 ? commas_[comma_count_ - 1] : 0);
+        carry_levels();
         voiced_count_ = 0;
+        carried_count_ = 0;
         comma_count_ = 0;
         started_ = false;
         asking_ = false;
@@ -147,19 +161,44 @@ private:
         if (in_body && engine_.text.token_stress[voiced_[i]] == stress_stressed) {
             level = std::clamp(level + accent_, 0, table_.level_count - 1);
         }
-        const int variant = table_.variants[variants_[i]].by_level[level];
-        if (variant >= 0 && variant < sound_table_size) {
-            engine_.text.token_codes[voiced_[i]] = static_cast<std::int16_t>(variant);
+        levels_[i] = static_cast<std::int8_t>(level);
+        set_code(voiced_[i], variants_[i], level);
+    }
+
+    void set_code(int position, int variant_row, int level) {
+        const int variant = table_.variants[variant_row].by_level[level];
+        if (variant >= 0 && variant < rows_) {
+            engine_.text.token_codes[position] = static_cast<std::int16_t>(variant);
         }
     }
+
+    void carry_levels() {
+        for (int c = 0; c < carried_count_ && voiced_count_ > 0; ++c) {
+            const CarriedSound& sound = carried_[c];
+            const int level = levels_[std::min<int>(sound.next_vowel, voiced_count_ - 1)];
+            if (level >= 0) {
+                set_code(sound.position, sound.variant, level);
+            }
+        }
+    }
+
+    struct CarriedSound {
+        std::int16_t position;    // in the token codes
+        std::int8_t variant;      // its variant row
+        std::int16_t next_vowel;  // the vowels before it
+    };
 
     static constexpr int comma_capacity = 256;
     SpeechEngine& engine_;
     const Intonation& table_;
     const int accent_;
-    std::int8_t variant_of_[sound_table_size];
+    const int rows_;
+    std::int8_t variant_of_[large_sound_table_size];
     std::int16_t voiced_[token_capacity] = {};   // positions in the token codes
     std::int8_t variants_[token_capacity] = {};  // the variant row of each
+    std::int8_t levels_[token_capacity] = {};    // and the level it was given, or -1
+    CarriedSound carried_[token_capacity] = {};
+    int carried_count_ = 0;
     int voiced_count_ = 0;
     int commas_[comma_capacity] = {};
     int comma_count_ = 0;
@@ -178,8 +217,8 @@ bool load_intonation(SpeechEngine& engine, const char* path) {
         voice_path(engine.voice_folder, path).c_str(), [&](const char* key, const WordList& words) {
             if (std::strcmp(key, "levels") == 0) {
                 table.level_count = std::clamp(list_number(words, 0, 0), 0, pitch_level_capacity);
-            } else if (std::strcmp(key, "variant") == 0) {
-                read_variant(words, table);
+            } else if (std::strcmp(key, "variant") == 0 || std::strcmp(key, "carried") == 0) {
+                read_variant(words, table, key[0] == 'c');
             } else if (std::strcmp(key, "question_words") == 0) {
                 table.question_words = words;
             }

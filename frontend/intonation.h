@@ -6,7 +6,10 @@
 // first to its last value, so a long sentence declines gently), "statement" and "question"
 // over its last sounds, "asking" over the last sounds of a question that begins with one of
 // the "question_words", and "comma" over the last sounds before a comma, which hold the
-// pitch up. With no such file nothing changes.
+// pitch up. A "carried" sound (a voiced consonant, the start or end of a vowel) is listed as
+// a variant is but takes no place in the contours: it is spoken at the level of the next
+// vowel of its sentence, or of the last one when no vowel follows. With no such file nothing
+// changes.
 
 #include "engine/speech_engine.h"
 

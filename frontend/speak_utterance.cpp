@@ -8,6 +8,7 @@
 #include "frontend/lower_case.h"
 #include "frontend/normalization_passes.h"
 #include "frontend/number_words.h"
+#include "frontend/sound_joins.h"
 #include "frontend/stressed_sounds.h"
 #include "frontend/text_buffer.h"
 #include "frontend/tokenizer.h"
@@ -41,6 +42,9 @@ bool make_plan(SpeechEngine& engine, std::string_view piece, char* text,
     }
     if (engine.text.intonation.loaded) {
         apply_intonation(engine, text, following_mark);
+    }
+    if (engine.text.joins.count > 0 && !apply_joins(engine)) {
+        return false;
     }
     return copy_tokens_to_plan(engine);
 }

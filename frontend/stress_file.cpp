@@ -12,9 +12,10 @@ namespace {
 
 class StressReader {
 public:
-    explicit StressReader(std::FILE* file) : file_(file) {}
+    StressReader(std::FILE* file, int sound_rows) : file_(file), sound_rows_(sound_rows) {}
 
     bool ok() const { return ok_; }
+    int sound_rows() const { return sound_rows_; }
 
     // A key, or false at the end of the file.
     bool key(char* field, std::size_t size) { return ok_ && read_token(file_, field, size) > 0; }
@@ -52,11 +53,12 @@ public:
 
 private:
     std::FILE* file_;
+    int sound_rows_;  // of the voice's sound table, which a sound code lies in
     bool ok_ = true;
 };
 
 std::int16_t sound_code(StressReader& in) {
-    return static_cast<std::int16_t>(in.number(-1, sound_table_size - 1));
+    return static_cast<std::int16_t>(in.number(-1, in.sound_rows() - 1));
 }
 
 void read_sounds(StressReader& in, Stress& stress) {
@@ -183,7 +185,7 @@ bool load_stress(SpeechEngine& engine, const char* path) {
     if (file == nullptr) {
         return false;
     }
-    StressReader in(file);
+    StressReader in(file, engine.sound.sound_rows);
     char key[32];
     while (in.key(key, sizeof key) && read_value(in, key, stress)) {
     }

@@ -1,11 +1,11 @@
 #include "frontend/unit_table.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "engine/token_reader.h"
 #include "engine/voice_file.h"
@@ -24,7 +24,7 @@ std::int16_t to_code(std::int32_t value) {
 
 struct UnitTableReader {
     std::FILE* file;
-    std::array<UnitEntry, unit_capacity> rows{};
+    std::vector<UnitEntry> rows;  // as many as the table in force holds
     int count = 0;
 
     // Reads count codes, keeping the first min(count, room) in codes; false at a cut-off.
@@ -73,7 +73,8 @@ struct UnitTableReader {
         if (!read_codes(listed, row.codes, unit_code_capacity, kept)) {
             return false;
         }
-        if (length > static_cast<std::size_t>(unit_text_size) || count == unit_capacity) {
+        if (length > static_cast<std::size_t>(unit_text_size) ||
+            count == static_cast<int>(rows.size())) {
             return true;  // read, but it does not fit the table
         }
         std::memcpy(row.text, text, length);
@@ -113,7 +114,8 @@ bool load_unit_table(SpeechEngine& engine, const char* path) {
         index_units(engine);
         return false;
     }
-    UnitTableReader reader{file};
+    UnitTableReader reader{file, std::vector<UnitEntry>(static_cast<std::size_t>(
+                                     std::clamp(engine.text.unit_limit, 1, large_unit_capacity)))};
     if (reader.read_space_unit()) {
         while (reader.read_record()) {
         }
@@ -127,7 +129,7 @@ bool load_unit_table(SpeechEngine& engine, const char* path) {
 }
 
 int match_unit_by_scan(const SpeechEngine& engine, const char* text, int pos) {
-    int count = std::min(engine.text.units_count, unit_capacity);
+    int count = std::min(engine.text.units_count, large_unit_capacity);
     for (int u = 0; u < count; ++u) {
         if (unit_matches(engine.text.units[u], text + pos)) {
             return u;
@@ -154,9 +156,9 @@ bool can_match(const UnitEntry& unit) {
 
 void index_units(SpeechEngine& engine) {
     UnitIndex& index = engine.text.unit_index;
-    const int count = std::clamp(engine.text.units_count, 0, unit_capacity);
+    const int count = std::clamp(engine.text.units_count, 0, large_unit_capacity);
     int per_byte[256] = {};
-    bool usable[unit_capacity];
+    bool usable[large_unit_capacity];
     for (int u = 0; u < count; ++u) {
         usable[u] = can_match(engine.text.units[u]);
         per_byte[static_cast<unsigned char>(engine.text.units[u].text[0])] += usable[u];

@@ -9,9 +9,9 @@
 // Reads the unit table file into the engine, replacing the previous table, and orders it.
 // The table is built aside and copied in whole. Rows that do not fit the table are left out:
 // a text longer than 7 bytes drops its row, codes after the tenth are dropped, rows after the
-// 540th are dropped; reading ends at "END", at the end of the file or at a token of the wrong
-// kind, and a row cut off there is dropped. Returns false when the file cannot be opened,
-// which leaves the table empty.
+// 540th (the 3,000th with a large inventory) are dropped; reading ends at "END", at the end of the
+// file or at a token of the wrong kind, and a row cut off there is dropped. Returns false when the
+// file cannot be opened, which leaves the table empty.
 bool load_unit_table(SpeechEngine& engine, const char* path);
 
 // The first row, in table order, whose text equals the bytes of text from pos on; -1 when

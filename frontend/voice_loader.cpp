@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/sound_inventory.h"
 #include "engine/sound_table.h"
 #include "engine/voice_config.h"
 #include "engine/voice_file.h"
@@ -9,6 +10,7 @@
 #include "frontend/intonation.h"
 #include "frontend/number_words.h"
 #include "frontend/rule_tables.h"
+#include "frontend/sound_joins.h"
 #include "frontend/stress_file.h"
 #include "frontend/unit_table.h"
 #include "frontend/voice_folder.h"
@@ -20,11 +22,13 @@ void report_unopened(const char* path) {
     std::fprintf(stderr, "%s: cannot open the voice table \"%s\"\n", program_name, path);
 }
 
-// The number words, the intonation and the stress, each only when the voice names its file.
+// The number words, the intonation, the stress and the joins, each only when the voice names
+// its file.
 void load_voice_extensions(SpeechEngine& engine, const UnopenedFile& unopened) {
     engine.text.number_words = NumberWords{};
     engine.text.intonation = Intonation{};
     engine.text.stress = Stress{};
+    engine.text.joins.count = 0;
     if (engine.text.number_words_path[0] != '\0' &&
         !load_number_words(engine, engine.text.number_words_path)) {
         unopened(engine.text.number_words_path);
@@ -35,6 +39,9 @@ void load_voice_extensions(SpeechEngine& engine, const UnopenedFile& unopened) {
     }
     if (engine.text.stress_path[0] != '\0' && !load_stress(engine, engine.text.stress_path)) {
         unopened(engine.text.stress_path);
+    }
+    if (engine.text.inventory_path[0] != '\0' && !load_joins(engine, engine.text.inventory_path)) {
+        unopened(engine.text.inventory_path);
     }
 }
 
@@ -53,6 +60,7 @@ bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables)
             report_unopened(path);
         }
     };
+    read_inventory(engine, file);
     read_voice_settings(engine, file);
     if (!load_sound_list(engine, engine.sound.sound_list_path)) {
         unopened(engine.sound.sound_list_path);

@@ -10,7 +10,7 @@ void require_ended_plan(const SpeechEngine& engine) {
         if (code < 0) {
             return;
         }
-        if (code >= sound_table_size) {
+        if (code >= engine.sound.sound_rows) {
             std::abort();
         }
     }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     load_unit_table(engine, input.path.c_str());
     close_input_file(input);
 
-    if (engine.text.units_count < 0 || engine.text.units_count > unit_capacity) {
+    if (engine.text.units_count < 0 || engine.text.units_count > engine.text.unit_limit) {
         std::abort();
     }
     for (int i = 0; i < engine.text.units_count; ++i) {

@@ -88,6 +88,24 @@ TEST_F(IntonationTest, TheFollowingMarkEndsTheLastSentence) {
     EXPECT_EQ(plan_of("ааа. ааа", '?'), "0 12 11 10 3 0 12 10 13 0 3");
 }
 
+// л carried: it takes the level of the vowel after it, or at the sentence's end of the last
+// vowel, and takes no place in the contour; with no vowel in its sentence it stays.
+TEST_F(IntonationTest, ACarriedSoundTakesTheLevelOfTheVowelItLeansOn) {
+    std::string file = utf8_to_cp1251(R"(
+        levels 1 4
+        body 2  3 1
+        statement 3  2 1 0
+        question 3  2 0 3
+        variant 5 1 10 11 12 13
+        carried 5 2 20 21 22 23
+    )");
+    ASSERT_TRUE(load_intonation(engine, folder.write("carried.txt", file).c_str()));
+    EXPECT_EQ(plan_of("лал."), "0 20 10 20 3 0 3");
+    EXPECT_EQ(plan_of("алаа."), "0 12 21 11 10 3 0 3");
+    EXPECT_EQ(plan_of("ала?"), "0 10 23 13 5 0 3");
+    EXPECT_EQ(plan_of("лл. ал."), "0 2 2 3 0 10 20 3 0 3");
+}
+
 TEST_F(IntonationTest, WithoutTheFileNothingChanges) {
     engine.text.intonation = Intonation{};
     EXPECT_EQ(plan_of("ааа?"), "0 1 1 1 5 0 3");

@@ -38,6 +38,14 @@ std::vector<std::string> tokens_of(const fs::path& path) {
     return tokens;
 }
 
+// The sound is stem's, at its own pitch or at one of its pitch levels ("<stem>_p<k>").
+bool is_sound(const SpeechEngine& e, int code, const std::string& stem) {
+    const std::string name = e.sound.sound_table[code].file_name;
+    const std::string own = "zvuci/" + stem;
+    return name == own + ".wav" ||
+           (name.starts_with(own + "_p") && name.size() == own.size() + 7);  // "_pK.wav"
+}
+
 class DefaultVoice : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,6 +93,13 @@ protected:
         return name.ends_with("_on.wav");
     }
 
+    // The text's plan holds stem's sound, at any pitch.
+    bool speaks(const std::string& utf8, const std::string& stem) {
+        const std::vector<int> codes = codes_of(utf8);
+        return std::any_of(codes.begin(), codes.end(),
+                           [&](int c) { return is_sound(engine(), c, stem); });
+    }
+
     // The sounds heard: pauses and soft starts left out.
     std::vector<int> heard(const std::string& utf8) {
         std::vector<int> out;
@@ -128,7 +143,7 @@ private:
 
 int sound_code_named(const SpeechEngine& e, const std::string& stem) {
     const std::string file = "zvuci/" + stem + ".wav";
-    for (int c = 0; c < sound_table_size; ++c) {
+    for (int c = 0; c < e.sound.sound_rows; ++c) {
         if (file == e.sound.sound_table[c].file_name) {
             return c;
         }
@@ -149,11 +164,13 @@ TEST_F(DefaultVoice, LoadsWithEveryTableWithinItsCapacity) {
     const std::vector<std::string> list = tokens_of(e.sound.sound_list_path);
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.back(), "-1");
-    EXPECT_LE(e.sound.package.top, package_capacity);
+    // The voice has more sounds than the original tables, and its inventory says so.
+    EXPECT_GT(e.sound.sound_rows, sound_table_size);
+    EXPECT_LE(e.sound.package.top, e.sound.package_store_limit);
     std::size_t records = 0;
     for (std::size_t t = 0; t + 2 < list.size(); ++records) {
         const int index = std::stoi(list[t]);
-        ASSERT_LT(index, sound_table_size);
+        ASSERT_LT(index, e.sound.sound_rows);
         EXPECT_EQ(list[t + 1], e.sound.package.names[index]);
         const std::uint32_t samples = wav_data_size(e.sound.package.headers[index]) / 2;
         EXPECT_GT(samples, 0u) << list[t + 1];
@@ -164,7 +181,7 @@ TEST_F(DefaultVoice, LoadsWithEveryTableWithinItsCapacity) {
             << list[t + 1];
         t += tonal ? 5 : 3;
     }
-    EXPECT_LE(records, static_cast<std::size_t>(sound_table_size));
+    EXPECT_EQ(records, static_cast<std::size_t>(e.sound.sound_rows));
 
     // No unit row was dropped or cut by the loader.
     const std::vector<std::string> units = tokens_of(e.text.units_path);
@@ -178,7 +195,7 @@ TEST_F(DefaultVoice, LoadsWithEveryTableWithinItsCapacity) {
         t += 2 + static_cast<std::size_t>(n);
     }
     EXPECT_EQ(e.text.units_count, rows);
-    EXPECT_LE(e.text.units_count, unit_capacity);
+    EXPECT_LE(e.text.units_count, e.text.unit_limit);
 
     // Every rule list arrived whole.
     const std::vector<std::string> expansion = tokens_of(e.text.expansion_path);
@@ -204,7 +221,7 @@ TEST_F(DefaultVoice, EveryUnitCodeNamesAFilledSoundRowWithItsFile) {
         const UnitEntry& unit = e.text.units[r];
         for (int k = 0; k < unit.code_count; ++k) {
             const int code = unit.codes[k];
-            ASSERT_TRUE(code >= 0 && code < sound_table_size);
+            ASSERT_TRUE(code >= 0 && code < e.sound.sound_rows);
             const SoundEntry& row = e.sound.sound_table[code];
             ASSERT_NE(row.file_name[0], '\0') << "unit row " << r << " code " << code;
             EXPECT_TRUE(fs::is_regular_file(row.file_name)) << row.file_name;
@@ -287,11 +304,11 @@ TEST_F(DefaultVoice, TextsSoundLikeTheirSpokenForms) {
 }
 
 TEST_F(DefaultVoice, NBeforeAVelarIsTheVelarNasal) {
-    const int ng = sound_code_named(engine(), "ng");
-    ASSERT_GE(ng, 0);
+    ASSERT_GE(sound_code_named(engine(), "ng"), 0);
     auto has_ng = [&](const char* word) {
         const std::vector<int> codes = heard(word);
-        return std::find(codes.begin(), codes.end(), ng) != codes.end();
+        return std::any_of(codes.begin(), codes.end(),
+                           [&](int c) { return is_sound(engine(), c, "ng"); });
     };
     EXPECT_TRUE(has_ng("банка"));
     EXPECT_TRUE(has_ng("тънго"));
@@ -301,18 +318,14 @@ TEST_F(DefaultVoice, NBeforeAVelarIsTheVelarNasal) {
 
 // Softly, and with its formants coming from the consonant's place: lips, teeth ridge, velum.
 TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftlyFromItsPlace) {
-    auto is_a = [&](int code) {  // at any pitch
-        const std::string name = engine().sound.sound_table[code].file_name;
-        return name == "zvuci/a.wav" || name.starts_with("zvuci/a_p");
-    };
     engine().text.stress = Stress{};  // unstressed а would be spoken as ъ
     auto soft_starts = [&](const char* text, const char* place) {
-        const int soft_a = sound_code_named(engine(), std::string("a_") + place + "_on");
-        EXPECT_GE(soft_a, 0) << place;
+        const std::string soft_a = std::string("a_") + place + "_on";
+        EXPECT_GE(sound_code_named(engine(), soft_a), 0) << place;
         const std::vector<int> codes = codes_of(text);
         int count = 0;
         for (std::size_t i = 0; i + 1 < codes.size(); ++i) {
-            count += codes[i] == soft_a && is_a(codes[i + 1]);
+            count += is_sound(engine(), codes[i], soft_a) && is_sound(engine(), codes[i + 1], "a");
         }
         return count;
     };
@@ -325,17 +338,45 @@ TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftlyFromItsPlace) {
     EXPECT_EQ(soft_starts("аз", "alv"), 0);
 }
 
+// The pitch level of a sound named "<stem>_p<k>", or -1 for one at the voice's own pitch.
+int pitch_level(const SpeechEngine& e, int code) {
+    const std::string name = e.sound.sound_table[code].file_name;
+    const std::size_t mark = name.rfind("_p");
+    return mark != std::string::npos && name.size() == mark + 7 ? name[mark + 2] - '0' : -1;
+}
+
+// "Гладен съм." falls on its last vowel, and its м stays there instead of jumping back.
+TEST_F(DefaultVoice, VoicedConsonantsCarryThePitchOfTheirVowels) {
+    const std::vector<int> codes = codes_of("Гладен съм.");
+    int last_vowel = -1, last_m = -1;
+    for (int c : codes) {
+        last_vowel = is_sound(engine(), c, "y") ? c : last_vowel;
+        last_m = is_sound(engine(), c, "m") ? c : last_m;
+    }
+    ASSERT_GE(last_vowel, 0);
+    ASSERT_GE(last_m, 0);
+    EXPECT_EQ(pitch_level(engine(), last_vowel), 0);
+    EXPECT_EQ(pitch_level(engine(), last_m), pitch_level(engine(), last_vowel));
+}
+
+// A vowel ends towards the consonant after it, nasalised before a nasal, and starts from the
+// place of a voiced consonant before it.
+TEST_F(DefaultVoice, VowelsMoveIntoAndOutOfTheirConsonants) {
+    EXPECT_TRUE(speaks("мама", "a_lab_von"));
+    EXPECT_TRUE(speaks("мама", "a_m_noff"));
+    EXPECT_TRUE(speaks("нос", "o_alv_von"));
+    EXPECT_TRUE(speaks("нос", "o_alv_off"));
+    EXPECT_TRUE(speaks("пак", "a_vel_off"));
+    EXPECT_TRUE(speaks("банка", "a_ng_noff"));
+    EXPECT_FALSE(speaks("па", "a_m_noff"));
+}
+
 TEST_F(DefaultVoice, KAndLTakeTheirFrontFormBeforeEAndI) {
-    auto contains = [&](const char* text, const char* stem) {
-        const std::vector<int> codes = codes_of(text);
-        return std::find(codes.begin(), codes.end(), sound_code_named(engine(), stem)) !=
-               codes.end();
-    };
-    EXPECT_TRUE(contains("кит", "k_front"));
-    EXPECT_TRUE(contains("кеф", "k_front"));
-    EXPECT_FALSE(contains("кот", "k_front"));
-    EXPECT_TRUE(contains("лист", "l_front"));
-    EXPECT_FALSE(contains("лак", "l_front"));
+    EXPECT_TRUE(speaks("кит", "k_front"));
+    EXPECT_TRUE(speaks("кеф", "k_front"));
+    EXPECT_FALSE(speaks("кот", "k_front"));
+    EXPECT_TRUE(speaks("лист", "l_front"));
+    EXPECT_FALSE(speaks("лак", "l_front"));
 }
 
 TEST_F(DefaultVoice, ASpaceBetweenVowelsStaysAShortPause) {
@@ -374,7 +415,7 @@ TEST_F(DefaultVoice, ASpokenSentenceJoinsItsSoundsWithoutClicks) {
     ASSERT_GT(speech.size(), 44u);
 
     double largest_in_sounds = 0;
-    for (int c = 0; c < sound_table_size; ++c) {
+    for (int c = 0; c < engine().sound.sound_rows; ++c) {
         if (engine().sound.sound_table[c].file_name[0] == '\0') {
             continue;
         }

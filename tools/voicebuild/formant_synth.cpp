@@ -108,7 +108,7 @@ double glottal_flow(int n, int period) {
     return t < 1.0 ? 6.75 * (t * t - t * t * t) : 0.0;  // peak 1 at t = 2/3
 }
 
-// The sustained voiced sound: pulse, spectral tilt, nasal pair, then F1..F6 in cascade.
+// The sustained voiced sound: pulse, tilt and emphasis, nasal pair, then F1..F6 in cascade.
 Samples voiced_sustained(const SoundSpec& params, int length) {
     std::vector<Resonator> cascade;
     if (params.nasal_pole.freq > 0) {
@@ -125,9 +125,12 @@ Samples voiced_sustained(const SoundSpec& params, int length) {
     Samples out(length);
     const int period = period_of(params);
     double tilted = 0;
+    double previous = 0;
     for (int n = 0; n < length; ++n) {
         tilted = (1 - params.tilt) * glottal_flow_derivative(n, period) + params.tilt * tilted;
-        double x = nasal ? zero(tilted) : tilted;
+        const double emphasized = tilted - params.emphasis * previous;
+        previous = tilted;
+        double x = nasal ? zero(emphasized) : emphasized;
         for (Resonator& r : cascade) {
             x = r(x);
         }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/voicebuild/voice_table.h"
+#include "tools/voicebuild/sound_spec.h"
 
 inline constexpr int sample_rate = 22050;
 

@@ -17,8 +17,13 @@ namespace {
 constexpr StressSound stress_sound;
 
 // Unstressed а is spoken as ъ, in the vowel and in its soft starts.
-constexpr std::pair<const char*, const char*> reduced_sounds[] = {
-    {"a", "y"}, {"a_lab_on", "y_lab_on"}, {"a_alv_on", "y_alv_on"}, {"a_vel_on", "y_vel_on"}};
+constexpr std::pair<const char*, const char*> reduced_sounds[] = {{"a", "y"},
+                                                                  {"a_lab_on", "y_lab_on"},
+                                                                  {"a_alv_on", "y_alv_on"},
+                                                                  {"a_vel_on", "y_vel_on"},
+                                                                  {"a_lab_von", "y_lab_von"},
+                                                                  {"a_alv_von", "y_alv_von"},
+                                                                  {"a_hush_von", "y_hush_von"}};
 
 // Letters that carry a syllable, and the vowel sounds that stress changes: a vowel itself and
 // the soft starts and other sounds named after it ("a_alv_on"), not its pitch variants, which
@@ -31,9 +36,11 @@ bool is_vowel_sound(const std::string& name) {
     for (const char* vowel : vowel_sound_names) {
         const std::string base = vowel;
         const bool named_after = name.rfind(base + "_", 0) == 0;
-        const bool pitch_variant = named_after && name.size() > base.size() + 2 &&
-                                   name[base.size() + 1] == 'p' &&
-                                   std::isdigit(static_cast<unsigned char>(name[base.size() + 2]));
+        // "a_p3", and "a_alv_on_p3" of a start that carries the vowel's pitch.
+        const std::size_t size = name.size();
+        const bool pitch_variant = named_after && size > 3 && name[size - 3] == '_' &&
+                                   name[size - 2] == 'p' &&
+                                   std::isdigit(static_cast<unsigned char>(name[size - 1]));
         if (name == base || (named_after && !pitch_variant)) {
             return true;
         }

@@ -15,6 +15,7 @@
 #include "platform/wav_header.h"
 #include "tools/voicebuild/formant_synth.h"
 #include "tools/voicebuild/stress_lexicon.h"
+#include "tools/voicebuild/voice_table.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct Voice {
     std::vector<std::pair<std::string, std::string>> abbreviations;
     std::vector<std::pair<std::string, std::string>> expansions;
     std::string followers, rule_from, rule_to, rule_followers, space_keep, pair_from, pair_to;
-    std::string number_words, intonation, stress;  // the extension files, whole
+    std::string number_words, intonation, stress, inventory;  // the extension files, whole
 };
 
 // Decodes one UTF-8 character at pos and moves pos past it.
@@ -88,8 +89,8 @@ std::string sound_path(const SoundSpec& params) {
 
 bool make_sounds(Voice& voice, std::map<std::string, int>& codes, std::string& error) {
     const auto all_params = voice_sounds();
-    if (all_params.size() > static_cast<std::size_t>(sound_table_size)) {
-        return fail(error, "more than 100 sounds");
+    if (all_params.size() > static_cast<std::size_t>(large_sound_table_size)) {
+        return fail(error, "more sounds than the large sound table holds");
     }
     std::size_t total = 0;
     for (const SoundSpec& params : all_params) {
@@ -110,7 +111,7 @@ bool make_sounds(Voice& voice, std::map<std::string, int>& codes, std::string& e
         total += pcm->size();
         voice.sounds.push_back(std::move(*pcm));
     }
-    if (total > static_cast<std::size_t>(package_capacity)) {
+    if (total > static_cast<std::size_t>(large_package_capacity)) {
         return fail(error, "sounds exceed the package: " + std::to_string(total) + " samples");
     }
     return true;
@@ -185,8 +186,8 @@ bool make_units(Voice& voice, const std::map<char32_t, std::vector<int>>& phonem
         }
         voice.units.push_back(std::move(unit));
     }
-    if (voice.units.size() + 1 > static_cast<std::size_t>(unit_capacity)) {
-        return fail(error, "over 540 units");
+    if (voice.units.size() + 1 > static_cast<std::size_t>(large_unit_capacity)) {
+        return fail(error, "more units than the large unit table holds");
     }
     return true;
 }
@@ -278,11 +279,46 @@ bool keyed_lists(std::span<const KeyedList> lists, std::string& out, std::string
     return true;
 }
 
+// The inventory file: how many sounds the voice has, then its joins by sound code.
+bool make_inventory(Voice& voice, const std::map<std::string, int>& codes, std::string& error) {
+    const auto joins = voice_joins();
+    if (joins.size() > static_cast<std::size_t>(join_capacity)) {
+        return fail(error, "more joins than the join table holds");
+    }
+    voice.inventory = "sounds 1 " + std::to_string(codes.size()) + "\n";
+    for (const SoundJoin& j : joins) {
+        const auto before = codes.find(j.before), after = codes.find(j.after),
+                   between = codes.find(j.between);
+        if (before == codes.end() || after == codes.end() || between == codes.end()) {
+            return fail(error, std::string("a join names an unknown sound: ") + j.between);
+        }
+        voice.inventory += "join 3 " + std::to_string(before->second) + " " +
+                           std::to_string(after->second) + " " + std::to_string(between->second) +
+                           "\n";
+    }
+    return true;
+}
+
+// One "variant" or "carried" row: the sound's code, then its codes at every level.
+std::string variant_row(const char* key, const char* name, const PitchLevels& levels,
+                        const std::map<std::string, int>& codes) {
+    std::string row = std::string(key) + " " + std::to_string(levels.periods.size() + 1) + " " +
+                      std::to_string(codes.at(name));
+    for (std::size_t level = 0; level < levels.periods.size(); ++level) {
+        const std::string variant = std::string(name) + "_p" + std::to_string(level);
+        row +=
+            " " + std::to_string(static_cast<int>(level) == levels.base_level ? codes.at(name)
+                                                                              : codes.at(variant));
+    }
+    return row + "\n";
+}
+
 // The intonation file: its contours, then each pitched sound's codes at every level.
 bool make_extensions(Voice& voice, const std::map<std::string, int>& codes, std::string& error) {
     const PitchLevels& levels = voice_pitch_levels();
     if (levels.periods.size() > static_cast<std::size_t>(pitch_level_capacity) ||
-        levels.sounds.size() > static_cast<std::size_t>(pitch_variant_capacity)) {
+        levels.sounds.size() + levels.carried.size() >
+            static_cast<std::size_t>(pitch_variant_capacity)) {
         return fail(error, "too many pitch levels or pitched sounds");
     }
     voice.intonation = "levels 1 " + std::to_string(levels.periods.size()) + "\n";
@@ -291,17 +327,12 @@ bool make_extensions(Voice& voice, const std::map<std::string, int>& codes, std:
         return false;
     }
     for (const char* name : levels.sounds) {
-        std::string row = "variant " + std::to_string(levels.periods.size() + 1) + " " +
-                          std::to_string(codes.at(name));
-        for (std::size_t level = 0; level < levels.periods.size(); ++level) {
-            const std::string variant = std::string(name) + "_p" + std::to_string(level);
-            row += " " + std::to_string(static_cast<int>(level) == levels.base_level
-                                            ? codes.at(name)
-                                            : codes.at(variant));
-        }
-        voice.intonation += row + "\n";
+        voice.intonation += variant_row("variant", name, levels, codes);
     }
-    return true;
+    for (const char* name : levels.carried) {
+        voice.intonation += variant_row("carried", name, levels, codes);
+    }
+    return make_inventory(voice, codes, error);
 }
 
 // ---- Writing ---------------------------------------------------------------------------------
@@ -425,7 +456,7 @@ std::string abbreviation_file(const Voice& voice) {
     return out + "### ###\n";
 }
 
-// The 35 tokens of the voice configuration and the three extension files, one a line.
+// The 35 tokens of the voice configuration and the four extension files, one a line.
 std::string configuration() {
     namespace vf = voice_file;
     const std::string tokens[] = {
@@ -467,6 +498,7 @@ std::string configuration() {
         vf::number_words,
         vf::intonation,  // numbers read as words; pitch by the place in the sentence
         vf::stress,      // words stressed where Bulgarian stresses them
+        vf::inventory,   // more sounds than the original tables hold, and the joins
     };
     std::string out;
     for (const std::string& t : tokens) {
@@ -515,6 +547,7 @@ bool write_voice(const Voice& voice, const std::filesystem::path& folder, std::s
          write_text(folder / voice_file::number_words, voice.number_words) &&
          write_text(folder / voice_file::intonation, voice.intonation) &&
          (voice.stress.empty() || write_text(folder / voice_file::stress, voice.stress)) &&
+         write_text(folder / voice_file::inventory, voice.inventory) &&
          write_text(folder / voice_file::configuration, configuration());
     return ok || fail(error, "cannot write into " + folder.string());
 }

@@ -21,6 +21,7 @@ inline constexpr const char* abbreviations = "sakrashtenia.txt";
 inline constexpr const char* number_words = "chisla.txt";
 inline constexpr const char* intonation = "intonacia.txt";
 inline constexpr const char* stress = "udarenia.txt";
+inline constexpr const char* inventory = "inventar.txt";
 }  // namespace voice_file
 
 // Builds the voice of voice_table.cpp into folder (created when missing), with the stress file

@@ -15,6 +15,8 @@
 
 #include "tools/voicebuild/voice_table.h"
 
+#include "tools/voicebuild/transitions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -29,6 +31,8 @@ using M = Make;
 constexpr Formant f4{3400, 250};
 constexpr Formant f5{4200, 300};
 constexpr Formant f6{5000, 500};  // stands for the formants above, which brighten the voice
+// Lifts the glottal pulse's highs, so that F2 and F3 stand out as in a natural voice.
+constexpr double vowel_emphasis = 0.6;
 
 // The soft start of a vowel after a voiceless consonant: a quieter period of the vowel that
 // swells into it through the cross-fade, instead of the vowel's full level at once. Its F2 and
@@ -57,22 +61,22 @@ constexpr SoundSpec onset(const SoundSpec& vowel, const char* name, Locus locus)
 // Vowels.
 constexpr SoundSpec vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
     .formants = {{{700, 80}, {1280, 90}, {2500, 140}, f4, f5, f6}},
-    .repeats = 6, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundSpec vowel_y{.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
     .formants = {{{520, 70}, {1360, 90}, {2400, 140}, f4, f5, f6}},
-    .repeats = 6, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundSpec vowel_o{.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
     .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5, f6}},
-    .repeats = 6, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundSpec vowel_u{.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
     .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5, f6}},
-    .repeats = 6, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundSpec vowel_e{.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
     .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5, f6}},
-    .repeats = 6, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundSpec vowel_i{.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
     .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5, f6}},
-    .repeats = 6, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 
 // The voiced fricatives, each spoken as three of its periods (see sounds below).
 constexpr SoundSpec fricative_v{.name = "v", .kind = K::T, .make = M::voiced_fricative,
@@ -98,11 +102,22 @@ constexpr SoundSpec fresh_noise(const SoundSpec& sound, const char* name) {
     return s;
 }
 
+constexpr SoundSpec voice_bar(const char* name) {
+    return {.name = name, .kind = K::T, .make = M::voiced, .level_db = -12,
+            .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 3, .step = 0.4};
+}
+
 constexpr SoundSpec sounds[] = {
     // Silences. "space" is the pause a kept space makes; "sil" fades the sound before it out
-    // (the cross-fade into a silent period) ahead of every voiceless consonant and pause.
+    // (the cross-fade into a silent period) ahead of every pause.
     {.name = "space", .kind = K::T, .make = M::silence, .repeats = 2, .step = 0.4},
     {.name = "sil", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
+    // The same before a voiceless consonant, named by its place, so that a join can end the
+    // vowel before it towards that place.
+    {.name = "cl_lab", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
+    {.name = "cl_alv", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
+    {.name = "cl_hush", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
+    {.name = "cl_vel", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
 
     vowel_a, vowel_y, vowel_o, vowel_u, vowel_e, vowel_i,
     // Their soft starts after a voiceless consonant of the lips, the teeth ridge or the velum.
@@ -118,19 +133,19 @@ constexpr SoundSpec sounds[] = {
 
     // Sonorants.
     {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
-    .formants = {{{280, 60}, {1200, 200}, {2250, 250}, f4, f5, f6}}, .nasal_zero = {900, 150},
-     .tilt = 0.3, .repeats = 4, .step = 0.45},
+    .formants = {{{250, 80}, {1100, 150}, {2200, 200}, f4, f5, f6}}, .nasal_zero = {1000, 100},
+     .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
     {.name = "n", .kind = K::T, .make = M::voiced, .level_db = -8,
-    .formants = {{{280, 60}, {1550, 200}, {2550, 250}, f4, f5, f6}}, .nasal_zero = {1800, 200},
-     .tilt = 0.3, .repeats = 4, .step = 0.45},
+    .formants = {{{250, 80}, {1450, 150}, {2500, 200}, f4, f5, f6}}, .nasal_zero = {1900, 150},
+     .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
     {.name = "ng", .kind = K::T, .make = M::voiced, .level_db = -8,
-    .formants = {{{280, 60}, {1900, 200}, {2600, 250}, f4, f5, f6}}, .nasal_zero = {2800, 250},
-     .tilt = 0.3, .repeats = 4, .step = 0.45},
+    .formants = {{{250, 80}, {1900, 150}, {2600, 200}, f4, f5, f6}}, .nasal_zero = {2800, 200},
+     .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
     {.name = "l", .kind = K::T, .make = M::voiced, .level_db = -5,
-    .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.45},
+    .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.45},
     // The clear л before е and и.
     {.name = "l_front", .kind = K::T, .make = M::voiced, .level_db = -5,
-    .formants = {{{330, 70}, {1600, 120}, {2700, 200}, f4, f5, f6}}, .repeats = 4, .step = 0.45},
+    .formants = {{{330, 70}, {1600, 120}, {2700, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.45},
     {.name = "j", .kind = K::T, .make = M::voiced, .level_db = -5,
     .formants = {{{260, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.45},
     // The glide of я, ю, ьо: one period, quickly into the vowel.
@@ -148,9 +163,8 @@ constexpr SoundSpec sounds[] = {
     fricative_v, fresh_noise(fricative_v, "v_2"), fresh_noise(fricative_v, "v_3"),
     fricative_z, fresh_noise(fricative_z, "z_2"), fresh_noise(fricative_z, "z_3"),
     fricative_zh, fresh_noise(fricative_zh, "zh_2"), fresh_noise(fricative_zh, "zh_3"),
-    // The voice bar of б, д, г (and дж, дз) during their closure.
-    {.name = "vb", .kind = K::T, .make = M::voiced, .level_db = -12,
-    .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 4, .step = 0.4},
+    // The voice bar of б, д, г (and дж, дз) during their closure, named by its place.
+    voice_bar("vb_lab"), voice_bar("vb_alv"), voice_bar("vb_vel"),
 
     // Voiceless fricatives and affricates.
     {.name = "f", .kind = K::N, .make = M::fricative, .level_db = -20,
@@ -168,17 +182,21 @@ constexpr SoundSpec sounds[] = {
      .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 70,
      .closure_ms = 30},
 
-    // Stops: closure, burst, a little aspiration. The voiced ones are their voice bar ("vb")
-    // followed by a weaker release.
-    {.name = "p", .kind = K::N, .make = M::stop, .level_db = -11,
-     .noise = {{{800, 800, 0}, {2000, 2000, -6}, {}}}, .duration_ms = 30, .closure_ms = 38},
-    {.name = "t", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{4000, 2000, 0}, {6000, 2000, -3}, {}}}, .duration_ms = 30, .closure_ms = 38},
+    // Stops: closure, then a burst that tells the place (п low and flat, т high, к compact in
+    // the middle, further forward before е and и) and the short lag of Bulgarian voiceless
+    // stops, which are not aspirated: 12 to 22 ms from the release to the voicing. The voiced
+    // ones are their voice bar ("vb_…") followed by a weaker release.
+    {.name = "p", .kind = K::N, .make = M::stop, .level_db = -12,
+     .noise = {{{700, 900, 0}, {1600, 1600, -5}, {3200, 2500, -12}}}, .duration_ms = 16,
+     .closure_ms = 38},
+    {.name = "t", .kind = K::N, .make = M::stop, .level_db = -10,
+     .noise = {{{4500, 2000, 0}, {6500, 2500, -1}, {3000, 1500, -10}}}, .duration_ms = 20,
+     .closure_ms = 38},
     {.name = "k", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{1800, 600, 0}, {3000, 1500, -6}, {}}}, .duration_ms = 32, .closure_ms = 38},
+     .noise = {{{1800, 500, 0}, {2600, 900, -8}, {}}}, .duration_ms = 25, .closure_ms = 38},
     // к before е and и, made further forward.
     {.name = "k_front", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{2800, 900, 0}, {4000, 1500, -6}, {}}}, .duration_ms = 32, .closure_ms = 38},
+     .noise = {{{3000, 700, 0}, {4200, 1200, -8}, {}}}, .duration_ms = 25, .closure_ms = 38},
     // Their voicing sets in with the formant loci of lips, teeth ridge and velum.
     {.name = "b", .kind = K::N, .make = M::burst, .level_db = -13,
     .formants = {{{300, 90}, {1000, 120}, {2300, 200}, f4, f5, f6}},
@@ -213,12 +231,12 @@ constexpr Phoneme phonemes[] = {
     {"м", "m"}, {"н", "n"}, {"ŋ", "ng"}, {"л", "l"}, {"ľ", "l_front"}, {"й", "j"}, {"ј", "jg"},
     {"р", "tap r"},
     // Fricatives and affricates.
-    {"в", "v v_2 v_3"}, {"з", "z z_2 z_3"}, {"ж", "zh zh_2 zh_3"}, {"ф", "sil f"},
-    {"с", "sil s"}, {"ш", "sil sh"}, {"х", "sil h"}, {"ц", "sil ts"}, {"ч", "sil ch"},
-    {"џ", "vb d zh zh_2 zh_3"}, {"ѕ", "vb d z z_2 z_3"},
+    {"в", "v v_2 v_3"}, {"з", "z z_2 z_3"}, {"ж", "zh zh_2 zh_3"}, {"ф", "cl_lab f"},
+    {"с", "cl_alv s"}, {"ш", "cl_hush sh"}, {"х", "cl_vel h"}, {"ц", "cl_alv ts"}, {"ч", "cl_hush ch"},
+    {"џ", "vb_alv d zh zh_2 zh_3"}, {"ѕ", "vb_alv d z z_2 z_3"},
     // Stops; ќ is к made further forward.
-    {"п", "sil p"}, {"т", "sil t"}, {"к", "sil k"}, {"ќ", "sil k_front"}, {"б", "vb b"},
-    {"д", "vb d"}, {"г", "vb g"},
+    {"п", "cl_lab p"}, {"т", "cl_alv t"}, {"к", "cl_vel k"}, {"ќ", "cl_vel k_front"}, {"б", "vb_lab b"},
+    {"д", "vb_alv d"}, {"г", "vb_vel g"},
     // љ and њ of the neighbours' Cyrillic.
     {"љ", "l jg"}, {"њ", "n jg"},
     // Pauses.
@@ -388,8 +406,6 @@ constexpr KeyedList number_words[] = {
 // Pitch levels from 95 Hz to 149 Hz; the voice's own 110 Hz is level 2.
 constexpr int pitch_periods[] = {232, 216, 200, 186, 172, 160, 148};
 constexpr const char* pitched_sounds[] = {"a", "y", "o", "u", "e", "i"};
-constexpr PitchLevels pitch_levels = {pitch_periods, 2, pitched_sounds};
-
 // A sentence starts above the voice's pitch and declines to it; a statement falls below it over
 // its last three vowels, a yes/no question dips and rises on its last vowel, a question with a
 // question word comes down from above, and the vowels before a comma go up.
@@ -407,27 +423,63 @@ constexpr KeyedList intonation[] = {
 
 }  // namespace
 
+namespace {
+
+std::vector<SoundSpec> base_sounds() {
+    std::vector<SoundSpec> list(std::begin(sounds), std::end(sounds));
+    const Transitions& transitions = voice_transitions(sounds);
+    list.insert(list.end(), transitions.sounds.begin(), transitions.sounds.end());
+    return list;
+}
+
+bool is_vowel(const char* name) {
+    return std::find_if(std::begin(pitched_sounds), std::end(pitched_sounds), [name](auto v) {
+               return std::string(v) == name;
+           }) != std::end(pitched_sounds);
+}
+
+// Every voiced tonal sound that is not a vowel.
+std::span<const char* const> carried_sounds() {
+    static const std::vector<const char*> names = [] {
+        std::vector<const char*> list;
+        for (const SoundSpec& s : base_sounds()) {
+            if (s.kind == K::T && s.make != M::silence && !is_vowel(s.name)) {
+                list.push_back(s.name);
+            }
+        }
+        return list;
+    }();
+    return names;
+}
+
+}  // namespace
+
 std::span<const SoundSpec> voice_sounds() {
     static const std::vector<SoundSpec> all = [] {
         static std::deque<std::string> names;  // the variants' names stay put
-        std::vector<SoundSpec> list(std::begin(sounds), std::end(sounds));
-        for (const char* name : pitched_sounds) {
-            const SoundSpec base =
-                *std::find_if(std::begin(sounds), std::end(sounds),
-                              [name](const SoundSpec& s) { return std::string(s.name) == name; });
-            for (int level = 0; level < static_cast<int>(std::size(pitch_periods)); ++level) {
-                if (level == pitch_levels.base_level) {
-                    continue;
+        std::vector<SoundSpec> list = base_sounds();
+        const std::size_t base_count = list.size();
+        const PitchLevels& levels = voice_pitch_levels();
+        for (std::span<const char* const> group : {levels.sounds, levels.carried}) {
+            for (const char* name : group) {
+                const SoundSpec base = *std::find_if(
+                    list.begin(), list.begin() + static_cast<std::ptrdiff_t>(base_count),
+                    [name](const SoundSpec& s) { return std::string(s.name) == name; });
+                for (int level = 0; level < static_cast<int>(levels.periods.size()); ++level) {
+                    if (level == levels.base_level) {
+                        continue;
+                    }
+                    SoundSpec variant = base;
+                    variant.name =
+                        names.emplace_back(std::string(name) + "_p" + std::to_string(level))
+                            .c_str();
+                    variant.period = levels.periods[level];
+                    const int base_period = levels.periods[levels.base_level];
+                    variant.repeats =
+                        std::max(1, static_cast<int>(std::lround(static_cast<double>(base.repeats) *
+                                                                 base_period / variant.period)));
+                    list.push_back(variant);
                 }
-                SoundSpec variant = base;
-                variant.name =
-                    names.emplace_back(std::string(name) + "_p" + std::to_string(level)).c_str();
-                variant.period = pitch_periods[level];
-                const int base_period = pitch_periods[pitch_levels.base_level];
-                variant.repeats =
-                    std::max(1, static_cast<int>(std::lround(static_cast<double>(base.repeats) *
-                                                             base_period / variant.period)));
-                list.push_back(variant);
             }
         }
         return list;
@@ -436,7 +488,8 @@ std::span<const SoundSpec> voice_sounds() {
 }
 
 const PitchLevels& voice_pitch_levels() {
-    return pitch_levels;
+    static const PitchLevels levels = {pitch_periods, 2, pitched_sounds, carried_sounds()};
+    return levels;
 }
 
 std::span<const KeyedList> voice_intonation() {
@@ -448,7 +501,17 @@ std::span<const KeyedList> voice_number_words() {
 }
 
 std::span<const Phoneme> voice_phonemes() {
-    return phonemes;
+    static const std::vector<Phoneme> all = [] {
+        std::vector<Phoneme> list(std::begin(phonemes), std::end(phonemes));
+        const Transitions& transitions = voice_transitions(sounds);
+        list.insert(list.end(), transitions.phonemes.begin(), transitions.phonemes.end());
+        return list;
+    }();
+    return all;
+}
+
+std::span<const SoundJoin> voice_joins() {
+    return voice_transitions(sounds).joins;
 }
 
 const char* space_unit_phonemes() {
@@ -475,6 +538,8 @@ std::span<const LetterUnit> voice_units() {
                 }
             }
         }
+        const Transitions& transitions = voice_transitions(sounds);
+        list.insert(list.end(), transitions.units.begin(), transitions.units.end());
         return list;
     }();
     return all;

@@ -6,7 +6,7 @@ Bulgarian voice), both turned into MFCC frames with the mean removed, and compar
 time warping. Two figures are printed for a word list:
 
   identification  a word of the voice counts when, of all the list's reference words, its
-                  own is the nearest;
+                  own is the nearest; the mean distance to its own says how near;
   minimal pairs   for each pair and each of its two words, the voice's word counts when the
                   reference speaker's same word is nearer than the partner; the pairs are
                   also counted by what they tell apart (nasal, voicing, place, ...).
@@ -138,12 +138,15 @@ def identification(ours, reference, misses):
     names = list(reference)
     table = [reference[w] for w in names]
     hits = 0
+    own_distance = 0.0
     for word, feats in ours.items():
-        nearest = names[int(np.argmin(dtw_many(feats, table)))]
+        distances = dtw_many(feats, table)
+        nearest = names[int(np.argmin(distances))]
         hits += nearest == word
+        own_distance += distances[names.index(word)]
         if nearest != word:
             misses.append(f"{word} heard as {nearest}")
-    return hits / len(ours)
+    return hits / len(ours), own_distance / len(ours)
 
 
 def minimal_pairs(pairs, ours, reference, misses):
@@ -181,11 +184,11 @@ def main():
             ours = features(words, voice, args.kivo_say, folder)
             pair_ours = features(pair_words, voice, args.kivo_say, folder)
             misses = []
-            share = identification(ours, reference, misses)
+            share, distance = identification(ours, reference, misses)
             pair_share, by_class = minimal_pairs(pairs, pair_ours, pair_reference, misses)
             classes = ", ".join(f"{k} {r}/{n}" for k, (r, n) in sorted(by_class.items()))
-            print(f"{voice}: identification {100 * share:.0f}% of {len(words)} words, "
-                  f"minimal pairs {100 * pair_share:.0f}% of {2 * len(pairs)} ({classes})")
+            print(f"{voice}: identification {100 * share:.0f}% of {len(words)} words "
+                  f"(mean distance {distance:.2f}), minimal pairs {100 * pair_share:.0f}% of {2 * len(pairs)} ({classes})")
             if args.misses:
                 print("  missed: " + "; ".join(misses))
     return 0

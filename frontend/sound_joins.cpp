@@ -1,0 +1,139 @@
+#include "frontend/sound_joins.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/voice_path.h"
+#include "frontend/keyed_list_file.h"
+
+namespace {
+
+bool join_order(const Join& a, const Join& b) {
+    return a.before != b.before ? a.before < b.before : a.after < b.after;
+}
+
+// Every sound's base sound and pitch level, and each base sound's variant row, from the
+// intonation's variant rows; a sound without variants is its own base at no level.
+class PitchIndex {
+public:
+    explicit PitchIndex(const SpeechEngine& engine) {
+        std::fill(std::begin(level_), std::end(level_), -1);
+        std::fill(std::begin(row_), std::end(row_), -1);
+        for (int c = 0; c < large_sound_table_size; ++c) {
+            base_[c] = static_cast<std::int16_t>(c);
+        }
+        const Intonation& table = engine.text.intonation;
+        if (!table.loaded) {
+            return;
+        }
+        for (int v = table.variant_count - 1; v >= 0; --v) {
+            const PitchVariant& variant = table.variants[v];
+            if (!inside(variant.base)) {
+                continue;
+            }
+            row_[variant.base] = static_cast<std::int16_t>(v);
+            for (int level = 0; level < table.level_count; ++level) {
+                const int code = variant.by_level[level];
+                if (inside(code)) {
+                    base_[code] = variant.base;
+                    level_[code] = static_cast<std::int8_t>(level);
+                }
+            }
+        }
+        table_ = &table;
+    }
+
+    static bool inside(int code) { return code >= 0 && code < large_sound_table_size; }
+    int base(int code) const { return inside(code) ? base_[code] : code; }
+
+    // Sound `base` at the level of sound `like`.
+    int at_level_of(int base, int like) const {
+        if (table_ == nullptr || !inside(base) || !inside(like) || row_[base] < 0 ||
+            level_[like] < 0) {
+            return base;
+        }
+        return table_->variants[row_[base]].by_level[level_[like]];
+    }
+
+private:
+    const Intonation* table_ = nullptr;
+    std::int16_t base_[large_sound_table_size];
+    std::int8_t level_[large_sound_table_size];
+    std::int16_t row_[large_sound_table_size];
+};
+
+// The sound between codes a and b, or -1.
+int between(const Joins& joins, const PitchIndex& pitch, int a, int b) {
+    const Join key{static_cast<std::int16_t>(pitch.base(a)),
+                   static_cast<std::int16_t>(pitch.base(b)), -1};
+    const Join* end = joins.rows + joins.count;
+    const Join* found = std::lower_bound(joins.rows, end, key, join_order);
+    if (found == end || found->before != key.before || found->after != key.after) {
+        return -1;
+    }
+    return pitch.at_level_of(found->between, a);
+}
+
+}  // namespace
+
+bool load_joins(SpeechEngine& engine, const char* path) {
+    Joins& joins = engine.text.joins;
+    joins.count = 0;
+    const int rows = engine.sound.sound_rows;
+    const auto code = [rows](const WordList& words, int k) {
+        const int value = list_number(words, k, -1);
+        return value >= 0 && value < rows ? value : -1;
+    };
+    const bool opened = read_keyed_lists(
+        voice_path(engine.voice_folder, path).c_str(), [&](const char* key, const WordList& words) {
+            if (std::strcmp(key, "join") != 0 || words.count != 3 || joins.count == join_capacity) {
+                return;
+            }
+            const Join join{static_cast<std::int16_t>(code(words, 0)),
+                            static_cast<std::int16_t>(code(words, 1)),
+                            static_cast<std::int16_t>(code(words, 2))};
+            if (join.before >= 0 && join.after >= 0 && join.between >= 0) {
+                joins.rows[joins.count++] = join;
+            }
+        });
+    // Of two rows for the same pair the first listed holds.
+    std::stable_sort(joins.rows, joins.rows + joins.count, join_order);
+    return opened;
+}
+
+bool apply_joins(SpeechEngine& engine) {
+    const Joins& joins = engine.text.joins;
+    std::int16_t* codes = engine.text.token_codes;
+    int count = 0;
+    while (count < token_capacity && codes[count] >= 0) {
+        ++count;
+    }
+    if (joins.count == 0 || count == token_capacity) {
+        return true;
+    }
+    const PitchIndex pitch(engine);
+    int added = 0;
+    for (int k = 0; k + 1 < count; ++k) {
+        added += between(joins, pitch, codes[k], codes[k + 1]) >= 0;
+    }
+    if (count + added > token_capacity - 1) {
+        return false;
+    }
+    // From the end, so that every code moves once and none is overwritten before it moves. The
+    // stress marks move with their codes; a join's sound is marked as the vowel before it.
+    std::uint8_t* marks = engine.text.token_stress;
+    codes[count + added] = -1;
+    marks[count + added] = stress_none;
+    for (int k = count - 1; k >= 0; --k) {
+        const int next = k + 1 < count ? codes[k + 1] : -1;
+        const int join = next >= 0 ? between(joins, pitch, codes[k], next) : -1;
+        if (join >= 0) {
+            codes[k + added] = static_cast<std::int16_t>(join);
+            marks[k + added] = marks[k];
+            --added;
+        }
+        codes[k + added] = codes[k];
+        marks[k + added] = marks[k];
+    }
+    return true;
+}

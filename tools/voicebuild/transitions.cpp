@@ -1,0 +1,169 @@
+#include "tools/voicebuild/transitions.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+namespace {
+
+struct Place {
+    const char* name;
+    double f1_scale;  // a closure or narrowing lowers F1
+    double f2, f3;    // the locus
+};
+
+constexpr Place lips{"lab", 0.75, 800, 2200};
+constexpr Place ridge{"alv", 0.8, 1700, 2700};
+constexpr Place hushing{"hush", 0.8, 1900, 2400};
+constexpr Place velum{"vel", 0.8, 1900, 2300};
+constexpr const Place* places[] = {&lips, &ridge, &hushing, &velum};
+constexpr double towards_locus = 0.5;  // how far the first or last period lies towards it
+constexpr double start_db = -3;        // under the vowel, which the start swells into
+constexpr double end_db = -4;
+
+// A nasal's antiresonance, which the vowel before it takes on as it is nasalised.
+struct Nasal {
+    const char* sound;
+    const Place* place;
+    Formant zero;
+};
+constexpr Nasal nasals[] = {
+    {"m", &lips, {1000, 100}}, {"n", &ridge, {1900, 150}}, {"ng", &velum, {2800, 200}}};
+constexpr Formant nasal_pole{270, 100};
+
+struct VoicedConsonant {
+    const char* letter;
+    const Place* place;
+};
+// Not г: the units that end in г (a syllable with the г after it, so that "г." is not
+// taken for an abbreviation inside a word) would spell it apart from its vowel; its release
+// carries the velar locus instead.
+constexpr VoicedConsonant voiced_consonants[] = {
+    {"м", &lips},  {"б", &lips},  {"в", &lips},  {"н", &ridge},
+    {"д", &ridge}, {"з", &ridge}, {"р", &ridge}, {"ж", &hushing},
+};
+
+// The first sound of each consonant, by the place the vowel before it moves towards.
+struct ConsonantStart {
+    const char* sound;
+    const Place* place;
+};
+constexpr ConsonantStart consonant_starts[] = {
+    {"cl_lab", &lips},  {"vb_lab", &lips},     {"v", &lips},       {"cl_alv", &ridge},
+    {"vb_alv", &ridge}, {"z", &ridge},         {"l", &ridge},      {"l_front", &ridge},
+    {"tap", &ridge},    {"cl_hush", &hushing}, {"zh", &hushing},   {"j", &hushing},
+    {"jg", &hushing},   {"cl_vel", &velum},    {"vb_vel", &velum},
+};
+
+struct Vowel {
+    const char* letter;
+    const char* sound;
+};
+constexpr Vowel vowels[] = {{"а", "a"}, {"ъ", "y"}, {"о", "o"}, {"у", "u"}, {"е", "e"}, {"и", "i"}};
+
+// A phoneme symbol of its own for each place and vowel, from the private use area.
+std::string symbol(int place, int vowel) {
+    const char32_t cp = 0xE000 + place * 8 + vowel;
+    std::string out;
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+    return out;
+}
+
+SoundSpec towards(const SoundSpec& vowel, const Place& place, const char* name, double db) {
+    SoundSpec s = vowel;
+    s.name = name;
+    s.level_db = vowel.level_db + db;
+    s.repeats = 1;
+    s.step = 0.8;
+    s.formants[0].freq = place.f1_scale * vowel.formants[0].freq;
+    s.formants[1].freq += towards_locus * (place.f2 - vowel.formants[1].freq);
+    s.formants[2].freq += towards_locus * (place.f3 - vowel.formants[2].freq);
+    return s;
+}
+
+int place_index(const Place* place) {
+    return static_cast<int>(std::find(std::begin(places), std::end(places), place) -
+                            std::begin(places));
+}
+
+class Maker {
+public:
+    explicit Maker(std::span<const SoundSpec> base_sounds) : base_(base_sounds) {}
+
+    Transitions make() {
+        for (int v = 0; v < static_cast<int>(std::size(vowels)); ++v) {
+            const SoundSpec& vowel = find(vowels[v].sound);
+            for (const Place* place : places) {
+                add_start(vowel, v, *place);
+                add_end(vowel, *place);
+            }
+            for (const Nasal& nasal : nasals) {
+                SoundSpec s =
+                    towards(vowel, *nasal.place, keep(name(vowel, nasal.sound, "noff")), end_db);
+                s.nasal_pole = nasal_pole;
+                s.nasal_zero = nasal.zero;
+                out_.sounds.push_back(s);
+                out_.joins.push_back({vowel.name, nasal.sound, s.name});
+            }
+        }
+        add_units();
+        return out_;
+    }
+
+private:
+    const SoundSpec& find(const char* name) const {
+        return *std::find_if(base_.begin(), base_.end(),
+                             [name](const SoundSpec& s) { return std::string(s.name) == name; });
+    }
+
+    const char* keep(std::string s) { return texts_.emplace_back(std::move(s)).c_str(); }
+
+    static std::string name(const SoundSpec& vowel, const char* place, const char* what) {
+        return std::string(vowel.name) + "_" + place + "_" + what;
+    }
+
+    void add_start(const SoundSpec& vowel, int v, const Place& place) {
+        const char* start = keep(name(vowel, place.name, "von"));
+        out_.sounds.push_back(towards(vowel, place, start, start_db));
+        out_.phonemes.push_back(
+            {keep(symbol(place_index(&place), v)), keep(std::string(start) + " " + vowel.name)});
+    }
+
+    void add_end(const SoundSpec& vowel, const Place& place) {
+        const char* end = keep(name(vowel, place.name, "off"));
+        out_.sounds.push_back(towards(vowel, place, end, end_db));
+        for (const ConsonantStart& c : consonant_starts) {
+            if (c.place == &place) {
+                out_.joins.push_back({vowel.name, c.sound, end});
+            }
+        }
+    }
+
+    void add_units() {
+        for (const VoicedConsonant& c : voiced_consonants) {
+            for (int v = 0; v < static_cast<int>(std::size(vowels)); ++v) {
+                const std::string text = std::string(c.letter) + vowels[v].letter;
+                const std::string spelling =
+                    std::string(c.letter) + symbol(place_index(c.place), v);
+                out_.units.push_back({keep(text), keep(spelling)});
+                for (const char* next : {"г", "ч", "с"}) {
+                    out_.units.push_back({keep(text + next), keep(spelling + next)});
+                }
+            }
+        }
+    }
+
+    std::span<const SoundSpec> base_;
+    std::deque<std::string> texts_;
+    Transitions out_;
+};
+
+}  // namespace
+
+const Transitions& voice_transitions(std::span<const SoundSpec> base_sounds) {
+    static Maker maker(base_sounds);  // holds the names and spellings
+    static const Transitions transitions = maker.make();
+    return transitions;
+}

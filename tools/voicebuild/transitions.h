@@ -1,0 +1,21 @@
+#pragma once
+// The movements between consonants and vowels. After a voiced consonant a vowel starts from a
+// period whose formants lie part of the way towards the consonant's place (lips, teeth ridge,
+// the hushing place behind it, velum); before a consonant it ends in such a period, nasalised
+// before м, н and the velar nasal. The starts are spelled by units (a voiced consonant with
+// the vowel after it); the ends are joins: sound C between sound A and sound B.
+
+#include <span>
+#include <vector>
+
+#include "tools/voicebuild/sound_spec.h"
+
+struct Transitions {
+    std::vector<SoundSpec> sounds;
+    std::vector<Phoneme> phonemes;
+    std::vector<LetterUnit> units;
+    std::vector<SoundJoin> joins;
+};
+
+// Made from the vowels among base_sounds (found by name), once.
+const Transitions& voice_transitions(std::span<const SoundSpec> base_sounds);
