@@ -115,4 +115,9 @@ public:
     virtual void place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) = 0;
     virtual void focus() = 0;
     virtual void repaint_now() = 0;
+    // The name a screen reader gives the text area (Windows-1251).
+    virtual void set_name(const char* name) = 0;
+    // The text drawn steps sizes larger (negative: smaller) than the font chosen; 0 is the
+    // font's own size. The font's size and what set_font and current_font say stay as they are.
+    virtual void set_zoom(std::int32_t steps) = 0;
 };

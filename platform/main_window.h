@@ -2,8 +2,8 @@
 // The one top-level window. The platform turns its events into calls of the window procedure
 // given at creation; the procedure does the system's work through this interface.
 //
-// Menu labels, titles and paths are Windows-1251. A menu label holds '&' before its mnemonic
-// and, where the item shows a shortcut, a tab and the shortcut's text.
+// Menu labels, titles and paths are Windows-1251. A menu label holds '&' before its mnemonic.
+// A menu key is written as Qt's portable key text does it ("Ctrl+N", "Ctrl+Shift+G", "Ctrl++").
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +37,9 @@ enum class WindowMessage : std::uint8_t {
     drop_files,    // files dropped on the window or the editor
     edited,        // the editor's text was changed by an edit (never by set_text)
     file_changed,  // the file watch_file names changed on disk, or another took its name
+    // A key reached the focused control while a screen reader follows the desktop: a key the
+    // reader will speak, neither an accelerator nor a modifier alone.
+    reader_key,
 };
 
 enum class SizeKind : std::uint8_t { restored, minimized, maximized };
@@ -63,7 +66,9 @@ public:
 
     // The menu bar: popups in order, items appended to the last popup.
     virtual void append_menu_popup(const char* label) = 0;
-    virtual void append_menu_item(std::uint16_t command, const char* label) = 0;
+    // key: the key the item shows beside its label and tells a screen reader, and answers to
+    // while this window is active (never while a modal dialog is open); empty for none.
+    virtual void append_menu_item(std::uint16_t command, const char* label, const char* key) = 0;
     virtual void append_menu_separator() = 0;
     // Inserts a text item before the item with command before_command in whichever popup holds
     // it; appends it to the first popup when there is no such item.
@@ -74,8 +79,15 @@ public:
     // Shows or removes a check mark beside the item with command; false when the menu has no
     // such item.
     virtual bool set_menu_item_checked(std::uint16_t command, bool checked) = 0;
-    // Ctrl plus key ('A'..'Z' or a digit of the main keyboard) sends command. Accelerators act
-    // only while this window is active, so never while a modal dialog is open.
+    // The edit control's context menu (the Menu key, Shift+F10, the right button): the menu
+    // bar's item with command, appended; nothing when the menu bar has no such item.
+    virtual void append_context_menu_item(std::uint16_t command) = 0;
+    virtual void append_context_menu_separator() = 0;
+    // Ctrl plus key ('A'..'Z', a digit of the main keyboard, '+' or '-') sends command; a
+    // letter or digit by the key's place on the keyboard, whatever the layout; '+' also on the
+    // key that carries it with Shift ('=') and on the keypad. Accelerators act only while this
+    // window is active, so never while a modal dialog is open. A menu item of the command made
+    // before answers to the key.
     virtual void add_accelerator(char key, std::uint16_t command) = 0;
     // The same with Ctrl and Shift together.
     virtual void add_shift_accelerator(char key, std::uint16_t command) = 0;

@@ -13,4 +13,6 @@ public:
     // Places the bar along the bottom edge of the client area.
     virtual void place_along_bottom() = 0;
     virtual std::int32_t height() const = 0;
+    // The name a screen reader gives the bar (Windows-1251).
+    virtual void set_name(const char* name) = 0;
 };

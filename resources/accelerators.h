@@ -9,7 +9,7 @@
 inline constexpr std::uint16_t accelerator_table_id = 9999;
 
 struct Accelerator {
-    char key = 0;  // 'A'..'Z' or '0'..'9'
+    char key = 0;  // 'A'..'Z', '0'..'9', '+', '-', or escape_key
     bool shift = false;
     std::uint16_t command = 0;
 };

@@ -38,6 +38,11 @@ inline constexpr std::uint16_t save_speech = 9191;
 inline constexpr std::uint16_t stop_saving_speech = 9192;
 inline constexpr std::uint16_t stop_speaking_now = 9193;
 
+// The text's size, in "&Настройки" after the voice settings.
+inline constexpr std::uint16_t larger_text = 9300;
+inline constexpr std::uint16_t smaller_text = 9301;
+inline constexpr std::uint16_t normal_text_size = 9302;
+
 // The voice settings of "&Настройки", "&Изказ" and "&Други": one range, 9086 to 9129; each
 // item is a row of resources/voice_setting_items.h.
 inline constexpr std::uint16_t first_voice_setting = 9086;

@@ -18,8 +18,9 @@ constexpr std::array all_commands = {
     Command{command_id::new_document, entry, "&Нов свитък", 'N'},
     separator(entry),
     Command{command_id::open, entry, "&Отвори...", 'O'},
-    Command{command_id::open_mik, entry, "&Отвори МИК...", 'M'},
-    Command{command_id::open_book, entry, "Отвори &книга...", 'O', true},
+    // The design gave both "Отвори" items the mnemonic О.
+    Command{command_id::open_mik, entry, "Отвори &МИК...", 'M'},
+    Command{command_id::open_book, entry, "Отвори кни&га...", 'O', true},
     Command{command_id::reload_document, entry, "&Презареди", 'P'},
     Command{command_id::save, entry, "Запи&ши", 'F'},
     Command{command_id::save_as, entry, "Запази &като...", 'K'},
@@ -41,6 +42,11 @@ constexpr std::array all_commands = {
     Command{command_id::speak_from_caret, voice, "Говори от &курсора", 'G', true},
     Command{command_id::save_speech, voice, "Запиши &звука...", 'S', true},
     Command{command_id::stop_saving_speech, voice, "&Спри записа", 'H', true},
+
+    separator(settings),
+    Command{command_id::larger_text, settings, "По-&едър текст", '+'},
+    Command{command_id::smaller_text, settings, "По-&дребен текст", '-'},
+    Command{command_id::normal_text_size, settings, "&Нормален размер на текста"},
 
     Command{command_id::undo, editing, "О&тмени", 0, false, 'Z'},
     Command{command_id::cut, editing, "&Режи", 'R', false, 'X'},

@@ -28,7 +28,8 @@ struct Command {
     std::uint16_t id = 0;
     Popup menu = Popup::entry;
     const char* label = "";  // UTF-8, '&' before the mnemonic
-    char key = 0;  // Ctrl plus this key ('A'..'Z' or a main-keyboard digit), escape_key; 0: none
+    // Ctrl plus this key ('A'..'Z', a main-keyboard digit, '+', '-'), or escape_key; 0: none.
+    char key = 0;
     bool shift = false;      // Ctrl+Shift plus key instead
     // The edit control's own Ctrl key for the command, which the menu shows instead of key.
     char edit_key = 0;

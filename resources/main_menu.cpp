@@ -32,6 +32,14 @@ const std::array<MenuPopup, popup_count> main_menu = {{
     {"&Авторът", Popup::author},
 }};
 
+std::span<const std::uint16_t> context_menu_commands() {
+    static constexpr std::uint16_t commands[] = {
+        command_id::cut, command_id::copy,  command_id::paste,
+        menu_separator,  command_id::speak, command_id::speak_from_caret,
+    };
+    return commands;
+}
+
 std::vector<MenuEntry> menu_entries(Popup popup) {
     std::vector<MenuEntry> entries;
     for (const VoiceSettingItem& item : voice_setting_items) {

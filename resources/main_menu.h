@@ -27,3 +27,7 @@ struct MenuEntry {
 
 // The items of one popup, in order, separators included.
 std::vector<MenuEntry> menu_entries(Popup popup);
+
+// The edit control's context menu: items of the menu bar by command, separators as
+// menu_separator.
+std::span<const std::uint16_t> context_menu_commands();

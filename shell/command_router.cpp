@@ -14,6 +14,7 @@
 #include "shell/status_messages.h"
 #include "shell/unsaved_text.h"
 #include "shell/voice_choices.h"
+#include "shell/window_choices.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ void route_command(EditorState& editor, std::uint16_t id) {
     } else if (id == command_id::reload_voice) {
         reload_voice_after_speaking(editor, [&editor] { return reload_voice(editor); });
     } else if (!run_document_command(editor, id) && !run_editing_command(editor, id) &&
-               !run_window_command(editor, id) && !run_speaking_command(editor, id)) {
+               !run_window_command(editor, id) && !run_speaking_command(editor, id) &&
+               !run_text_size_command(editor, id)) {
         open_help_document(editor, id);
     }
 }

@@ -13,6 +13,7 @@
 #include "shell/typed_messages.h"
 #include "shell/unsaved_text_state.h"
 #include "shell/voice_choices_state.h"
+#include "shell/window_choices_state.h"
 
 class SpeechEngine;
 class StatusBar;
@@ -31,6 +32,8 @@ struct EditorState : DocumentSession {
     SpeechSaving saving;
     VoiceChoices voice_choices;
     std::string voice_choices_file;  // beside the memory file; empty: choices are not kept
+    WindowChoices window_choices;
+    std::string window_choices_file;  // beside the memory file; empty: choices are not kept
     SearchState search;
     TypingState typing;
     UnsavedTextKeeping unsaved;

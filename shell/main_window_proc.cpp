@@ -6,6 +6,7 @@
 #include "platform/edit_control.h"
 #include "platform/status_bar.h"
 #include "shell/command_router.h"
+#include "shell/control_names.h"
 #include "shell/editor_state.h"
 #include "shell/editor_voice.h"
 #include "shell/memory_file.h"
@@ -27,6 +28,7 @@ void on_create(EditorState& editor, MainWindow& window) {
     edit->set_left_margin(edit_left_margin);
     editor.status_bar = window.create_status_bar("Отворен свитък."_cp1251);
     editor.search.status_line = editor.status_bar;
+    name_the_controls(editor);
     load_editor_voice(editor);
 }
 
@@ -91,8 +93,14 @@ void main_window_proc(EditorState& editor, MainWindow& window, const WindowEvent
         case WindowMessage::file_changed:
             notice_outside_change(editor);
             break;
+        case WindowMessage::reader_key:
+            // The screen reader speaks the key: our speech gives way at once, so the two never
+            // talk over each other and the key's echo never waits behind an utterance.
+            stop_speaking_at_once(editor);
+            break;
     }
     if (event.message != WindowMessage::close && event.message != WindowMessage::destroy) {
         follow_unsaved_state(editor);
+        name_the_controls(editor);
     }
 }

@@ -10,18 +10,6 @@
 #include "resources/commands.h"
 #include "resources/main_menu.h"
 
-namespace {
-
-std::string item_label(const MenuEntry& entry) {
-    std::string label = entry.label;
-    if (!entry.key.empty()) {
-        label += '\t' + entry.key;
-    }
-    return utf8_to_cp1251(label.c_str());
-}
-
-}  // namespace
-
 void build_menu_bar(MainWindow& window) {
     for (const MenuPopup& popup : main_menu) {
         window.append_menu_popup(utf8_to_cp1251(popup.label).c_str());
@@ -29,8 +17,16 @@ void build_menu_bar(MainWindow& window) {
             if (entry.command == menu_separator) {
                 window.append_menu_separator();
             } else {
-                window.append_menu_item(entry.command, item_label(entry).c_str());
+                window.append_menu_item(entry.command, utf8_to_cp1251(entry.label).c_str(),
+                                        entry.key.c_str());
             }
+        }
+    }
+    for (std::uint16_t command : context_menu_commands()) {
+        if (command == menu_separator) {
+            window.append_context_menu_separator();
+        } else {
+            window.append_context_menu_item(command);
         }
     }
 }

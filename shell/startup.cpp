@@ -17,6 +17,7 @@
 #include "shell/menu_bar.h"
 #include "shell/unsaved_text.h"
 #include "shell/voice_choices.h"
+#include "shell/window_choices.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void offer_interrupted_saves(EditorState& editor) {
 
 std::unique_ptr<MainWindow> open_editor_window(EditorState& editor) {
     editor.voice_choices_file = voice_choices_path(editor.memory_file);
+    editor.window_choices_file = window_choices_path(editor.memory_file);
     MemoryFileContents memory = read_memory_file(editor.memory_file, screen_size());
     static_assert(sizeof editor.last_document_path == sizeof memory.last_document_path);
     std::memcpy(editor.last_document_path, memory.last_document_path,
@@ -71,6 +73,7 @@ std::unique_ptr<MainWindow> open_editor_window(EditorState& editor) {
     window->set_icons(icon1, icon2);
     build_menu_bar(*window);
     build_accelerators(*window);
+    apply_remembered_window_choices(editor);
     if (editor.engine != nullptr) {
         show_voice_check_marks(*window, *editor.engine);
     }

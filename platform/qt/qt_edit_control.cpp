@@ -1,5 +1,6 @@
 #include "platform/qt/qt_edit_control.h"
 
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/cp1251.h"
@@ -220,14 +222,25 @@ void QtEditControl::set_highlight(std::int32_t start, std::int32_t end) {
         return;
     }
     highlight_ = {start, end};
+    show_highlight();
+    scroll_into_view(extraSelections().front().cursor);
+}
+
+// The desktop's own selection colours, which every theme, a high-contrast one too, keeps
+// readable; the underline tells the spoken words from a selection around them.
+void QtEditControl::show_highlight() {
+    if (highlight_.end <= highlight_.start) {
+        setExtraSelections({});
+        return;
+    }
     QTextEdit::ExtraSelection marked;
     marked.cursor = QTextCursor(document());
-    marked.cursor.setPosition(image_.char_from_byte(start));
-    marked.cursor.setPosition(image_.char_from_byte(end), QTextCursor::KeepAnchor);
-    marked.format.setBackground(
-        palette().color(QPalette::Active, QPalette::Highlight).lighter(160));
+    marked.cursor.setPosition(image_.char_from_byte(highlight_.start));
+    marked.cursor.setPosition(image_.char_from_byte(highlight_.end), QTextCursor::KeepAnchor);
+    marked.format.setBackground(palette().color(QPalette::Active, QPalette::Highlight));
+    marked.format.setForeground(palette().color(QPalette::Active, QPalette::HighlightedText));
+    marked.format.setFontUnderline(true);
     setExtraSelections({marked});
-    scroll_into_view(marked.cursor);
 }
 
 EditSelection QtEditControl::highlight() const {
@@ -301,15 +314,64 @@ void QtEditControl::paste() {
 }
 
 void QtEditControl::use_system_fixed_font() {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    chosen_font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    show_font();
 }
 
 void QtEditControl::set_font(const EditFont& font) {
-    setFont(qfont_of(font));
+    chosen_font_ = qfont_of(font);
+    show_font();
 }
 
 EditFont QtEditControl::current_font() const {
-    return edit_font_of(font());
+    return edit_font_of(chosen_font_);
+}
+
+void QtEditControl::set_zoom(std::int32_t steps) {
+    zoom_steps_ = steps;
+    show_font();
+}
+
+// Each step a fifth larger (or smaller), never below a readable size.
+void QtEditControl::show_font() {
+    const double scale = std::pow(1.2, zoom_steps_);
+    QFont shown = chosen_font_;
+    if (chosen_font_.pointSizeF() > 0) {
+        shown.setPointSizeF(std::max(4.0, chosen_font_.pointSizeF() * scale));
+    } else if (chosen_font_.pixelSize() > 0) {
+        shown.setPixelSize(
+            std::max(6, static_cast<int>(std::lround(chosen_font_.pixelSize() * scale))));
+    }
+    showing_font_ = true;
+    setFont(shown);
+    showing_font_ = false;
+}
+
+void QtEditControl::set_name(const char* name) {
+    const QString text = qstring_from_cp1251(name != nullptr ? name : "");
+    if (accessibleName() != text) {
+        setAccessibleName(text);
+    }
+}
+
+void QtEditControl::contextMenuEvent(QContextMenuEvent* event) {
+    if (context_menu_ == nullptr || context_menu_->isEmpty()) {
+        QPlainTextEdit::contextMenuEvent(event);
+        return;
+    }
+    context_menu_->exec(event->globalPos());
+    setFocus(Qt::PopupFocusReason);
+}
+
+void QtEditControl::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        show_highlight();
+    } else if (event->type() == QEvent::FontChange && !showing_font_) {
+        // A font given to the widget from outside counts as chosen.
+        chosen_font_ = font();
+        show_font();
+    }
 }
 
 void QtEditControl::set_left_margin(std::int32_t pixels) {
@@ -345,6 +407,14 @@ bool QtEditControl::event(QEvent* event) {
 }
 
 void QtEditControl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        const QPoint caret = cursorRect().center();
+        QContextMenuEvent shown(QContextMenuEvent::Keyboard, caret, viewport()->mapToGlobal(caret));
+        contextMenuEvent(&shown);
+        event->accept();
+        return;
+    }
     bool inserts = !event->text().isEmpty() && event->text().front().isPrint();
     bool breaks = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     // A line end may take two bytes.

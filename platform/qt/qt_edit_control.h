@@ -2,7 +2,9 @@
 // EditControl over QPlainTextEdit without wrapping, with the byte image kept beside the widget.
 
 #include <QEvent>
+#include <QFont>
 #include <QKeyCombination>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <functional>
 #include <string>
@@ -57,9 +59,13 @@ public:
     void place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
     void focus() override;
     void repaint_now() override;
+    void set_name(const char* name) override;
+    void set_zoom(std::int32_t steps) override;
 
     // Ctrl plus these keys belong to the main window's accelerators, not to the editor.
     void reserve_key(QKeyCombination key);
+    // Shown by the right button, the Menu key and Shift+F10, in place of Qt's own.
+    void set_context_menu(QMenu* menu) { context_menu_ = menu; }
     // Called with the local files dropped on the editor.
     std::function<void(std::vector<std::string>)> on_files_dropped;
     // Called after every edit of the text (never for set_text).
@@ -68,6 +74,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -77,6 +85,8 @@ protected:
 
 private:
     void show_image_text(const std::u16string& units);
+    void show_font();
+    void show_highlight();
     void on_contents_change(int position, int removed, int added);
     void rebuild_image_from_widget();
     static std::int32_t stream_bytes(const std::string& bytes, const EditChunkSink& sink);
@@ -90,4 +100,8 @@ private:
     std::uint32_t edit_count_ = 0;
     EditSelection highlight_;
     std::vector<QKeyCombination> reserved_keys_;
+    QMenu* context_menu_ = nullptr;
+    QFont chosen_font_;  // as set_font gave it; the widget shows it zoomed
+    std::int32_t zoom_steps_ = 0;
+    bool showing_font_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_main_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
@@ -12,6 +13,8 @@
 #include <QTimerEvent>
 #include <algorithm>
 
+#include "platform/qt/check_menu_item.h"
+#include "platform/qt/late_keys.h"
 #include "platform/qt/physical_keys.h"
 #include "platform/qt/qt_edit_control.h"
 #include "platform/qt/qt_status_bar.h"
@@ -66,7 +69,8 @@ QtMainWindow::QtMainWindow(WindowProcedure procedure, const WindowRect& rect, co
       requested_rect_(rect),
       client_(new ClientArea(this)),
       file_watch_(
-          new QtFileWatch([this] { deliver(event_of(WindowMessage::file_changed)); }, this)) {
+          new QtFileWatch([this] { deliver(event_of(WindowMessage::file_changed)); }, this)),
+      context_menu_(new QMenu(this)) {
     setCentralWidget(client_);
     setAcceptDrops(true);
     set_title(caption);
@@ -75,15 +79,27 @@ QtMainWindow::QtMainWindow(WindowProcedure procedure, const WindowRect& rect, co
     resize(unframed_size(rect));
     // Key presses reach the focused widget first; the filter sees them for the accelerators.
     qApp->installEventFilter(this);
+    install_check_menu_items();
+    // F10 opens the menu bar, as on every desktop a screen reader user knows.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, &QtMainWindow::open_menu_bar);
+    focus_watch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == menuBar()) {
+            QTimer::singleShot(0, this, &QtMainWindow::return_focus_from_idle_menu_bar);
+        }
+    });
 }
 
 QtMainWindow::~QtMainWindow() {
     procedure_ = nullptr;
+    disconnect(focus_watch_);
 }
 
 EditControl* QtMainWindow::create_edit_control() {
     if (edit_ == nullptr) {
         edit_ = new QtEditControl(client_);
+        edit_->set_context_menu(context_menu_);
         for (QKeyCombination key : accelerator_keys_) {
             edit_->reserve_key(key);
         }
@@ -116,11 +132,26 @@ QAction* QtMainWindow::make_action(std::uint16_t command, const char* label) {
     return action;
 }
 
-void QtMainWindow::append_menu_item(std::uint16_t command, const char* label) {
+void QtMainWindow::append_menu_item(std::uint16_t command, const char* label, const char* key) {
     QList<QAction*> popups = menuBar()->actions();
-    if (!popups.isEmpty()) {
-        popups.last()->menu()->addAction(make_action(command, label));
+    if (popups.isEmpty()) {
+        return;
     }
+    QAction* action = make_action(command, label);
+    if (key != nullptr && *key != '\0') {
+        action->setShortcut(QKeySequence::fromString(QString::fromLatin1(key)));
+    }
+    popups.last()->menu()->addAction(action);
+}
+
+void QtMainWindow::append_context_menu_item(std::uint16_t command) {
+    if (QAction* item = find_item(command)) {
+        context_menu_->addAction(item);
+    }
+}
+
+void QtMainWindow::append_context_menu_separator() {
+    context_menu_->addSeparator();
 }
 
 void QtMainWindow::append_menu_separator() {
@@ -191,12 +222,22 @@ void QtMainWindow::add_escape_accelerator(std::uint16_t command) {
     make_shortcut(QKeyCombination(Qt::Key_Escape), command);
 }
 
+// The menu item of the command, where there is one, answers to the key itself: a second
+// shortcut on the same key would leave Qt with two and it would run neither.
 void QtMainWindow::make_shortcut(QKeyCombination combination, std::uint16_t command) {
-    auto* shortcut = new QShortcut(QKeySequence(combination), this);
-    shortcut->setContext(Qt::WindowShortcut);
-    shortcut->setAutoRepeat(true);
-    connect(shortcut, &QShortcut::activated, this,
-            [this, command] { deliver(event_of(WindowMessage::command, command)); });
+    if (QAction* item = find_item(command)) {
+        QList<QKeySequence> keys = item->shortcuts();
+        if (!keys.contains(QKeySequence(combination))) {
+            keys.push_back(QKeySequence(combination));
+            item->setShortcuts(keys);
+        }
+    } else {
+        auto* shortcut = new QShortcut(QKeySequence(combination), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, command] { deliver(event_of(WindowMessage::command, command)); });
+    }
     accelerator_keys_.push_back(combination);
     if (edit_ != nullptr) {
         edit_->reserve_key(combination);
@@ -205,10 +246,30 @@ void QtMainWindow::make_shortcut(QKeyCombination combination, std::uint16_t comm
 
 void QtMainWindow::add_shortcut(QKeyCombination combination, std::uint16_t command) {
     make_shortcut(combination, command);
+    // Ctrl++ wants Shift on most keyboards: the key that carries it answers without Shift too.
+    if (combination.key() == Qt::Key_Plus) {
+        make_shortcut(QKeyCombination(combination.keyboardModifiers(), Qt::Key_Equal), command);
+    }
     auto& by_place = combination.keyboardModifiers() == Qt::ControlModifier
                          ? accelerator_commands_
                          : shift_accelerator_commands_;
     by_place[static_cast<int>(combination.key())] = command;
+}
+
+void QtMainWindow::open_menu_bar() {
+    QList<QAction*> popups = menuBar()->actions();
+    if (!popups.isEmpty()) {
+        menuBar()->setActiveAction(popups.first());
+    }
+}
+
+// The menu bar holds the focus only while one of its titles is highlighted; a bar left with
+// the focus and nothing highlighted would take the next letters as its mnemonics unseen.
+void QtMainWindow::return_focus_from_idle_menu_bar() {
+    if (QApplication::focusWidget() == menuBar() && menuBar()->activeAction() == nullptr &&
+        QApplication::activePopupWidget() == nullptr && edit_ != nullptr) {
+        edit_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void QtMainWindow::set_icons(const char* const* large_xpm, const char* const* small_xpm) {
@@ -357,11 +418,39 @@ bool QtMainWindow::event(QEvent* event) {
 }
 
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (redeliver_late_key(watched, event)) {
+        return true;
+    }
     if (event->type() == QEvent::KeyPress &&
         run_accelerator_by_place(*static_cast<QKeyEvent*>(event))) {
         return true;
     }
+    if (event->type() == QEvent::KeyPress &&
+        is_reader_key(watched, *static_cast<QKeyEvent*>(event))) {
+        deliver(event_of(WindowMessage::reader_key));
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A key press at the focused control of this window (its parents see it again when it is
+// left), while an assistive technology listens.
+bool QtMainWindow::is_reader_key(QObject* watched, const QKeyEvent& key) const {
+    switch (key.key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return false;
+        default:
+            break;
+    }
+    return QAccessible::isActive() && watched == QApplication::focusWidget() &&
+           QApplication::activeWindow() == this && QApplication::activeModalWidget() == nullptr;
 }
 
 // Under a Cyrillic layout Ctrl+G arrives as Ctrl+Г, which no shortcut matches: the key's place

@@ -21,12 +21,14 @@ public:
     StatusBar* create_status_bar(const char* text) override;
 
     void append_menu_popup(const char* label) override;
-    void append_menu_item(std::uint16_t command, const char* label) override;
+    void append_menu_item(std::uint16_t command, const char* label, const char* key) override;
     void append_menu_separator() override;
     void insert_menu_item(std::uint16_t before_command, std::uint16_t command,
                           const char* label) override;
     bool set_menu_item_label(std::uint16_t command, const char* label) override;
     bool set_menu_item_checked(std::uint16_t command, bool checked) override;
+    void append_context_menu_item(std::uint16_t command) override;
+    void append_context_menu_separator() override;
     void add_accelerator(char key, std::uint16_t command) override;
     void add_shift_accelerator(char key, std::uint16_t command) override;
     void add_escape_accelerator(std::uint16_t command) override;
@@ -65,10 +67,13 @@ private:
     QAction* find_item(std::uint16_t command) const;
     void add_shortcut(QKeyCombination combination, std::uint16_t command);
     void make_shortcut(QKeyCombination combination, std::uint16_t command);
+    void open_menu_bar();
+    void return_focus_from_idle_menu_bar();
     SizeKind size_kind() const;
     void fit_frame_into_requested_rect();
     int menu_bar_width() const;
     bool run_accelerator_by_place(const QKeyEvent& key);
+    bool is_reader_key(QObject* watched, const QKeyEvent& key) const;
     void show_title();
 
     WindowProcedure procedure_;
@@ -76,6 +81,8 @@ private:
     QWidget* client_;
     QtEditControl* edit_ = nullptr;
     QtStatusBar* status_ = nullptr;
+    QMenu* context_menu_;
+    QMetaObject::Connection focus_watch_;
     std::vector<QKeyCombination> accelerator_keys_;
     std::map<int, std::uint16_t> accelerator_commands_;  // Latin key -> command
     std::map<int, std::uint16_t> shift_accelerator_commands_;  // the same with Ctrl+Shift

@@ -23,6 +23,10 @@ void QtStatusBar::place_along_bottom() {
     setGeometry(0, client->height() - bar_height, client->width(), bar_height);
 }
 
+void QtStatusBar::set_name(const char* name) {
+    setAccessibleName(qstring_from_cp1251(name != nullptr ? name : ""));
+}
+
 std::int32_t QtStatusBar::height() const {
     return geometry().height();
 }

@@ -15,6 +15,7 @@ public:
     std::string text() const override;
     void place_along_bottom() override;
     std::int32_t height() const override;
+    void set_name(const char* name) override;
 
 private:
     QLabel* shown_;

@@ -65,13 +65,18 @@ void choose(std::uint16_t command) {
     action->trigger();
 }
 
-// The labels of the items below the separator that follows "Запази &като...", in UTF-8.
+// The labels of the items below the separator that follows "Запази &като...", in UTF-8,
+// each with a tab and its key where it shows one.
 std::vector<std::string> entries_below_save_as() {
     std::vector<std::string> labels;
     bool below = false;
     for (QAction* item : first_popup()->actions()) {
         if (below && !item->isSeparator()) {
-            labels.push_back(item->text().toStdString());
+            QString shown = item->text();
+            if (!item->shortcut().isEmpty()) {
+                shown += u'\t' + item->shortcut().toString(QKeySequence::PortableText);
+            }
+            labels.push_back(shown.toStdString());
         }
         below = below || item->property("kivo_command").toUInt() == 9072;
     }

@@ -59,6 +59,8 @@ public:
     void place(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
     void focus() override {}
     void repaint_now() override {}
+    void set_name(const char*) override {}
+    void set_zoom(std::int32_t) override {}
 };
 
 struct PopupItem {
@@ -77,7 +79,9 @@ public:
     EditControl* create_edit_control() override { return nullptr; }
     StatusBar* create_status_bar(const char*) override { return nullptr; }
     void append_menu_popup(const char*) override {}
-    void append_menu_item(std::uint16_t, const char*) override {}
+    void append_menu_item(std::uint16_t, const char*, const char*) override {}
+    void append_context_menu_item(std::uint16_t) override {}
+    void append_context_menu_separator() override {}
     void append_menu_separator() override {}
     void insert_menu_item(std::uint16_t before_command, std::uint16_t command,
                           const char* label) override;

@@ -62,6 +62,15 @@ std::uint16_t command_of(const QAction* action) {
     return static_cast<std::uint16_t>(action->property("kivo_command").toUInt());
 }
 
+// An item's label, then a tab and its key where it shows one.
+std::string shown_text(const QAction* item) {
+    QString shown = item->text();
+    if (!item->shortcut().isEmpty()) {
+        shown += u'\t' + item->shortcut().toString(QKeySequence::PortableText);
+    }
+    return shown.toStdString();
+}
+
 QMainWindow* widget_of(MainWindow* window) {
     return dynamic_cast<QMainWindow*>(window);
 }
@@ -155,12 +164,11 @@ TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
             EXPECT_EQ(item->isSeparator(), want.command == menu_separator);
             if (want.command != menu_separator) {
                 EXPECT_EQ(command_of(item), want.command);
-                const std::string text =
-                    want.key.empty() ? want.label : want.label + ("\t" + want.key);
-                EXPECT_EQ(item->text(), QString::fromStdString(text));
+                EXPECT_EQ(item->text(), QString::fromUtf8(want.label));
+                EXPECT_EQ(item->shortcut(),
+                          QKeySequence::fromString(QString::fromStdString(want.key)));
                 EXPECT_EQ(item->isCheckable(), command_id::is_voice_setting(want.command));
                 EXPECT_TRUE(item->isEnabled());
-                EXPECT_TRUE(item->shortcut().isEmpty());
                 voice_settings += command_id::is_voice_setting(want.command);
             }
         }
@@ -174,8 +182,9 @@ TEST_F(EditorWindowTest, ThePopupsShowTheDesignsLabelsAndKeys) {
     open();
     const std::vector<std::pair<int, std::vector<const char*>>> design = {
         {0,
-         {"&Нов свитък\tCtrl+N", "", "&Отвори...\tCtrl+O", "&Отвори МИК...\tCtrl+M",
-          "Отвори &книга...\tCtrl+Shift+O", "&Презареди\tCtrl+P", "Запи&ши\tCtrl+F", "Запази &като...\tCtrl+K", "",
+         {"&Нов свитък\tCtrl+N", "", "&Отвори...\tCtrl+O", "Отвори &МИК...\tCtrl+M",
+          "Отвори кни&га...\tCtrl+Shift+O",
+          "&Презареди\tCtrl+P", "Запи&ши\tCtrl+F", "Запази &като...\tCtrl+K", "",
           "И&зход\tCtrl+1"}},
         {1, {"&Опростен...\tCtrl+Q", "&Пак търси\tCtrl+W"}},
         {2,
@@ -193,35 +202,55 @@ TEST_F(EditorWindowTest, ThePopupsShowTheDesignsLabelsAndKeys) {
     for (const auto& [popup, texts] : design) {
         std::vector<std::string> shown;
         for (QAction* item : widget()->menuBar()->actions()[popup]->menu()->actions()) {
-            shown.push_back(item->text().toStdString());
+            shown.push_back(shown_text(item));
         }
         EXPECT_EQ(shown, std::vector<std::string>(texts.begin(), texts.end())) << popup;
     }
 }
 
-// Our items close "&Глас" after a separator, with mnemonics no other item of the popup has
-// (the design's "&Вход" has two "&О" items; "&Глас" has no such pair).
-TEST_F(EditorWindowTest, TheVoicePopupEndsWithOurItemsAndItsMnemonicsDiffer) {
+// The mnemonic letters of a menu's items, lower case, in order.
+std::vector<QChar> mnemonics_of(const QMenu* menu) {
+    std::vector<QChar> letters;
+    for (const QAction* item : menu->actions()) {
+        const qsizetype mark = item->text().indexOf(u'&');
+        if (mark >= 0 && mark + 1 < item->text().size()) {
+            letters.push_back(item->text()[mark + 1].toLower());
+        }
+    }
+    return letters;
+}
+
+// Our items close "&Глас" after a separator; in no popup do two items answer to one letter
+// (the design's "&Вход" had two "&О" items: "Отвори &МИК..." has М now).
+TEST_F(EditorWindowTest, OurVoiceItemsCloseTheirPopupAndNoPopupSharesAMnemonic) {
+    remember("20 20 600 400\n" + bg("празен") + "#\n1251");
     open();
     QAction* voice = widget()->menuBar()->actions()[2];
     ASSERT_EQ(voice->text(), QString::fromUtf8("&Глас"));
     const QList<QAction*> items = voice->menu()->actions();
     ASSERT_EQ(items.size(), 11);
     EXPECT_TRUE(items[6]->isSeparator());
-    EXPECT_EQ(items[7]->text(), QString::fromUtf8("Спри &веднага\tEsc"));
-    EXPECT_EQ(items[8]->text(), QString::fromUtf8("Говори от &курсора\tCtrl+Shift+G"));
-    EXPECT_EQ(items[9]->text(), QString::fromUtf8("Запиши &звука...\tCtrl+Shift+S"));
-    EXPECT_EQ(items[10]->text(), QString::fromUtf8("&Спри записа\tCtrl+Shift+H"));
-    QList<QChar> mnemonics;
-    for (QAction* item : voice->menu()->actions()) {
-        const qsizetype mark = item->text().indexOf(u'&');
-        if (mark >= 0) {
-            const QChar letter = item->text()[mark + 1].toLower();
-            EXPECT_FALSE(mnemonics.contains(letter)) << item->text().toStdString();
-            mnemonics.push_back(letter);
-        }
+    EXPECT_EQ(shown_text(items[7]), "Спри &веднага\tEsc");
+    EXPECT_EQ(shown_text(items[8]), "Говори от &курсора\tCtrl+Shift+G");
+    EXPECT_EQ(shown_text(items[9]), "Запиши &звука...\tCtrl+Shift+S");
+    EXPECT_EQ(shown_text(items[10]), "&Спри записа\tCtrl+Shift+H");
+    EXPECT_EQ(mnemonics_of(voice->menu()).size(), 9u);
+
+    std::vector<const QMenu*> menus;
+    for (QAction* popup : widget()->menuBar()->actions()) {
+        menus.push_back(popup->menu());
     }
-    EXPECT_EQ(mnemonics.size(), 9);
+    menus.push_back(editor()->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+    menus.push_back(widget()->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+    for (const QMenu* menu : menus) {
+        if (menu == nullptr) {
+            continue;
+        }
+        std::vector<QChar> letters = mnemonics_of(menu);
+        std::sort(letters.begin(), letters.end());
+        EXPECT_EQ(std::adjacent_find(letters.begin(), letters.end()), letters.end())
+            << menu->title().toStdString();
+    }
 }
 
 // A window of the platform with an editor, whose procedure records the commands it gets,
@@ -268,6 +297,8 @@ TEST(Accelerators, TheCommandTableGivesTheDesignsKeys) {
         {"Ctrl+Shift+H", command_id::stop_saving_speech},
         {"Esc", command_id::stop_speaking_now},
         {"Ctrl+Shift+O", command_id::open_book},
+        {"Ctrl++", command_id::larger_text},
+        {"Ctrl+-", command_id::smaller_text},
     };
     std::vector<std::pair<std::string, std::uint16_t>> table;
     for (const Accelerator& accelerator : accelerators()) {

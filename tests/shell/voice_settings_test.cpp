@@ -160,8 +160,13 @@ TEST(VoiceSettings, TheTableIsTheMenusThreePopups) {
         const std::string label = popup.label;
         if (label == "&Настройки" || label == "&Изказ" || label == "&Други") {
             for (const MenuEntry& entry : menu_entries(popup.popup)) {
-                in_menu.push_back(entry.command);
-                labels.push_back(entry.label);
+                // "&Настройки" ends with the text's size, after a separator.
+                if (entry.command != menu_separator && entry.command != command_id::larger_text &&
+                    entry.command != command_id::smaller_text &&
+                    entry.command != command_id::normal_text_size) {
+                    in_menu.push_back(entry.command);
+                    labels.push_back(entry.label);
+                }
             }
         }
     }
