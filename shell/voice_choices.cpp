@@ -10,11 +10,11 @@
 #include "engine/speech_engine.h"
 #include "platform/file_replacement.h"
 #include "platform/main_window.h"
+#include "shell/choices_file.h"
 #include "shell/editor_state.h"
 
 namespace {
 
-constexpr std::size_t largest_file = 4096;  // a few lines are all it ever holds
 
 bool some_command_stores(SettingStore wanted) {
     for (const VoiceSettingsCommand& command : voice_settings_commands()) {
@@ -45,23 +45,14 @@ bool in_group(VoiceSetting setting, VoiceGroup group) {
 }  // namespace
 
 std::string voice_choices_path(const std::string& memory_file) {
-    return (std::filesystem::path(memory_file).parent_path() / voice_choices_name).string();
+    return choices_file_path(memory_file, voice_choices_name);
 }
 
 VoiceChoices read_voice_choices(const std::string& path) {
     VoiceChoices choices;
-    std::ifstream file(path, std::ios::binary);
-    std::string text(largest_file, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string name;
-        std::string number;
+    for (const auto& [name, number] : read_choice_lines(path)) {
         VoiceSetting setting{};
-        if (!(words >> name >> number) || !voice_setting_named(name, setting)) {
+        if (!voice_setting_named(name, setting)) {
             continue;
         }
         float value = 0.0f;
@@ -82,9 +73,7 @@ bool write_voice_choices(const std::string& path, const VoiceChoices& choices) {
         text += std::string(voice_setting_row_of(store.setting).name) + " " +
                 std::string(number, written.ptr) + "\n";
     }
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    return replace_file_with(path, text);
+    return write_choices_file(path, text);
 }
 
 void remember_command(VoiceChoices& choices, const VoiceSettingsCommand& command) {

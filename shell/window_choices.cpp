@@ -2,19 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/edit_control.h"
-#include "platform/file_replacement.h"
 #include "resources/command_ids.h"
+#include "shell/choices_file.h"
 #include "shell/editor_state.h"
 
 namespace {
-
-constexpr std::size_t largest_file = 4096;  // a few lines are all it ever holds
 
 bool read_number(const std::string& text, std::int32_t low, std::int32_t high,
                  std::int32_t& value) {
@@ -41,22 +36,13 @@ void show_and_remember(EditorState& editor, std::int32_t zoom) {
 }  // namespace
 
 std::string window_choices_path(const std::string& memory_file) {
-    return (std::filesystem::path(memory_file).parent_path() / window_choices_name).string();
+    return choices_file_path(memory_file, window_choices_name);
 }
 
 WindowChoices read_window_choices(const std::string& path) {
     WindowChoices choices;
-    std::ifstream file(path, std::ios::binary);
-    std::string text(largest_file, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string name;
-        std::string number;
-        if ((words >> name >> number) && name == "text_zoom") {
+    for (const auto& [name, number] : read_choice_lines(path)) {
+        if (name == "text_zoom") {
             read_number(number, smallest_text_zoom, largest_text_zoom, choices.text_zoom);
         }
     }
@@ -64,10 +50,7 @@ WindowChoices read_window_choices(const std::string& path) {
 }
 
 bool write_window_choices(const std::string& path, const WindowChoices& choices) {
-    const std::string text = "text_zoom " + std::to_string(choices.text_zoom) + "\n";
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    return replace_file_with(path, text);
+    return write_choices_file(path, "text_zoom " + std::to_string(choices.text_zoom) + "\n");
 }
 
 void apply_remembered_window_choices(EditorState& editor) {

@@ -81,13 +81,13 @@ private:
     QWidget* client_;
     QtEditControl* edit_ = nullptr;
     QtStatusBar* status_ = nullptr;
-    QMenu* context_menu_;
-    QMetaObject::Connection focus_watch_;
     std::vector<QKeyCombination> accelerator_keys_;
     std::map<int, std::uint16_t> accelerator_commands_;  // Latin key -> command
     std::map<int, std::uint16_t> shift_accelerator_commands_;  // the same with Ctrl+Shift
     std::map<std::uint16_t, int> timers_;  // our ID -> Qt's
     QtFileWatch* file_watch_;
+    QMenu* context_menu_;
+    QMetaObject::Connection focus_watch_;
     bool destroyed_ = false;
     bool frame_fitted_ = false;
     bool fit_menu_bar_ = false;  // the window stays as wide as the menu bar needs
