@@ -15,7 +15,6 @@
 
 namespace {
 
-
 bool some_command_stores(SettingStore wanted) {
     for (const VoiceSettingsCommand& command : voice_settings_commands()) {
         for (int i = 0; i < command.store_count; ++i) {

@@ -183,9 +183,8 @@ TEST_F(EditorWindowTest, ThePopupsShowTheDesignsLabelsAndKeys) {
     const std::vector<std::pair<int, std::vector<const char*>>> design = {
         {0,
          {"&Нов свитък\tCtrl+N", "", "&Отвори...\tCtrl+O", "Отвори &МИК...\tCtrl+M",
-          "Отвори кни&га...\tCtrl+Shift+O",
-          "&Презареди\tCtrl+P", "Запи&ши\tCtrl+F", "Запази &като...\tCtrl+K", "",
-          "И&зход\tCtrl+1"}},
+          "Отвори кни&га...\tCtrl+Shift+O", "&Презареди\tCtrl+P", "Запи&ши\tCtrl+F",
+          "Запази &като...\tCtrl+K", "", "И&зход\tCtrl+1"}},
         {1, {"&Опростен...\tCtrl+Q", "&Пак търси\tCtrl+W"}},
         {2,
          {"&Говори\tCtrl+G", "&Млъкни\tCtrl+H", "", "&Презареди глас", "&Напред\tCtrl+0",
