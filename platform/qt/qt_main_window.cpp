@@ -258,8 +258,17 @@ void QtMainWindow::add_shortcut(QKeyCombination combination, std::uint16_t comma
 
 void QtMainWindow::open_menu_bar() {
     QList<QAction*> popups = menuBar()->actions();
-    if (!popups.isEmpty()) {
-        menuBar()->setActiveAction(popups.first());
+    if (popups.isEmpty()) {
+        return;
+    }
+    // As a menu opened by its mnemonic: open, with its first item highlighted.
+    menuBar()->setActiveAction(popups.first());
+    QMenu* first = popups.first()->menu();
+    for (QAction* item : first->actions()) {
+        if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
+            first->setActiveAction(item);
+            break;
+        }
     }
 }
 
