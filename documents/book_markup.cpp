@@ -361,6 +361,12 @@ bool walk_markup(MarkupSyntax syntax, const MarkupSource& source, const MarkupRu
         parse_piece(syntax, walk.context, nullptr, 0, true);
     }
     const bool well_formed = syntax != MarkupSyntax::xml || walk.context->wellFormed != 0;
+    // An entity declaration makes libxml2 build a document to hold it, even under SAX;
+    // the parser's context does not free it.
+    if (walk.context->myDoc != nullptr) {
+        xmlFreeDoc(walk.context->myDoc);
+        walk.context->myDoc = nullptr;
+    }
     if (syntax == MarkupSyntax::xml) {
         xmlFreeParserCtxt(walk.context);
     } else {
