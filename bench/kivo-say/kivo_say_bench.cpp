@@ -19,66 +19,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/child_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int runs = 15;
-
-struct Run {
-    double ms = 0;
-    long peak_kb = 0;
-    bool ok = false;
-    std::uint64_t piped_bytes = 0;
-};
-
-// Runs argv with standard output to /dev/null, or into a pipe that is read and counted.
-Run run(const std::vector<std::string>& arguments, bool count_output = false) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    int out[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (count_output) {
-        if (pipe(out) != 0) {
-            return {};
-        }
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, out[1]);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    }
-    Run result;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return {};
-    }
-    if (count_output) {
-        close(out[1]);
-        static char block[1 << 20];
-        for (ssize_t got; (got = read(out[0], block, sizeof block)) > 0;) {
-            result.piped_bytes += static_cast<std::uint64_t>(got);
-        }
-        close(out[0]);
-    }
-    int status = 0;
-    rusage usage = {};
-    wait4(pid, &status, 0, &usage);
-    result.ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    result.peak_kb = usage.ru_maxrss;
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-}
 
 struct Timing {
     double median = 0;
@@ -130,7 +77,7 @@ int main() {
     const Timing cp = time_runs({"cp", wav.string(), copy.string()}, copy, runs);
     line("kivo-say --utf8 -o page.wav page.txt", ours);
     line("cp page.wav copy.wav", cp);
-    std::printf("  kivo-say / cp: %.2f (goal: at most 1.5)\n", ours.median / cp.median);
+    std::printf("  kivo-say / cp: %.2f (goal: at most 1.2)\n", ours.median / cp.median);
     if (installed("espeak-ng")) {
         const fs::path espeak_wav = dir / "espeak.wav";
         const Timing espeak = time_runs(
