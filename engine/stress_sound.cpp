@@ -42,8 +42,11 @@ void apply_gain(std::int16_t* samples, std::uint32_t count, float gain) {
     if (gain == 1.0f) {
         return;
     }
+    // In 1/32768ths, so that the loop is integer arithmetic; gains are at most 4.
+    const std::int32_t scale =
+        static_cast<std::int32_t>(std::lround(std::clamp(gain, 0.0f, 4.0f) * 32768.0f));
     for (std::uint32_t k = 0; k < count; ++k) {
-        const float value = std::round(static_cast<float>(samples[k]) * gain);
-        samples[k] = static_cast<std::int16_t>(std::clamp(value, -32768.0f, 32767.0f));
+        const std::int32_t value = (samples[k] * scale + (1 << 14)) >> 15;
+        samples[k] = static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
     }
 }

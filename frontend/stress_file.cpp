@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "engine/token_reader.h"
 #include "engine/voice_file.h"
@@ -10,49 +12,79 @@
 
 namespace {
 
+// The file's tokens, read from its bytes in memory: the lexicon is large, and a voice loads
+// once for every engine.
 class StressReader {
 public:
-    StressReader(std::FILE* file, int sound_rows) : file_(file), sound_rows_(sound_rows) {}
+    StressReader(std::string bytes, int sound_rows)
+        : bytes_(std::move(bytes)), sound_rows_(sound_rows) {}
 
     bool ok() const { return ok_; }
     int sound_rows() const { return sound_rows_; }
 
     // A key, or false at the end of the file.
-    bool key(char* field, std::size_t size) { return ok_ && read_token(file_, field, size) > 0; }
+    bool key(std::string_view& out) {
+        out = next();
+        return ok_ && !out.empty();
+    }
 
     std::int32_t count(std::int32_t capacity) {
         std::int32_t value = 0;
-        ok_ = ok_ && read_int_token(file_, value) && value >= 0 && value <= capacity;
+        ok_ = ok_ && integer(value) && value >= 0 && value <= capacity;
         return ok_ ? value : 0;
     }
 
     std::int32_t number(std::int32_t low, std::int32_t high) {
         std::int32_t value = 0;
-        ok_ = ok_ && read_int_token(file_, value);
+        ok_ = ok_ && integer(value);
         return std::clamp(value, low, high);
     }
 
     float factor() {
         float value = 1.0f;
-        ok_ = ok_ && read_float_token(file_, value);
+        const std::string token(next());
+        ok_ = ok_ && !token.empty() && parse_float_token(token.c_str(), value);
         return std::isfinite(value) ? std::clamp(value, 0.0f, 4.0f) : 1.0f;
     }
 
     // A word that fits its field; "-" is the empty word. False, with the word left out,
     // when it is longer.
     bool word(std::string& out) {
-        char buffer[stress_word_size];
-        const std::size_t length = ok_ ? read_token(file_, buffer, sizeof buffer) : 0;
-        ok_ = ok_ && length > 0;
-        if (!ok_ || length >= sizeof buffer) {
+        const std::string_view token = next();
+        ok_ = ok_ && !token.empty();
+        if (!ok_ || token.size() >= static_cast<std::size_t>(stress_word_size)) {
             return false;
         }
-        out = std::strcmp(buffer, "-") == 0 ? "" : buffer;
+        out = token == "-" ? std::string_view() : token;
         return true;
     }
 
 private:
-    std::FILE* file_;
+    static bool is_space(char c) {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
+    }
+
+    std::string_view next() {
+        while (at_ < bytes_.size() && is_space(bytes_[at_])) {
+            ++at_;
+        }
+        const std::size_t start = at_;
+        while (at_ < bytes_.size() && !is_space(bytes_[at_])) {
+            ++at_;
+        }
+        return std::string_view(bytes_).substr(start, at_ - start);
+    }
+
+    bool integer(std::int32_t& value) {
+        const std::string_view token = next();
+        if (token.empty() || token.size() > 16) {
+            return false;
+        }
+        return parse_int_token(std::string(token).c_str(), value);
+    }
+
+    std::string bytes_;
+    std::size_t at_ = 0;
     int sound_rows_;  // of the voice's sound table, which a sound code lies in
     bool ok_ = true;
 };
@@ -125,8 +157,8 @@ void read_stems(StressReader& in, Stress& stress) {
     }
 }
 
-bool read_value(StressReader& in, const char* key, Stress& stress) {
-    const auto is = [key](const char* name) { return std::strcmp(key, name) == 0; };
+bool read_value(StressReader& in, std::string_view key, Stress& stress) {
+    const auto is = [key](std::string_view name) { return key == name; };
     if (is("stressed_length")) {
         stress.stressed_length = in.factor();
     } else if (is("unstressed_length")) {
@@ -164,15 +196,35 @@ bool by_text(const StressEnding& a, const StressEnding& b) {
     return a.text < b.text;
 }
 
+template <typename Rows, typename Less>
+void sort_rows(Rows& rows, Less less) {
+    if (!std::is_sorted(rows.begin(), rows.end(), less)) {
+        std::stable_sort(rows.begin(), rows.end(), less);
+    }
+}
+
 // The lookups search by bytes; a file that is not sorted is sorted here.
 void sort_tables(Stress& stress) {
-    std::stable_sort(stress.unstressed.begin(), stress.unstressed.end());
+    sort_rows(stress.unstressed, std::less<std::string>());
     for (std::vector<StressEnding>& pattern : stress.patterns) {
-        std::stable_sort(pattern.begin(), pattern.end(), by_text);
+        sort_rows(pattern, by_text);
     }
-    std::stable_sort(stress.stems.begin(), stress.stems.end(),
-                     [](const StressStem& a, const StressStem& b) { return a.text < b.text; });
-    std::stable_sort(stress.model.begin(), stress.model.end(), by_text);
+    sort_rows(stress.stems,
+              [](const StressStem& a, const StressStem& b) { return a.text < b.text; });
+    sort_rows(stress.model, by_text);
+}
+
+bool read_file(const char* path, std::string& bytes) {
+    std::FILE* file = open_voice_file(path, voice_table_size_limit);
+    if (file == nullptr) {
+        return false;
+    }
+    char block[65536];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+        bytes.append(block, got);
+    }
+    std::fclose(file);
+    return true;
 }
 
 }  // namespace
@@ -180,16 +232,14 @@ void sort_tables(Stress& stress) {
 bool load_stress(SpeechEngine& engine, const char* path) {
     Stress& stress = engine.text.stress;
     stress = Stress{};
-    std::FILE* file =
-        open_voice_file(voice_path(engine.voice_folder, path).c_str(), voice_table_size_limit);
-    if (file == nullptr) {
+    std::string bytes;
+    if (!read_file(voice_path(engine.voice_folder, path).c_str(), bytes)) {
         return false;
     }
-    StressReader in(file, engine.sound.sound_rows);
-    char key[32];
-    while (in.key(key, sizeof key) && read_value(in, key, stress)) {
+    StressReader in(std::move(bytes), engine.sound.sound_rows);
+    std::string_view key;
+    while (in.key(key) && read_value(in, key, stress)) {
     }
-    std::fclose(file);
     sort_tables(stress);
     stress.loaded = true;
     return true;

@@ -1,7 +1,7 @@
 // kivo-say as a whole process, side by side with cp and espeak-ng: a 4,992-character page of
-// prose to a WAV file, cp of that file, espeak-ng -v bg -w on the same page (skipped when
-// espeak-ng is not installed); the peak memory of a 5 MB text written to a pipe; a short
-// sentence. Prints the figures and the goals beside them.
+// prose to a WAV file, with the voice's stress and without it, cp of that file, espeak-ng -v bg -w
+// on the same page (skipped when espeak-ng is not installed); the peak memory of a 5 MB text
+// written to a pipe; a short sentence. Prints the figures and the goals beside them.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,6 +58,22 @@ void line(const char* what, const Timing& t) {
                 t.ok ? "" : "   (FAILED)");
 }
 
+// A copy of the voice whose configuration names no stress file (its 38th token "-").
+fs::path voice_without_stress(const fs::path& voice, const fs::path& dir) {
+    const fs::path copy = dir / "voice-without-stress";
+    fs::copy(voice, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ifstream in(voice / "osnova_kivo.txt");
+    std::vector<std::string> tokens(std::istream_iterator<std::string>(in), {});
+    if (tokens.size() >= 38) {
+        tokens[37] = "-";
+    }
+    std::ofstream out(copy / "osnova_kivo.txt");
+    for (const std::string& token : tokens) {
+        out << token << "\n";
+    }
+    return copy;
+}
+
 }  // namespace
 
 int main() {
@@ -74,8 +90,14 @@ int main() {
         time_runs({say, "--voice", voice, "--utf8", "-o", wav.string(), page}, wav, runs);
     run({say, "--voice", voice, "--utf8", "-o", wav.string(), page});
     std::printf("  output: %.1f MB\n", static_cast<double>(fs::file_size(wav)) / 1e6);
+    const Timing unstressed = time_runs({say, "--voice", voice_without_stress(voice, dir).string(),
+                                         "--utf8", "-o", wav.string(), page},
+                                        wav, runs);
     const Timing cp = time_runs({"cp", wav.string(), copy.string()}, copy, runs);
     line("kivo-say --utf8 -o page.wav page.txt", ours);
+    line("the same without stress", unstressed);
+    std::printf("  with stress / without: %.2f (goal: under 1.10)\n",
+                ours.median / unstressed.median);
     line("cp page.wav copy.wav", cp);
     std::printf("  kivo-say / cp: %.2f (goal: at most 1.2)\n", ours.median / cp.median);
     if (installed("espeak-ng")) {

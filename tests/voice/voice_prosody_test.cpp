@@ -38,6 +38,7 @@ protected:
         allocate_buffers(*engine_);
     }
 
+    // utf8 read as kivo-say --utf8 reads it: a written accent stresses its vowel.
     std::vector<double> rendered(const std::string& utf8) {
         TempFolder folder;
         const std::string out = (folder.path() / "out.wav").string();
@@ -45,7 +46,7 @@ protected:
         engine_->settings.write_wav = 1;
         std::snprintf(engine_->settings.output_path, sizeof engine_->settings.output_path, "%s",
                       out.c_str());
-        speak_utterance(*engine_, utf8_to_cp1251(utf8));
+        speak_utterance(*engine_, utf8_to_speech_text(utf8));
         return read_wav_samples(out);
     }
 
@@ -167,6 +168,41 @@ TEST_F(Prosody, APageOfProseLastsFiveToSixMinutes) {
     const double seconds = static_cast<double>(counter.samples) / analysis_rate;
     EXPECT_GE(seconds, 300);
     EXPECT_LE(seconds, 380);
+}
+
+// Where the energy of a word lies, from 0 (its start) to 1 (its end): the energy-weighted mean
+// time of its samples between the first and the last within 30 dB of its loudest.
+double loudness_centre(const std::vector<double>& s) {
+    double peak = 0;
+    for (double x : s) {
+        peak = std::max(peak, x * x);
+    }
+    std::size_t first = 0, last = s.size();
+    while (first < s.size() && s[first] * s[first] < peak * 1e-3) {
+        ++first;
+    }
+    while (last > first && s[last - 1] * s[last - 1] < peak * 1e-3) {
+        --last;
+    }
+    double weighted = 0, total = 0;
+    for (std::size_t k = first; k < last; ++k) {
+        weighted += static_cast<double>(k - first) * s[k] * s[k];
+        total += s[k] * s[k];
+    }
+    return total > 0 && last > first + 1 ? weighted / total / static_cast<double>(last - first - 1)
+                                         : 0;
+}
+
+// The same letters stressed on their first and on their second syllable: the loud part of
+// the word moves later with the stress.
+TEST_F(Prosody, TheLoudPartOfAWordMovesLaterWithItsStress) {
+    const char* pairs[][2] = {{"за́мък", "замъ́к"}, {"па́ра", "пара́"}, {"въ́лна", "вълна́"}};
+    for (const auto& pair : pairs) {
+        const double early = loudness_centre(rendered(pair[0]));
+        const double late = loudness_centre(rendered(pair[1]));
+        std::printf("%s %.3f, %s %.3f\n", pair[0], early, pair[1], late);
+        EXPECT_GT(late, early + 0.05) << pair[0] << " " << early << ", " << pair[1] << " " << late;
+    }
 }
 
 }  // namespace
