@@ -234,15 +234,21 @@ TEST_F(DefaultVoiceStress, StressedVowelsAreLongerAndLouderAndUnstressedАIsЪ) 
             marks.push_back(e.buffers.plan_stress[k]);
         }
     });
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), stress_stressed), 1);
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), stress_unstressed), 1);
-    const auto stressed = std::find(marks.begin(), marks.end(), stress_stressed);
-    const auto unstressed = std::find(marks.begin(), marks.end(), stress_unstressed);
-    EXPECT_LT(stressed, unstressed) << "ма́ма";
+    // ма́ма: the sounds of the first vowel stressed, those of the second unstressed and of ъ.
+    const auto first_unstressed = std::find(marks.begin(), marks.end(), stress_unstressed);
+    ASSERT_NE(std::find(marks.begin(), marks.end(), stress_stressed), marks.end());
+    ASSERT_NE(first_unstressed, marks.end());
+    EXPECT_EQ(std::find(first_unstressed, marks.end(), stress_stressed), marks.end());
+    bool spoken_as_y = false;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        const std::string name = engine.sound.sound_table[codes[k]].file_name;
+        EXPECT_TRUE(marks[k] != stress_unstressed || name.find("zvuci/a") == std::string::npos)
+            << name;
+        spoken_as_y = spoken_as_y || (marks[k] == stress_unstressed && name.starts_with("zvuci/y"));
+    }
+    EXPECT_TRUE(spoken_as_y);
     EXPECT_GT(stress.stressed_length, stress.unstressed_length);
     EXPECT_GT(stress.stressed_gain, stress.unstressed_gain);
-    const SoundEntry& ending = engine.sound.sound_table[codes[unstressed - marks.begin()]];
-    EXPECT_NE(std::string(ending.file_name).find("zvuci/y"), std::string::npos) << ending.file_name;
 }
 
 TEST_F(DefaultVoiceStress, AVoiceWithoutStressDropsTheWrittenMarksAndMarksNothing) {
