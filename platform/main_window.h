@@ -79,6 +79,9 @@ public:
     // Shows or removes a check mark beside the item with command; false when the menu has no
     // such item.
     virtual bool set_menu_item_checked(std::uint16_t command, bool checked) = 0;
+    // Hides the item with command, which still anchors insertions; false when the menu has
+    // no such item.
+    virtual bool hide_menu_item(std::uint16_t command) = 0;
     // The edit control's context menu (the Menu key, Shift+F10, the right button): the menu
     // bar's item with command, appended; nothing when the menu bar has no such item.
     virtual void append_context_menu_item(std::uint16_t command) = 0;

@@ -32,7 +32,8 @@ struct DialogControl {
     bool border = false;
 };
 
-// Always centred on the working area of the screen; width and height are the client area's.
+// Centred on the owner window while it is shown, else on the screen's working area, and kept
+// whole on the screen; width and height are the client area's.
 struct DialogLayout {
     std::string title;
     std::int32_t width = 0;

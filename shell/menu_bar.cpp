@@ -46,5 +46,10 @@ void build_accelerators(MainWindow& window) {
 void insert_last_document_entry(MainWindow& window, const char* path) {
     if (!is_placeholder_path(path)) {
         window.insert_menu_item(command_id::exit, command_id::last_document, path);
+        // A first run has no last document: a nameless row would show nothing and be read
+        // as nothing, yet the recent documents still stand above it.
+        if (path[0] == '\0') {
+            window.hide_menu_item(command_id::last_document);
+        }
     }
 }

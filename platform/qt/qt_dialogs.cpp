@@ -70,9 +70,9 @@ QuestionAnswer ask_question(MainWindow* owner, const char* text, const char* cap
     QMessageBox box(QMessageBox::Question, qstring_from_cp1251(caption != nullptr ? caption : ""),
                     qstring_from_cp1251(text != nullptr ? text : ""), QMessageBox::NoButton,
                     widget_of(owner));
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Не"), QMessageBox::NoRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Отказ"), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(QStringLiteral("&Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Не"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("&Отказ"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel);
     box.exec();

@@ -208,6 +208,14 @@ bool QtMainWindow::set_menu_item_checked(std::uint16_t command, bool checked) {
     return item != nullptr;
 }
 
+bool QtMainWindow::hide_menu_item(std::uint16_t command) {
+    QAction* item = find_item(command);
+    if (item != nullptr) {
+        item->setVisible(false);
+    }
+    return item != nullptr;
+}
+
 void QtMainWindow::add_accelerator(char key, std::uint16_t command) {
     add_shortcut(QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(key)), command);
 }

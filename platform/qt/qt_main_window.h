@@ -27,6 +27,7 @@ public:
                           const char* label) override;
     bool set_menu_item_label(std::uint16_t command, const char* label) override;
     bool set_menu_item_checked(std::uint16_t command, bool checked) override;
+    bool hide_menu_item(std::uint16_t command) override;
     void append_context_menu_item(std::uint16_t command) override;
     void append_context_menu_separator() override;
     void add_accelerator(char key, std::uint16_t command) override;

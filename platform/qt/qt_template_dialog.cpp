@@ -81,9 +81,17 @@ QtTemplateDialog::QtTemplateDialog(QWidget* owner, const DialogLayout& layout,
         setTabOrder(tab_order_[i - 1], tab_order_[i]);
     }
     setFixedSize(units.x(layout.width), units.y(layout.height));
+    // Over the window it belongs to, so that it opens where the user looks; on the screen when
+    // that window is not shown. Either way the whole dialog stays on the screen.
     if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const bool over_owner = owner != nullptr && owner->isVisible() && !owner->isMinimized();
         QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(over_owner ? owner->frameGeometry().center() : area.center());
+        frame.moveLeft(std::clamp(frame.left(), area.left(),
+                                  std::max(area.left(), area.right() - frame.width() + 1)));
+        frame.moveTop(std::clamp(frame.top(), area.top(),
+                                 std::max(area.top(), area.bottom() - frame.height() + 1)));
         move(frame.topLeft());
     }
 }

@@ -90,6 +90,7 @@ public:
     void add_shift_accelerator(char, std::uint16_t) override {}
     void add_escape_accelerator(std::uint16_t) override {}
     bool set_menu_item_checked(std::uint16_t, bool) override { return false; }
+    bool hide_menu_item(std::uint16_t) override { return false; }
     void set_icons(const char* const*, const char* const*) override {}
     void set_title(const char* text) override { title_text = text; }
     std::string title() const override { return title_text; }

@@ -146,13 +146,13 @@ ModalScript& ModalScript::answer_question(QuestionReply reply, MessageBoxSeen* s
         later(box, [box, reply, button] {
             switch (reply) {
                 case QuestionReply::yes:
-                    button("Да")->click();
+                    button("&Да")->click();
                     break;
                 case QuestionReply::no:
-                    button("Не")->click();
+                    button("&Не")->click();
                     break;
                 case QuestionReply::cancel:
-                    button("Отказ")->click();
+                    button("&Отказ")->click();
                     break;
                 case QuestionReply::enter_key:
                     QTest::keyClick(box, Qt::Key_Return);

@@ -661,6 +661,7 @@ TEST_F(EditorWindowTest, LastDocumentEntryStandsAboveExitUnlessThePathIsThePlace
         if (c.entry_expected) {
             EXPECT_EQ(command_of(above), command_id::last_document);
             EXPECT_EQ(above->text().toStdString(), cp1251_to_utf8(c.stored_path));
+            EXPECT_EQ(above->isVisible(), !c.stored_path.empty()) << "no nameless row";
             EXPECT_EQ(items.size(), 11);
         } else {
             EXPECT_TRUE(above->isSeparator());

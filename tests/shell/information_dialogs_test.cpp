@@ -123,6 +123,25 @@ TEST_F(InformationDialogTest, TimerTypesTheWholeMessageAndStops) {
     EXPECT_TRUE(checked);
 }
 
+// Opened over the window, wherever the window stands on the screen.
+TEST_F(InformationDialogTest, TheStatisticsBoxOpensCentredOnTheWindow) {
+    QWidget* window = window_widget();
+    const QRect before = window->geometry();
+    window->setGeometry(before.left() + 40, before.top() + 30, 500, 400);
+    QTest::qWait(20);
+    QPoint dialog_centre, window_centre;
+    when_dialog_opens([&](QWidget* dialog) {
+        dialog_centre = dialog->frameGeometry().center();
+        window_centre = window->frameGeometry().center();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    route_command(editor(), command_id::statistics);
+    window->setGeometry(before);
+    EXPECT_LE((dialog_centre - window_centre).manhattanLength(), 8)
+        << dialog_centre.x() << "," << dialog_centre.y() << " vs " << window_centre.x() << ","
+        << window_centre.y();
+}
+
 TEST_F(InformationDialogTest, IntervalFromTheLengths) {
     const struct {
         std::size_t text_length;
