@@ -184,7 +184,7 @@ constexpr SoundSpec sounds[] = {
 
     // Stops: closure, then a burst that tells the place (п low and flat, т high, к compact in
     // the middle, further forward before е and и) and the short lag of Bulgarian voiceless
-    // stops, which are not aspirated: 12 to 22 ms from the release to the voicing. The voiced
+    // stops, which are not aspirated: 16 to 25 ms from the release to the voicing. The voiced
     // ones are their voice bar ("vb_…") followed by a weaker release.
     {.name = "p", .kind = K::N, .make = M::stop, .level_db = -12,
      .noise = {{{700, 900, 0}, {1600, 1600, -5}, {3200, 2500, -12}}}, .duration_ms = 16,
