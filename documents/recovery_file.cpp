@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr std::string_view kMagic = "KIVO recovery 1\n";
+// Version 2 adds "partial" and "mark"; a version 1 file still reads, without them.
+constexpr std::string_view kMagic = "KIVO recovery 2\n";
+constexpr std::string_view kFirstMagic = "KIVO recovery 1\n";
 constexpr std::size_t kMaxTitleBytes = 1024;
 
 void append_field(std::string& out, std::string_view name, std::string_view bytes) {
@@ -64,6 +66,8 @@ std::string recovery_header(const RecoveryRecord& record) {
     out += std::string("opened ") + (record.opened ? "1" : "0") + "\n";
     out += "caret " + std::to_string(record.caret) + "\n";
     out += std::string("utf8 ") + (record.utf8 ? "1" : "0") + "\n";
+    out += std::string("partial ") + (record.shown_in_part ? "1" : "0") + "\n";
+    out += std::string("mark ") + (record.byte_order_mark ? "1" : "0") + "\n";
     append_field(out, "path", record.path);
     append_field(out, "title", record.title);
     out += "text " + std::to_string(record.text.size()) + "\n";
@@ -71,7 +75,8 @@ std::string recovery_header(const RecoveryRecord& record) {
 }
 
 std::optional<RecoveryRecord> parse_recovery(std::string_view bytes) {
-    if (bytes.substr(0, kMagic.size()) != kMagic) {
+    bool second = bytes.starts_with(kMagic);
+    if (!second && !bytes.starts_with(kFirstMagic)) {
         return std::nullopt;
     }
     Reader reader{bytes.substr(kMagic.size())};
@@ -79,11 +84,14 @@ std::optional<RecoveryRecord> parse_recovery(std::string_view bytes) {
     std::optional<std::int64_t> opened = reader.number("opened");
     std::optional<std::int64_t> caret = reader.number("caret");
     std::optional<std::int64_t> utf8 = reader.number("utf8");
+    std::optional<std::int64_t> partial = second ? reader.number("partial") : 0;
+    std::optional<std::int64_t> mark = second ? reader.number("mark") : 0;
     auto is_flag = [](std::optional<std::int64_t> value) {
         return value && (*value == 0 || *value == 1);
     };
-    if (!code || !caret || !is_flag(opened) || !is_flag(utf8) || *code < INT32_MIN ||
-        *code > INT32_MAX || *caret < 0 || *caret > static_cast<std::int64_t>(kMaxDocumentBytes)) {
+    if (!code || !caret || !is_flag(opened) || !is_flag(utf8) || !is_flag(partial) ||
+        !is_flag(mark) || *code < INT32_MIN || *code > INT32_MAX || *caret < 0 ||
+        *caret > static_cast<std::int64_t>(kMaxDocumentBytes)) {
         return std::nullopt;
     }
     std::optional<std::string_view> path = reader.bytes("path", kMaxPathBytes);
@@ -102,6 +110,8 @@ std::optional<RecoveryRecord> parse_recovery(std::string_view bytes) {
     record.opened = *opened == 1;
     record.caret = static_cast<std::int32_t>(*caret);
     record.utf8 = *utf8 == 1;
+    record.shown_in_part = *partial == 1;
+    record.byte_order_mark = *mark == 1;
     record.text = *text;
     return record;
 }

@@ -3,10 +3,10 @@
 // as it was (the document's path and title, its text code, the caret), kept under the user's
 // state folder so that neither closing nor a crash loses what was typed.
 //
-// Layout: the line "KIVO recovery 1", then "code N", "opened 0|1", "caret N", "utf8 0|1",
-// each on a line of its own, then the path, the title and the text, each as a line
-// "path|title|text LENGTH" followed by exactly LENGTH bytes and a line end. The path and the
-// title are Windows-1251 bytes; the text is too, unless utf8 says it is UTF-8 (a text holding
+// Layout: the line "KIVO recovery 2", then "code N", "opened 0|1", "caret N", "utf8 0|1",
+// "partial 0|1", "mark 0|1", each on a line of its own, then the path, the title and the text, each
+// as a line "path|title|text LENGTH" followed by exactly LENGTH bytes and a line end. The path and
+// the title are Windows-1251 bytes; the text is too, unless utf8 says it is UTF-8 (a text holding
 // characters that Windows-1251 lacks).
 
 #include <cstdint>
@@ -23,6 +23,10 @@ struct RecoveryRecord {
     bool opened = false;
     std::int32_t caret = 0;
     bool utf8 = false;
+    // What the document knew of its file: the text stops at a zero byte the file goes on after
+    // (so a save asks first), and the UTF-8 file began with a byte-order mark.
+    bool shown_in_part = false;
+    bool byte_order_mark = false;
     std::string text;
 };
 

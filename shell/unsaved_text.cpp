@@ -35,6 +35,8 @@ RecoveryRecord current_record(EditorState& editor) {
     record.title = window != nullptr ? window->title() : std::string();
     record.text_code = document.text_code;
     record.opened = document.opened;
+    record.shown_in_part = document.shown_in_part;
+    record.byte_order_mark = document.byte_order_mark;
     record.caret = edit->selection().end;
     // Characters that Windows-1251 lacks are kept too, in UTF-8.
     record.utf8 = edit->unstorable_count() > 0;
@@ -82,6 +84,8 @@ void show_restored(EditorState& editor, const RecoveryRecord& record) {
     }
     document.text_code = record.text_code;
     document.opened = record.opened;
+    document.shown_in_part = record.shown_in_part;
+    document.byte_order_mark = record.byte_order_mark;
     editor.main_window->set_title(record.title.c_str());
     show_status(editor, "Незаписаният текст е възстановен."_cp1251);
 }

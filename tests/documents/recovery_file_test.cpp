@@ -24,7 +24,8 @@ RecoveryRecord sample_record() {
 
 bool same(const RecoveryRecord& a, const RecoveryRecord& b) {
     return a.path == b.path && a.title == b.title && a.text_code == b.text_code &&
-           a.opened == b.opened && a.caret == b.caret && a.utf8 == b.utf8 && a.text == b.text;
+           a.opened == b.opened && a.caret == b.caret && a.utf8 == b.utf8 && a.text == b.text &&
+           a.shown_in_part == b.shown_in_part && a.byte_order_mark == b.byte_order_mark;
 }
 
 std::string image_of(const RecoveryRecord& record) {
@@ -43,8 +44,11 @@ TEST(RecoveryFile, ComesBackAsWrittenAndRefusesAnythingElse) {
     RecoveryRecord empty;
     RecoveryRecord unicode = record;
     unicode.utf8 = true;
+    unicode.byte_order_mark = true;
     unicode.text = "a text Windows-1251 cannot hold: \xE2\x9C\x93 \xF0\x9F\x98\x80";
-    for (const RecoveryRecord& other : {empty, unicode}) {
+    RecoveryRecord cut = record;
+    cut.shown_in_part = true;
+    for (const RecoveryRecord& other : {empty, unicode, cut}) {
         ASSERT_TRUE(parse_recovery(image_of(other)));
         EXPECT_TRUE(same(*parse_recovery(image_of(other)), other));
     }
@@ -59,18 +63,26 @@ TEST(RecoveryFile, ComesBackAsWrittenAndRefusesAnythingElse) {
     std::string negative = changed("caret 3", "caret -1");
     std::string opened_two = changed("opened 1", "opened 2");
     std::string utf8_two = changed("utf8 0", "utf8 2");
+    std::string partial_two = changed("partial 0", "partial 2");
+    std::string without_mark = changed("mark 0\n", "");
     const std::string broken[] = {
         "",
         image.substr(0, image.size() - 1),  // the last line end missing: cut short
         image.substr(0, image.size() / 2),
         image + "x",
-        "KIVO recovery 2" + image.substr(15),
+        "KIVO recovery 3" + image.substr(15),
+        partial_two,
+        without_mark,
         long_path,
         huge_text,
         negative,
         opened_two,
         utf8_two,
     };
+    // What an editor before "partial" and "mark" wrote still comes back.
+    std::string first = "KIVO recovery 1" + changed("partial 0\nmark 0\n", "").substr(15);
+    ASSERT_TRUE(parse_recovery(first));
+    EXPECT_TRUE(same(*parse_recovery(first), record));
     for (const std::string& bytes : broken) {
         EXPECT_FALSE(parse_recovery(bytes)) << bytes;
     }

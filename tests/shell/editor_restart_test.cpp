@@ -316,6 +316,36 @@ TEST(EditorRestart, ARecoveryThatCannotBeWrittenIsToldOnceUntilItWorksAgain) {
     editor.kill(SIGKILL);
 }
 
+TEST(EditorRestart, ARestoredTextStillAsksBeforeSavingOverWhatFollowsAZeroByte) {
+    TempFolder folder;
+    const std::string bytes("abc\0def\n", 8);
+    std::string doc = folder.write("zero.txt", bytes);
+    remember_document(folder, doc, 1251);
+    {
+        EditorChild editor(folder.root());
+        ASSERT_TRUE(editor.ready());
+        ASSERT_TRUE(editor.send("command 205"));
+        EXPECT_EQ(editor.question(), "Файлът съдържа нулев байт: текстът след него не е показан.");
+        ASSERT_TRUE(editor.send("click OK"));
+        ASSERT_TRUE(editor.send("type Z"));
+        ASSERT_TRUE(wait_for_recovery(folder, "Zabc"));
+        editor.kill(SIGKILL);
+    }
+    EditorChild next(folder.root());
+    ASSERT_TRUE(next.ready());
+    EXPECT_EQ(next.report()["text"], "Zabc");
+    ASSERT_TRUE(next.post("ctrl F"));
+    std::string asked;
+    for (int tries = 0; tries < 100 && asked.empty(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        asked = next.question();
+    }
+    EXPECT_TRUE(asked.starts_with("Файлът съдържа текст след нулев байт")) << asked;
+    ASSERT_TRUE(next.send("click Не"));
+    EXPECT_EQ(read_file(doc), bytes) << "the tail after the zero byte is still there";
+    next.kill(SIGKILL);
+}
+
 TEST(EditorRestart, ARecoveryFolderOthersMayWriteInKeepsNothingAndSaysSo) {
     TempFolder folder;
     fs::create_directories(folder.path("state/kivo"));

@@ -133,7 +133,9 @@ bool click(const std::string& label) {
         return false;
     }
     for (QAbstractButton* button : box->buttons()) {
-        if (button->text().remove('&') == QString::fromUtf8(label)) {
+        // The warning box's OK is Qt's own, in whatever words the translation gives it.
+        bool ok = label == "OK" && box->standardButton(button) == QMessageBox::Ok;
+        if (ok || button->text().remove('&') == QString::fromUtf8(label)) {
             // After the answer: the box's own loop ends once the click is handled.
             QTimer::singleShot(0, button, [button] { button->click(); });
             return true;
