@@ -196,8 +196,9 @@ private:
     std::int8_t variant_of_[large_sound_table_size];
     std::int16_t voiced_[token_capacity] = {};   // positions in the token codes
     std::int8_t variants_[token_capacity] = {};  // the variant row of each
-    std::int8_t levels_[token_capacity] = {};    // and the level it was given, or -1
-    CarriedSound carried_[token_capacity] = {};
+    // Written before they are read, so left uninitialized: a sentence is made per utterance.
+    std::int8_t levels_[token_capacity];  // the level each was given, or -1
+    CarriedSound carried_[token_capacity];
     int carried_count_ = 0;
     int voiced_count_ = 0;
     int commas_[comma_capacity] = {};

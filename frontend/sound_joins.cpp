@@ -112,9 +112,12 @@ bool apply_joins(SpeechEngine& engine) {
         return true;
     }
     const PitchIndex pitch(engine);
+    std::int16_t after[token_capacity];  // the join after each code, or -1
     int added = 0;
-    for (int k = 0; k + 1 < count; ++k) {
-        added += between(joins, pitch, codes[k], codes[k + 1]) >= 0;
+    for (int k = 0; k < count; ++k) {
+        after[k] = static_cast<std::int16_t>(
+            k + 1 < count ? between(joins, pitch, codes[k], codes[k + 1]) : -1);
+        added += after[k] >= 0;
     }
     if (count + added > token_capacity - 1) {
         return false;
@@ -125,8 +128,7 @@ bool apply_joins(SpeechEngine& engine) {
     codes[count + added] = -1;
     marks[count + added] = stress_none;
     for (int k = count - 1; k >= 0; --k) {
-        const int next = k + 1 < count ? codes[k + 1] : -1;
-        const int join = next >= 0 ? between(joins, pitch, codes[k], next) : -1;
+        const int join = after[k];
         if (join >= 0) {
             codes[k + added] = static_cast<std::int16_t>(join);
             marks[k + added] = marks[k];
