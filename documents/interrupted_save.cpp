@@ -15,10 +15,12 @@ void offer_interrupted_backup(MainWindow* owner, const char* path) {
     if (!backup) {
         return;
     }
-    std::string text = std::string("Записът на \""_cp1251) + path +
-                       "\" е прекъснат и файлът може да е повреден. Съдържанието му отпреди "
-                       "записа е запазено.\nДа го възстановя ли? (\"Не\" изтрива запазеното, "
-                       "\"Отказ\" го пази за по-късно.)"_cp1251;
+    // Appended piece by piece: clang 14 crashes on this text written as one expression.
+    std::string text = "Записът на \""_cp1251;
+    text += path;
+    text += "\" е прекъснат и файлът може да е повреден. Съдържанието му отпреди "
+            "записа е запазено.\nДа го възстановя ли? (\"Не\" изтрива запазеното, "
+            "\"Отказ\" го пази за по-късно.)"_cp1251;
     switch (ask_question(owner, text.c_str(), "Прекъснат запис"_cp1251)) {
         case QuestionAnswer::yes:
             if (!restore_interrupted_backup(path, *backup)) {
