@@ -120,4 +120,8 @@ public:
     // The text drawn steps sizes larger (negative: smaller) than the font chosen; 0 is the
     // font's own size. The font's size and what set_font and current_font say stay as they are.
     virtual void set_zoom(std::int32_t steps) = 0;
+    // Long lines broken at the window's edge (at word ends where they can be), or one screen
+    // line each with horizontal scrolling. Only the view changes: text, positions and lines
+    // stay as they are.
+    virtual void set_word_wrap(bool on) = 0;
 };

@@ -42,6 +42,7 @@ inline constexpr std::uint16_t stop_speaking_now = 9193;
 inline constexpr std::uint16_t larger_text = 9300;
 inline constexpr std::uint16_t smaller_text = 9301;
 inline constexpr std::uint16_t normal_text_size = 9302;
+inline constexpr std::uint16_t word_wrap = 9303;
 
 // The voice settings of "&Настройки", "&Изказ" and "&Други": one range, 9086 to 9129; each
 // item is a row of resources/voice_setting_items.h.

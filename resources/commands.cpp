@@ -47,6 +47,7 @@ constexpr std::array all_commands = {
     Command{command_id::larger_text, settings, "По-&едър текст", '+'},
     Command{command_id::smaller_text, settings, "По-&дребен текст", '-'},
     Command{command_id::normal_text_size, settings, "&Нормален размер на текста"},
+    Command{command_id::word_wrap, settings, "&Пренасяне на редовете"},
 
     Command{command_id::undo, editing, "О&тмени", 0, false, 'Z'},
     Command{command_id::cut, editing, "&Режи", 'R', false, 'X'},

@@ -124,7 +124,7 @@ void route_command(EditorState& editor, std::uint16_t id) {
         reload_voice_after_speaking(editor, [&editor] { return reload_voice(editor); });
     } else if (!run_document_command(editor, id) && !run_editing_command(editor, id) &&
                !run_window_command(editor, id) && !run_speaking_command(editor, id) &&
-               !run_text_size_command(editor, id)) {
+               !run_window_choice_command(editor, id)) {
         open_help_document(editor, id);
     }
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/edit_control.h"
+#include "platform/main_window.h"
 #include "resources/command_ids.h"
 #include "shell/choices_file.h"
 #include "shell/editor_state.h"
@@ -23,11 +24,19 @@ bool read_number(const std::string& text, std::int32_t low, std::int32_t high,
     return true;
 }
 
-void show_and_remember(EditorState& editor, std::int32_t zoom) {
-    editor.window_choices.text_zoom = std::clamp(zoom, smallest_text_zoom, largest_text_zoom);
+void show(EditorState& editor) {
+    const WindowChoices& choices = editor.window_choices;
     if (editor.edit_control != nullptr) {
-        editor.edit_control->set_zoom(editor.window_choices.text_zoom);
+        editor.edit_control->set_zoom(choices.text_zoom);
+        editor.edit_control->set_word_wrap(choices.word_wrap);
     }
+    if (editor.main_window != nullptr) {
+        editor.main_window->set_menu_item_checked(command_id::word_wrap, choices.word_wrap);
+    }
+}
+
+void show_and_remember(EditorState& editor) {
+    show(editor);
     if (!editor.window_choices_file.empty()) {
         write_window_choices(editor.window_choices_file, editor.window_choices);
     }
@@ -42,38 +51,47 @@ std::string window_choices_path(const std::string& memory_file) {
 WindowChoices read_window_choices(const std::string& path) {
     WindowChoices choices;
     for (const auto& [name, number] : read_choice_lines(path)) {
+        std::int32_t wrap = 0;
         if (name == "text_zoom") {
             read_number(number, smallest_text_zoom, largest_text_zoom, choices.text_zoom);
+        } else if (name == "word_wrap" && read_number(number, 0, 1, wrap)) {
+            choices.word_wrap = wrap == 1;
         }
     }
     return choices;
 }
 
 bool write_window_choices(const std::string& path, const WindowChoices& choices) {
-    return write_choices_file(path, "text_zoom " + std::to_string(choices.text_zoom) + "\n");
+    return write_choices_file(path, "text_zoom " + std::to_string(choices.text_zoom) +
+                                        "\nword_wrap " + (choices.word_wrap ? "1" : "0") + "\n");
 }
 
 void apply_remembered_window_choices(EditorState& editor) {
     if (!editor.window_choices_file.empty()) {
         editor.window_choices = read_window_choices(editor.window_choices_file);
     }
-    if (editor.edit_control != nullptr) {
-        editor.edit_control->set_zoom(editor.window_choices.text_zoom);
-    }
+    show(editor);
 }
 
-bool run_text_size_command(EditorState& editor, std::uint16_t id) {
+bool run_window_choice_command(EditorState& editor, std::uint16_t id) {
+    WindowChoices& choices = editor.window_choices;
     switch (id) {
         case command_id::larger_text:
-            show_and_remember(editor, editor.window_choices.text_zoom + 1);
-            return true;
+            ++choices.text_zoom;
+            break;
         case command_id::smaller_text:
-            show_and_remember(editor, editor.window_choices.text_zoom - 1);
-            return true;
+            --choices.text_zoom;
+            break;
         case command_id::normal_text_size:
-            show_and_remember(editor, 0);
-            return true;
+            choices.text_zoom = 0;
+            break;
+        case command_id::word_wrap:
+            choices.word_wrap = !choices.word_wrap;
+            break;
         default:
             return false;
     }
+    choices.text_zoom = std::clamp(choices.text_zoom, smallest_text_zoom, largest_text_zoom);
+    show_and_remember(editor);
+    return true;
 }

@@ -9,4 +9,5 @@ inline constexpr std::int32_t largest_text_zoom = 8;
 
 struct WindowChoices {
     std::int32_t text_zoom = 0;  // steps larger (negative: smaller) than the chosen font
+    bool word_wrap = true;       // long lines broken at the window's edge
 };

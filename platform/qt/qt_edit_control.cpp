@@ -327,6 +327,11 @@ EditFont QtEditControl::current_font() const {
     return edit_font_of(chosen_font_);
 }
 
+void QtEditControl::set_word_wrap(bool on) {
+    setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    setWordWrapMode(on ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+}
+
 void QtEditControl::set_zoom(std::int32_t steps) {
     zoom_steps_ = steps;
     show_font();

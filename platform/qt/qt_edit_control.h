@@ -61,6 +61,7 @@ public:
     void repaint_now() override;
     void set_name(const char* name) override;
     void set_zoom(std::int32_t steps) override;
+    void set_word_wrap(bool on) override;
 
     // Ctrl plus these keys belong to the main window's accelerators, not to the editor.
     void reserve_key(QKeyCombination key);

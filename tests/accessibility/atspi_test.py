@@ -88,10 +88,11 @@ class Names(unittest.TestCase):
 
     def test_the_check_mark_choices_are_check_boxes(self):
         boxes = self.editor.nodes("check box")
-        self.assertEqual(len(boxes), 44)
+        self.assertEqual(len(boxes), 45)  # the 44 voice settings and the word wrap
         checked = [b.name for b in boxes if b.getState().contains(pyatspi.STATE_CHECKED)]
         self.assertIn("Нормална скорост", checked)
-        self.assertLess(len(checked), 44)
+        self.assertIn("Пренасяне на редовете", checked)
+        self.assertLess(len(checked), 45)
 
 
 class SpeechGivesWay(unittest.TestCase):

@@ -61,6 +61,7 @@ public:
     void repaint_now() override {}
     void set_name(const char*) override {}
     void set_zoom(std::int32_t) override {}
+    void set_word_wrap(bool) override {}
 };
 
 struct PopupItem {

@@ -167,7 +167,8 @@ TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
                 EXPECT_EQ(item->text(), QString::fromUtf8(want.label));
                 EXPECT_EQ(item->shortcut(),
                           QKeySequence::fromString(QString::fromStdString(want.key)));
-                EXPECT_EQ(item->isCheckable(), command_id::is_voice_setting(want.command));
+                EXPECT_EQ(item->isCheckable(), command_id::is_voice_setting(want.command) ||
+                                                   want.command == command_id::word_wrap);
                 EXPECT_TRUE(item->isEnabled());
                 voice_settings += command_id::is_voice_setting(want.command);
             }

@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
@@ -216,7 +218,7 @@ TEST_F(ScreenReaderTest, CtrlPlusAndMinusZoomTheTextTheNormalItemUndoesItAndTheS
     EXPECT_STREQ(state->edit_control->current_font().face, chosen.face);
     QTest::keyClick(editor(), Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_NEAR(editor()->font().pointSizeF(), normal * 1.2, 0.01);
-    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 1\n");
+    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 1\nword_wrap 1\n");
 
     reopen();
     EXPECT_NEAR(editor()->font().pointSizeF(), normal * 1.2, 0.01);
@@ -226,7 +228,45 @@ TEST_F(ScreenReaderTest, CtrlPlusAndMinusZoomTheTextTheNormalItemUndoesItAndTheS
         }
     }
     EXPECT_NEAR(editor()->font().pointSizeF(), normal, 0.01);
-    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 0\n");
+    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 0\nword_wrap 1\n");
+}
+
+// Wrapped by default; the item turns it off and on, remembered, and only the view changes.
+TEST_F(ScreenReaderTest, WordWrapIsOnForANewUserAndItsItemTogglesIt) {
+    const std::string line =
+        bg(std::string(60, 'a').c_str()) + " " + std::string(400, 'b') + " end";
+    ASSERT_TRUE(state->edit_control->set_text(line.c_str()));
+    QAction* wrap = nullptr;
+    for (QAction* item : popup(3)->actions()) {
+        if (command_of(item) == command_id::word_wrap) {
+            wrap = item;
+        }
+    }
+    ASSERT_NE(wrap, nullptr);
+    EXPECT_EQ(wrap->text(), QString::fromUtf8("&Пренасяне на редовете"));
+    EXPECT_TRUE(wrap->isChecked());
+    EXPECT_EQ(editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(editor()->horizontalScrollBar()->maximum(), 0) << "nothing to scroll sideways";
+
+    wrap->trigger();
+    EXPECT_FALSE(wrap->isChecked());
+    EXPECT_EQ(editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QTest::qWait(10);
+    EXPECT_GT(editor()->horizontalScrollBar()->maximum(), 0) << "the long line scrolls";
+    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 0\nword_wrap 0\n");
+    // The text, its lines and positions are what they were.
+    EXPECT_EQ(state->edit_control->line_count(), 1);
+    EXPECT_EQ(state->edit_control->text_length(), static_cast<std::int32_t>(line.size()));
+
+    reopen();
+    for (QAction* item : popup(3)->actions()) {
+        if (command_of(item) == command_id::word_wrap) {
+            EXPECT_FALSE(item->isChecked()) << "remembered";
+            item->trigger();
+            EXPECT_TRUE(item->isChecked());
+        }
+    }
+    EXPECT_EQ(editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
 TEST(WindowChoices, OnlyASizeInRangeIsTaken) {
@@ -244,6 +284,13 @@ TEST(WindowChoices, OnlyASizeInRangeIsTaken) {
         EXPECT_EQ(read_window_choices(path).text_zoom, c.zoom) << c.text;
     }
     EXPECT_EQ(read_window_choices(folder.path("missing.txt")).text_zoom, 0);
+    EXPECT_TRUE(read_window_choices(folder.path("missing.txt")).word_wrap);
+    for (const auto& [text, wrap] : {std::pair{"word_wrap 0\n", false},
+                                     {"word_wrap 1\n", true},
+                                     {"word_wrap 2\n", true},
+                                     {"text_zoom 1\n", true}}) {
+        EXPECT_EQ(read_window_choices(folder.write("w.txt", text)).word_wrap, wrap) << text;
+    }
 }
 
 // The spoken words take the desktop's own selection colours, also when the theme changes

@@ -163,7 +163,8 @@ TEST(VoiceSettings, TheTableIsTheMenusThreePopups) {
                 // "&Настройки" ends with the text's size, after a separator.
                 if (entry.command != menu_separator && entry.command != command_id::larger_text &&
                     entry.command != command_id::smaller_text &&
-                    entry.command != command_id::normal_text_size) {
+                    entry.command != command_id::normal_text_size &&
+                    entry.command != command_id::word_wrap) {
                     in_menu.push_back(entry.command);
                     labels.push_back(entry.label);
                 }
