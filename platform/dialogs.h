@@ -14,6 +14,10 @@ class MainWindow;
 // A warning box with an exclamation icon and an OK button; owner may be nullptr.
 void show_message_box(MainWindow* owner, const char* text, const char* caption);
 
+// An information box with the OK button whose text, in UTF-8, can be selected and copied: for
+// what Windows-1251 cannot show, such as the accents of stressed words.
+void show_text_box(MainWindow* owner, const std::string& utf8_text, const char* caption);
+
 // A question with the buttons "Да", "Не" and "Отказ". Enter answers yes; Esc and the close
 // box cancel.
 enum class QuestionAnswer : std::uint8_t { yes, no, cancel };

@@ -37,6 +37,7 @@ inline constexpr std::uint16_t speak_from_caret = 9190;
 inline constexpr std::uint16_t save_speech = 9191;
 inline constexpr std::uint16_t stop_saving_speech = 9192;
 inline constexpr std::uint16_t stop_speaking_now = 9193;
+inline constexpr std::uint16_t show_stress = 9196;
 
 // The text's size, in "&Настройки" after the voice settings.
 inline constexpr std::uint16_t larger_text = 9300;

@@ -42,6 +42,7 @@ constexpr std::array all_commands = {
     Command{command_id::speak_from_caret, voice, "Говори от &курсора", 'G', true},
     Command{command_id::save_speech, voice, "Запиши &звука...", 'S', true},
     Command{command_id::stop_saving_speech, voice, "&Спри записа", 'H', true},
+    Command{command_id::show_stress, voice, "Покажи &ударенията"},
 
     separator(settings),
     Command{command_id::larger_text, settings, "По-&едър текст", '+'},

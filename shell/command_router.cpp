@@ -12,6 +12,7 @@
 #include "shell/speaking_commands.h"
 #include "shell/speech_saving.h"
 #include "shell/status_messages.h"
+#include "shell/stress_view.h"
 #include "shell/unsaved_text.h"
 #include "shell/voice_choices.h"
 #include "shell/window_choices.h"
@@ -120,6 +121,8 @@ void route_command(EditorState& editor, std::uint16_t id) {
         save_speech_command(editor);
     } else if (id == command_id::stop_saving_speech) {
         stop_saving_speech_command(editor);
+    } else if (id == command_id::show_stress) {
+        show_stress_command(editor);
     } else if (id == command_id::reload_voice) {
         reload_voice_after_speaking(editor, [&editor] { return reload_voice(editor); });
     } else if (!run_document_command(editor, id) && !run_editing_command(editor, id) &&

@@ -66,6 +66,15 @@ void show_message_box(MainWindow* owner, const char* text, const char* caption) 
     box.exec();
 }
 
+void show_text_box(MainWindow* owner, const std::string& utf8_text, const char* caption) {
+    QMessageBox box(QMessageBox::Information,
+                    qstring_from_cp1251(caption != nullptr ? caption : ""),
+                    QString::fromStdString(utf8_text), QMessageBox::Ok, widget_of(owner));
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
 QuestionAnswer ask_question(MainWindow* owner, const char* text, const char* caption) {
     QMessageBox box(QMessageBox::Question, qstring_from_cp1251(caption != nullptr ? caption : ""),
                     qstring_from_cp1251(text != nullptr ? text : ""), QMessageBox::NoButton,

@@ -190,7 +190,7 @@ TEST_F(EditorWindowTest, ThePopupsShowTheDesignsLabelsAndKeys) {
         {2,
          {"&Говори\tCtrl+G", "&Млъкни\tCtrl+H", "", "&Презареди глас", "&Напред\tCtrl+0",
           "Наза&д\tCtrl+9", "", "Спри &веднага\tEsc", "Говори от &курсора\tCtrl+Shift+G",
-          "Запиши &звука...\tCtrl+Shift+S", "&Спри записа\tCtrl+Shift+H"}},
+          "Запиши &звука...\tCtrl+Shift+S", "&Спри записа\tCtrl+Shift+H", "Покажи &ударенията"}},
         {6,
          {"О&тмени\tCtrl+Z", "&Режи\tCtrl+X", "&Запомни\tCtrl+C", "&Лепи\tCtrl+V",
           "&Уголеми\tCtrl+E", "&Скрий\tCtrl+S"}},
@@ -228,13 +228,14 @@ TEST_F(EditorWindowTest, OurVoiceItemsCloseTheirPopupAndNoPopupSharesAMnemonic) 
     QAction* voice = widget()->menuBar()->actions()[2];
     ASSERT_EQ(voice->text(), QString::fromUtf8("&Глас"));
     const QList<QAction*> items = voice->menu()->actions();
-    ASSERT_EQ(items.size(), 11);
+    ASSERT_EQ(items.size(), 12);
     EXPECT_TRUE(items[6]->isSeparator());
     EXPECT_EQ(shown_text(items[7]), "Спри &веднага\tEsc");
     EXPECT_EQ(shown_text(items[8]), "Говори от &курсора\tCtrl+Shift+G");
     EXPECT_EQ(shown_text(items[9]), "Запиши &звука...\tCtrl+Shift+S");
     EXPECT_EQ(shown_text(items[10]), "&Спри записа\tCtrl+Shift+H");
-    EXPECT_EQ(mnemonics_of(voice->menu()).size(), 9u);
+    EXPECT_EQ(shown_text(items[11]), "Покажи &ударенията");
+    EXPECT_EQ(mnemonics_of(voice->menu()).size(), 10u);
 
     std::vector<const QMenu*> menus;
     for (QAction* popup : widget()->menuBar()->actions()) {

@@ -391,4 +391,24 @@ TEST_F(InformationDialogTest, AMissingHelpDocumentBeepsOrIsReported) {
     EXPECT_EQ(beep_count(), beeps + 1);
 }
 
+// "Покажи ударенията" shows the selection's words as the voice stresses them, a written accent
+// kept, in a box whose text can be copied.
+TEST_F(InformationDialogTest, ShowStressShowsTheSelectionsWordsWithTheirAccents) {
+    ASSERT_TRUE(editor().engine->text.stress.loaded);
+    ASSERT_TRUE(editor().edit_control->set_unicode_text("Не тук: Пролетта дойде. За\u0301мък!"));
+    editor().edit_control->set_selection(8, 36);
+    QString shown;
+    QString title;
+    when_dialog_opens([&](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            shown = box->text();
+            title = box->windowTitle();
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    route_command(editor(), command_id::show_stress);
+    EXPECT_EQ(shown.toStdString(), "пролетта́ до́йде за́мък");
+    EXPECT_EQ(title.toStdString(), "Ударения");
+}
+
 }  // namespace
