@@ -106,8 +106,9 @@ struct Stress {
 enum StressMark : std::uint8_t { stress_none = 0, stress_unstressed = 1, stress_stressed = 2 };
 
 // Where sound `before` is followed by sound `after` in a plan, sound `between` is put between
-// them: the end of a vowel moving towards the consonant after it. With intonation the sounds
-// are matched at any pitch, and `between` is spoken at the pitch of `before`.
+// them: the end of a vowel moving towards the consonant after it, or its start after one.
+// With intonation the sounds are matched at any pitch, and `between` is spoken at the pitch
+// of `before`, or of `after` when `before` has none.
 inline constexpr int join_capacity = 1000;
 
 struct Join {

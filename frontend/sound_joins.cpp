@@ -45,6 +45,7 @@ public:
 
     static bool inside(int code) { return code >= 0 && code < large_sound_table_size; }
     int base(int code) const { return inside(code) ? base_[code] : code; }
+    bool pitched(int code) const { return inside(code) && level_[code] >= 0; }
 
     // Sound `base` at the level of sound `like`.
     int at_level_of(int base, int like) const {
@@ -71,7 +72,8 @@ int between(const Joins& joins, const PitchIndex& pitch, int a, int b) {
     if (found == end || found->before != key.before || found->after != key.after) {
         return -1;
     }
-    return pitch.at_level_of(found->between, a);
+    // At the pitch of the sound before, or after a consonant of none at that of the vowel.
+    return pitch.at_level_of(found->between, pitch.pitched(a) ? a : b);
 }
 
 }  // namespace
@@ -123,7 +125,7 @@ bool apply_joins(SpeechEngine& engine) {
         return false;
     }
     // From the end, so that every code moves once and none is overwritten before it moves. The
-    // stress marks move with their codes; a join's sound is marked as the vowel before it.
+    // stress marks move with their codes; a join's sound is marked as the vowel beside it.
     std::uint8_t* marks = engine.text.token_stress;
     codes[count + added] = -1;
     marks[count + added] = stress_none;
@@ -131,7 +133,7 @@ bool apply_joins(SpeechEngine& engine) {
         const int join = after[k];
         if (join >= 0) {
             codes[k + added] = static_cast<std::int16_t>(join);
-            marks[k + added] = marks[k];
+            marks[k + added] = marks[k] != stress_none || k + 1 >= count ? marks[k] : marks[k + 1];
             --added;
         }
         codes[k + added] = codes[k];

@@ -1,7 +1,8 @@
 #pragma once
 // Joins from the voice's inventory file: "join 3 A B C" records put sound C wherever sound A
-// is followed by sound B, so that a vowel ends moving towards the consonant after it. With
-// intonation, A and B match at any of their pitch levels and C takes the level of A. A voice
+// is followed by sound B, so that a vowel ends moving towards the consonant after it (or
+// starts from the consonant before it). With intonation, A and B match at any of their pitch
+// levels and C takes the level of A, or of B when A has none. A voice
 // without an inventory file has no joins, and its plans stay as they were.
 
 #include "engine/speech_engine.h"

@@ -1,5 +1,5 @@
 // Joins on a small voice: а is sound 1, л sound 2; sound 7 comes between а and л, sound 8
-// between л and а. With intonation а has variants 10 to 13 and 7 has 70 to 73.
+// between л and а. With intonation а has variants 10 to 13, 7 has 70 to 73 and 8 80 to 83.
 
 #include "frontend/sound_joins.h"
 
@@ -55,13 +55,14 @@ TEST_F(SoundJoins, AJoinComesBetweenItsTwoSounds) {
     EXPECT_EQ(plan_of("ала."), "0 1 2 1 3 0 3");
 }
 
-TEST_F(SoundJoins, WithIntonationAJoinMatchesAtAnyPitchAndTakesThePitchOfTheSoundBefore) {
+TEST_F(SoundJoins, WithIntonationAJoinMatchesAtAnyPitchAndTakesThePitchOfTheVowelBesideIt) {
     const std::string pitch =
-        "levels 1 4\nstatement 3 2 1 0\n"
-        "variant 5 1 10 11 12 13\ncarried 5 7 70 71 72 73\n";
+        "levels 1 4\nstatement 3 2 1 0\nvariant 5 1 10 11 12 13\n"
+        "carried 5 7 70 71 72 73\ncarried 5 8 80 81 82 83\n";
     ASSERT_TRUE(load_intonation(engine, folder.write("pitch.txt", pitch).c_str()));
-    // а at levels 1 and 0; the join after the first а at its level 1, 8 has no variants.
-    EXPECT_EQ(plan_of("ала."), "0 11 71 2 8 10 3 0 3");
+    // а at levels 1 and 0; the join after the first а at its level 1; л has no pitch, so the
+    // join after it takes the level of the а after it.
+    EXPECT_EQ(plan_of("ала."), "0 11 71 2 80 10 3 0 3");
 }
 
 TEST_F(SoundJoins, CodesThatWouldNoLongerFitAreLeftAsTheyWere) {

@@ -368,6 +368,8 @@ TEST_F(DefaultVoice, VowelsMoveIntoAndOutOfTheirConsonants) {
     EXPECT_TRUE(speaks("нос", "o_alv_off"));
     EXPECT_TRUE(speaks("пак", "a_vel_off"));
     EXPECT_TRUE(speaks("банка", "a_ng_noff"));
+    EXPECT_TRUE(speaks("гора", "o_vel_von"));
+    EXPECT_TRUE(speaks("ага", "a_vel_von"));
     EXPECT_FALSE(speaks("па", "a_m_noff"));
 }
 

@@ -36,8 +36,8 @@ struct VoicedConsonant {
     const Place* place;
 };
 // Not г: the units that end in г (a syllable with the г after it, so that "г." is not
-// taken for an abbreviation inside a word) would spell it apart from its vowel; its release
-// carries the velar locus instead.
+// taken for an abbreviation inside a word) would spell it apart from its vowel; a join puts
+// its vowel's start after its release instead.
 constexpr VoicedConsonant voiced_consonants[] = {
     {"м", &lips},  {"б", &lips},  {"в", &lips},  {"н", &ridge},
     {"д", &ridge}, {"з", &ridge}, {"р", &ridge}, {"ж", &hushing},
@@ -99,6 +99,9 @@ public:
                 add_start(vowel, v, *place);
                 add_end(vowel, *place);
             }
+            // г has no units of its own with the vowel after it (see voiced_consonants): its
+            // release is joined to the vowel's start from the velum instead.
+            out_.joins.push_back({"g", vowel.name, keep(name(vowel, velum.name, "von"))});
             for (const Nasal& nasal : nasals) {
                 SoundSpec s =
                     towards(vowel, *nasal.place, keep(name(vowel, nasal.sound, "noff")), end_db);
