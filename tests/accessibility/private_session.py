@@ -145,7 +145,8 @@ class PrivateSession:
         prefs = os.path.join(self.folder, "orca")
         os.makedirs(prefs)
         self.start(["orca", "-u", prefs], "orca")
-        if not wait_for(lambda: "Screen reader on" in self.spoken(), 20):
+        # Orca takes a while to start on a loaded machine (a CI run builds and tests in parallel).
+        if not wait_for(lambda: "Screen reader on" in self.spoken(), 60):
             raise RuntimeError("Orca did not speak through sd_kivo")
 
     def editor_sound_bytes(self):
