@@ -1,6 +1,7 @@
 #include "shell/voice_choices.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,8 +133,40 @@ void forget_voice_choices(EditorState& editor) {
     }
 }
 
-void show_voice_check_marks(MainWindow& window, const SpeechEngine& engine) {
+namespace {
+
+// The utterance item nearest the length in force, when no item holds it exactly (a voice's
+// own length, 300 for the default voice, is none of the menu's).
+const VoiceSettingsCommand* nearest_utterance_item(const SpeechEngine& engine) {
+    const float length = setting_value(engine, VoiceSetting::utterance_length);
+    const VoiceSettingsCommand* nearest = nullptr;
+    float nearest_distance = 0;
     for (const VoiceSettingsCommand& command : voice_settings_commands()) {
-        window.set_menu_item_checked(command.id, is_in_force(engine, command));
+        if (voice_group(command) != VoiceGroup::utterance) {
+            continue;
+        }
+        if (is_in_force(engine, command)) {
+            return nullptr;
+        }
+        for (int i = 0; i < command.store_count; ++i) {
+            const SettingStore& store = command.stores[i];
+            const float distance = std::abs(store.value - length);
+            if (store.setting == VoiceSetting::utterance_length &&
+                (nearest == nullptr || distance < nearest_distance)) {
+                nearest = &command;
+                nearest_distance = distance;
+            }
+        }
+    }
+    return nearest;
+}
+
+}  // namespace
+
+void show_voice_check_marks(MainWindow& window, const SpeechEngine& engine) {
+    const VoiceSettingsCommand* nearest = nearest_utterance_item(engine);
+    for (const VoiceSettingsCommand& command : voice_settings_commands()) {
+        window.set_menu_item_checked(command.id,
+                                     is_in_force(engine, command) || &command == nearest);
     }
 }

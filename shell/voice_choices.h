@@ -43,5 +43,6 @@ bool choose_voice_setting(EditorState& editor, std::uint16_t id);
 void apply_remembered_voice_choices(EditorState& editor);
 // After a reload: the remembered choices are forgotten, their file removed.
 void forget_voice_choices(EditorState& editor);
-// A check mark on each group's item in force, none on the others.
+// A check mark on each group's item in force, none on the others; in "&Изказ", whose items may
+// all differ from the voice's own length, the nearest item when none is in force.
 void show_voice_check_marks(MainWindow& window, const SpeechEngine& engine);

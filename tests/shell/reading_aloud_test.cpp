@@ -196,6 +196,18 @@ protected:
     fs::path voice_folder() override { return KIVO_SOURCE_VOICE_DIR; }
 };
 
+// The bundled voice's own utterance length, 300, is no item of "&Изказ": the nearest is marked
+// from the start, and a chosen item takes the mark.
+TEST_F(RememberedChoicesTest, TheUtteranceMenuMarksTheItemNearestTheVoicesOwnLength) {
+    ASSERT_EQ(setting_value(*state->engine, VoiceSetting::utterance_length), 300.0f);
+    for (std::uint16_t id : {9107, 9103, 9104, 9105, 9106}) {
+        EXPECT_EQ(item(id)->isChecked(), id == 9106) << id;  // "240 знака"
+    }
+    menu_command(9103);  // "30 знака"
+    EXPECT_TRUE(item(9103)->isChecked());
+    EXPECT_FALSE(item(9106)->isChecked());
+}
+
 TEST_F(RememberedChoicesTest, ChoicesOutliveARestartAndAReloadForgetsThem) {
     menu_command(9109);  // "Бързо"
     menu_command(9114);  // "Периоди: 3"
