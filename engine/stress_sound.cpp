@@ -12,30 +12,28 @@ StressMark mark_of(const SpeechEngine& engine, int i) {
     return static_cast<StressMark>(engine.buffers.plan_stress[i]);
 }
 
-}  // namespace
-
-float stress_length(const SpeechEngine& engine, int i) {
-    const Stress& stress = engine.text.stress;
+// The stressed or the unstressed one of a pair of factors, by the mark of plan[i].
+float by_mark(const SpeechEngine& engine, int i, float stressed, float unstressed) {
     switch (mark_of(engine, i)) {
         case stress_stressed:
-            return stress.stressed_length;
+            return stressed;
         case stress_unstressed:
-            return stress.unstressed_length;
+            return unstressed;
         default:
             return 1.0f;
     }
 }
 
+}  // namespace
+
+float stress_length(const SpeechEngine& engine, int i) {
+    const Stress& stress = engine.text.stress;
+    return by_mark(engine, i, stress.stressed_length, stress.unstressed_length);
+}
+
 float stress_gain(const SpeechEngine& engine, int i) {
     const Stress& stress = engine.text.stress;
-    switch (mark_of(engine, i)) {
-        case stress_stressed:
-            return stress.stressed_gain;
-        case stress_unstressed:
-            return stress.unstressed_gain;
-        default:
-            return 1.0f;
-    }
+    return by_mark(engine, i, stress.stressed_gain, stress.unstressed_gain);
 }
 
 void apply_gain(std::int16_t* samples, std::uint32_t count, float gain) {

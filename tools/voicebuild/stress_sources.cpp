@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/cp1251.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -14,16 +16,6 @@ constexpr char32_t acute = 0x301;
 
 bool is_cyrillic_letter(char32_t cp) {
     return cp >= 0x410 && cp <= 0x44F;
-}
-
-char32_t next_code_point(const std::string& s, std::size_t& pos) {
-    const unsigned char lead = s[pos++];
-    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t cp = more == 0 ? lead : lead & (0x3F >> more);
-    for (; more > 0 && pos < s.size(); --more) {
-        cp = (cp << 6) | (s[pos++] & 0x3F);
-    }
-    return cp;
 }
 
 unsigned char lower(unsigned char byte) {
@@ -79,7 +71,7 @@ void collect_stressed_words(const std::string& utf8, StressedWords& words) {
         marks = 0;
     };
     for (std::size_t pos = 0; pos < utf8.size();) {
-        const char32_t cp = next_code_point(utf8, pos);
+        const char32_t cp = decode_utf8(utf8, pos);
         if (is_cyrillic_letter(cp)) {
             word += static_cast<char>(lower(unicode_to_cp1251(cp)));
         } else if (cp == acute && !word.empty() && is_vowel(word.back())) {
@@ -179,20 +171,23 @@ bool read_stress_sources(const StressSources& sources, StressData& data, std::st
         return false;
     }
     collect_stressed_words(text, data.stressed);
-    if (!read_file(sources.hunspell_affixes, text)) {
-        error = "cannot read " + sources.hunspell_affixes + " (install hunspell-bg)";
-        return false;
+    const struct {
+        const std::string& path;
+        const char* package;
+        std::function<void(const std::string&)> read;
+    } files[] = {
+        {sources.hunspell_affixes, "hunspell-bg",
+         [&](const auto& t) { read_affixes(t, data.hunspell); }},
+        {sources.hunspell_words, "hunspell-bg",
+         [&](const auto& t) { read_roots(t, data.hunspell); }},
+        {sources.word_forms, "wbulgarian", [&](const auto& t) { read_forms(t, data.forms); }},
+    };
+    for (const auto& file : files) {
+        if (!read_file(file.path, text)) {
+            error = "cannot read " + file.path + " (install " + file.package + ")";
+            return false;
+        }
+        file.read(text);
     }
-    read_affixes(text, data.hunspell);
-    if (!read_file(sources.hunspell_words, text)) {
-        error = "cannot read " + sources.hunspell_words + " (install hunspell-bg)";
-        return false;
-    }
-    read_roots(text, data.hunspell);
-    if (!read_file(sources.word_forms, text)) {
-        error = "cannot read " + sources.word_forms + " (install wbulgarian)";
-        return false;
-    }
-    read_forms(text, data.forms);
     return true;
 }
