@@ -159,7 +159,7 @@ ModuleSpeaker::Outcome ModuleSpeaker::speak_message(const Message& message) {
 
     if (message.kind == MessageKind::sound_icon) {
         begin_once();
-        output_.send("706-" + message.body + "\n706 ICON\n");
+        output_.send("706-" + reply_text(message.body) + "\n706 ICON\n");
         return Outcome::end;
     }
     MessageSettings settings = message.settings;

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/utf8.h"
+
 bool ProtocolOutput::write_all(std::string_view bytes) {
     while (!broken_ && !bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
@@ -59,4 +61,21 @@ bool ProtocolOutput::send_audio(const std::int16_t* samples, std::size_t frames,
     }
     scratch_ += "\n705 AUDIO\n";
     return write_all(scratch_);
+}
+
+std::string reply_text(std::string_view bytes) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t length = utf8_sequence_length(bytes, at);
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        if (length == 0 || first < 0x20 || first == 0x7F) {
+            out += '?';
+            ++at;
+            continue;
+        }
+        out.append(bytes.substr(at, length));
+        at += length;
+    }
+    return out;
 }

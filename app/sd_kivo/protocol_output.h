@@ -34,3 +34,7 @@ private:
 // The escaping of 705 AUDIO data: every '\n' and 0x7D becomes 0x7D followed by the byte
 // with its bit 5 inverted.
 void append_escaped(std::string& out, const std::uint8_t* bytes, std::size_t size);
+
+// What a reply line may echo of the client's bytes: valid UTF-8 without control characters;
+// every other byte becomes '?', so that no line end or broken character reaches the server.
+std::string reply_text(std::string_view bytes);

@@ -49,6 +49,8 @@ std::optional<char32_t> entity(std::string_view body) {
     return std::nullopt;
 }
 
+constexpr std::size_t longest_entity = 11;  // "&" and up to 9 more bytes before the ';'
+
 // Text between tags with its entities decoded.
 void append_decoded(std::string& out, std::string_view text) {
     std::size_t at = 0;
@@ -59,14 +61,16 @@ void append_decoded(std::string& out, std::string_view text) {
             return;
         }
         out.append(text.substr(at, amp - at));
-        const std::size_t semicolon = text.find(';', amp);
+        // No entity is longer than "&#x10FFFF;": the ';' is looked for that far only, so a
+        // text of many '&' is read in one pass.
+        const std::size_t semicolon = text.substr(amp, longest_entity).find(';');
         std::optional<char32_t> decoded;
-        if (semicolon != std::string_view::npos && semicolon - amp <= 10) {
-            decoded = entity(text.substr(amp + 1, semicolon - amp - 1));
+        if (semicolon != std::string_view::npos) {
+            decoded = entity(text.substr(amp + 1, semicolon - 1));
         }
         if (decoded) {
             append_utf8(out, *decoded);
-            at = semicolon + 1;
+            at = amp + semicolon + 1;
         } else {
             out += '&';
             at = amp + 1;

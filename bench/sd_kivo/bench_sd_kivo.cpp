@@ -9,7 +9,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/sd_kivo/ssml_text.h"
 #include "platform/utf8.h"
 #include "tests/sd_kivo/module_process.h"
 #include "tests/sd_kivo/rendered_speech.h"
@@ -79,7 +81,17 @@ void BM_first_audio_5000_characters(benchmark::State& state) {
     first_audio_block(state, long_text());
 }
 
+// The longest message speech-dispatcher hands over, all of it '&': goal under 100 ms.
+void BM_read_ssml_8_MiB_of_ampersands(benchmark::State& state) {
+    const std::string message(8u << 20, '&');
+    for (auto _ : state) {
+        std::vector<MessagePiece> pieces = read_ssml(message);
+        benchmark::DoNotOptimize(pieces.data());
+    }
+}
+
 BENCHMARK(BM_first_audio_sentence)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_ssml_8_MiB_of_ampersands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_first_audio_5000_characters)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,6 +44,7 @@ TEST(Ssml, TagsEntitiesAndMarks) {
         {"&lt;&gt;&amp;&quot;&apos;", "[<>&\"']"},
         {"&#1041;&#x431;&#X42f;", "[БбЯ]"},
         {"&nbsp; &#0; &#xD800; &#99999999; &amp", "[&nbsp; &#0; &#xD800; &#99999999; &amp]"},
+        {"&&amp;&&#x10FFFF;&#x0010FFFF;&", "[&&&\U0010FFFF&#x0010FFFF;&]"},
         {"<mark name=\"&lt;1&gt;\"/>", "[]<<1>>[]"},
         {"едно<break time=\"1s\"/>две", "[едно две]"},
         {"текст <s", "[текст ]"},
@@ -53,6 +54,11 @@ TEST(Ssml, TagsEntitiesAndMarks) {
     for (const auto& c : cases) {
         EXPECT_EQ(pieces_text(read_ssml(c.ssml)), c.pieces) << c.ssml;
     }
+    // Each '&' looks no further than an entity's length for its ';'.
+    const std::string ampersands(1 << 20, '&');
+    std::vector<MessagePiece> read = read_ssml(ampersands + "&amp;");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(read[0].text == ampersands + "&");
 }
 
 TEST(SpeechText, FrontEndTextIsWindows1251WithAPauseForWhatItLacks) {
@@ -207,6 +213,21 @@ TEST(AudioEvent, LineEndsAndEscapesAreEscaped) {
     std::string out;
     append_escaped(out, bytes, sizeof bytes);
     EXPECT_EQ(out, std::string("a\x7D\x2A\x7D\x5D\x2A\x5D", 7) + std::string(1, '\0'));
+}
+
+TEST(ReplyText, OnlyPrintableUtf8IsEchoed) {
+    const struct {
+        std::string bytes;
+        std::string echoed;
+    } cases[] = {
+        {"bell", "bell"},
+        {"звънец", "звънец"},
+        {std::string("a\nb\rc\0d\x7F", 8), "a?b?c?d?"},
+        {"\xC0\xAF\xED\xA0\x80\xFF\xD0", "???????"},  // overlong, surrogate, stray bytes
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reply_text(c.bytes), c.echoed);
+    }
 }
 
 }  // namespace
