@@ -1,5 +1,6 @@
 #include "shell/memory_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +67,35 @@ MemoryFileContents read_memory_file(const std::string& path, ScreenSize screen) 
         memory.text_code = code;
     }
     return memory;
+}
+
+namespace {
+
+// One side: its length kept within the screen, its start moved so that it ends on it.
+void fit_span(std::int32_t& start, std::int32_t& end, std::int32_t screen_length,
+              std::int32_t default_length, std::int32_t minimum) {
+    std::int64_t length = static_cast<std::int64_t>(end) - start;
+    if (length < minimum) {
+        length = default_length;
+    }
+    length = std::clamp<std::int64_t>(length, std::min(minimum, screen_length), screen_length);
+    std::int64_t first = std::clamp<std::int64_t>(start, 0, screen_length - length);
+    start = static_cast<std::int32_t>(first);
+    end = static_cast<std::int32_t>(first + length);
+}
+
+}  // namespace
+
+WindowRect fit_window_rect(const WindowRect& rect, ScreenSize screen) {
+    WindowRect fitted = rect;
+    if (screen.width <= 0 || screen.height <= 0) {
+        return fitted;  // no screen known: the window system places it
+    }
+    fit_span(fitted.left, fitted.right, screen.width,
+             default_window_rect.right - default_window_rect.left, minimum_window_width);
+    fit_span(fitted.top, fitted.bottom, screen.height,
+             default_window_rect.bottom - default_window_rect.top, minimum_window_height);
+    return fitted;
 }
 
 bool write_memory_file(const std::string& path, const WindowRect& rect, const char* current_path,

@@ -26,6 +26,11 @@ std::string memory_file_path();
 // 50 characters, then the code (0 when the file holds none).
 MemoryFileContents read_memory_file(const std::string& path, ScreenSize screen);
 
+// The window's first rectangle for a screen: no larger than the screen and wholly on it, so a
+// rectangle another screen or a minimised window left, or one turned inside out, still shows
+// the window. A width or height below the window's minimum takes the default's.
+WindowRect fit_window_rect(const WindowRect& rect, ScreenSize screen);
+
 // Creates the folder when needed; false when the file could not be written.
 bool write_memory_file(const std::string& path, const WindowRect& rect, const char* current_path,
                        std::int32_t text_code);

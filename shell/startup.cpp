@@ -55,7 +55,8 @@ void offer_interrupted_saves(EditorState& editor) {
 std::unique_ptr<MainWindow> open_editor_window(EditorState& editor) {
     editor.voice_choices_file = voice_choices_path(editor.memory_file);
     editor.window_choices_file = window_choices_path(editor.memory_file);
-    MemoryFileContents memory = read_memory_file(editor.memory_file, screen_size());
+    const ScreenSize screen = screen_size();
+    MemoryFileContents memory = read_memory_file(editor.memory_file, screen);
     static_assert(sizeof editor.last_document_path == sizeof memory.last_document_path);
     std::memcpy(editor.last_document_path, memory.last_document_path,
                 sizeof editor.last_document_path);
@@ -65,7 +66,7 @@ std::unique_ptr<MainWindow> open_editor_window(EditorState& editor) {
         [&editor](MainWindow& created, const WindowEvent& event) {
             main_window_proc(editor, created, event);
         },
-        memory.rect, base_caption);
+        fit_window_rect(memory.rect, screen), base_caption);
     if (!window) {
         show_message_box(nullptr, "Не мога да създам прозорец!"_cp1251, "Грешка!"_cp1251);
         return nullptr;

@@ -123,6 +123,24 @@ void close_text_source(TextSource& source) {
     source.own_file = false;
 }
 
+namespace {
+
+constexpr std::size_t longest_unmarked_utterance = 4 * block_size;
+
+// After the last space or line end of the longest utterance, else at its length.
+std::size_t unmarked_cut(std::string_view text) {
+    const std::size_t space = text.substr(0, longest_unmarked_utterance).find_last_of(" \n");
+    return space != std::string_view::npos && space > 0 ? space + 1 : longest_unmarked_utterance;
+}
+
+void hand_out(TextSource& source, std::size_t length, std::string& utterance) {
+    utterance.assign(source.text, 0, length);
+    source.text.erase(0, length);
+    source.handed_out = true;
+}
+
+}  // namespace
+
 bool next_text_utterance(TextSource& source, const Setting& utterance_length,
                          std::string& utterance, char& following_mark) {
     // An utterance starts the scan afresh: the cut never depends on what came before it.
@@ -135,10 +153,14 @@ bool next_text_utterance(TextSource& source, const Setting& utterance_length,
         next_utterance(scan, utterance_length, {}, next);
         // An utterance that reached the end of what was read may go on in the next block.
         if (next.size() < source.text.size() || source.at_end) {
-            utterance.assign(next);
-            source.text.erase(0, next.size());
-            source.handed_out = true;
+            hand_out(source, next.size(), utterance);
             following_mark = source.text.empty() ? '\0' : source.text[0];
+            return true;
+        }
+        // A text without marks is cut at a word's end near its longest, so memory stays flat.
+        if (source.text.size() >= longest_unmarked_utterance) {
+            hand_out(source, unmarked_cut(source.text), utterance);
+            following_mark = '\0';
             return true;
         }
         read_block(source);

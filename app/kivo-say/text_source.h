@@ -1,7 +1,8 @@
 #pragma once
 // The text to speak, read block by block from a file or standard input and cut into the
 // utterances that the whole text would be cut into. It holds one block and the utterance
-// being gathered, whatever the text's length (a text without marks is gathered whole).
+// being gathered, whatever the text's length: a text without marks is cut after a word near
+// 256 KiB, or at 256 KiB when it has no word's end either.
 
 #include <cstdio>
 #include <string>

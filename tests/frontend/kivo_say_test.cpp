@@ -1,8 +1,10 @@
 // kivo-say run as a program on a fixture voice.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +103,37 @@ TEST_F(KivoSayTest, PlanOfAnEmptyTextIsTheAddedSpacesAndFullStop) {
     SayResult run = say("--plan --utf8", "");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0 0 3\n");
+}
+
+// The largest memory a run of kivo-say with arguments held, in KiB; -1 when it did not run
+// to its end with status 0.
+long peak_memory_kib(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{const_cast<char*>(KIVO_SAY_PATH)};
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execv(KIVO_SAY_PATH, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage used{};
+    ::wait4(child, &status, 0, &used);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? used.ru_maxrss : -1;
+}
+
+TEST_F(KivoSayTest, MemoryStaysFlatOnATextWithoutMarks) {
+    // Zero bytes, as the test gave it: no mark, no word's end.
+    const std::string zeros = scratch.write("zeros.txt", std::string(16u << 20, '\0'));
+    const long peak =
+        peak_memory_kib({"--voice", voice_dir().string(), "--plan", "--cp1251", zeros});
+    ASSERT_GT(peak, 0);
+    EXPECT_LT(peak, 32 * 1024) << "16 MiB of text must not be gathered whole";
 }
 
 TEST_F(KivoSayTest, OutputFileHoldsTheRendersOfAllUtterancesInOrder) {

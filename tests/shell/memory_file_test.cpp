@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,29 @@ TEST_F(MemoryFileTest, ReadingRules) {
         EXPECT_EQ(std::string(memory.last_document_path), c.document_path);
         EXPECT_EQ(memory.text_code, c.text_code);
     }
+}
+
+TEST(WindowRectFitting, TheWindowStaysOnTheScreenAndWithinIt) {
+    const ScreenSize screen{1280, 1024};
+    const struct {
+        const char* name;
+        WindowRect stored;
+        WindowRect fitted;
+    } cases[] = {
+        {"already on the screen", {20, 20, 600, 400}, {20, 20, 600, 400}},
+        {"inside out", {2000, 2000, -2000, -2000}, {700, 644, 1280, 1024}},
+        {"larger than the screen", {0, 0, 2560, 2048}, {0, 0, 1280, 1024}},
+        {"off to the left and up", {-500, -300, 100, 100}, {0, 0, 600, 400}},
+        {"left by a minimised window", {-32000, -32000, -31840, -31970}, {0, 0, 580, 380}},
+        {"past the right edge", {1200, 900, 1800, 1300}, {680, 624, 1280, 1024}},
+        {"the widest possible", {INT32_MIN, 0, INT32_MAX, 300}, {0, 0, 1280, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fit_window_rect(c.stored, screen), c.fitted);
+    }
+    EXPECT_EQ(fit_window_rect({5, 6, 7, 8}, ScreenSize{}), (WindowRect{5, 6, 7, 8}))
+        << "no screen known";
 }
 
 TEST_F(MemoryFileTest, AFifoInItsPlaceGivesTheDefaultsAtOnce) {
