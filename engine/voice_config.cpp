@@ -30,10 +30,16 @@ public:
 
     bool integer(std::int32_t& value) { return keep(ok_ && read_int_token(file_, value)); }
 
-    void real(std::atomic<float>& member) {
+    // written keeps the token as it stands in the file, for a warning about it.
+    void real(std::atomic<float>& member, std::string* written = nullptr) {
+        char token[64];
+        const std::size_t length = ok_ ? read_token(file_, token, sizeof token) : 0;
         float value = 0.0f;
-        if (keep(ok_ && read_float_token(file_, value))) {
+        if (keep(length > 0 && length < sizeof token && parse_float_token(token, value))) {
             member = value;
+            if (written != nullptr) {
+                *written = token;
+            }
         }
     }
 
@@ -103,37 +109,59 @@ void hold_integer(const char* name, std::int32_t& value, std::int32_t low, std::
     value = setting;
 }
 
-// Positive values are held to [low, high]; the others mean off and stay.
-void hold_positive(const char* name, FloatSetting& setting, float low, float high) {
+// Positive values are held to [low, high]; zero and negative numbers mean off and stay. What
+// is no number (nan) or no float (an infinity, or beyond a float's range, as -1e308 is) is
+// told: off for nan and the negative ones, high for the positive ones. The warning quotes the
+// value as written.
+void hold_positive(const char* name, FloatSetting& setting, const std::string& written, float low,
+                   float high) {
     const float value = setting;
+    const std::string shown = written.empty() ? shortest_text(value).text : written;
+    if (std::isnan(value) || (std::isinf(value) && value < 0.0f)) {
+        warn_replaced(name, shown.c_str(), "0 (off)");
+        setting = 0.0f;
+        return;
+    }
     if (!(value > 0.0f)) {
         return;
     }
     const float held = std::isinf(value) ? high : std::clamp(value, low, high);
     if (held != value) {
-        warn_replaced(name, shortest_text(value).text, shortest_text(held).text);
+        warn_replaced(name, shown.c_str(), shortest_text(held).text);
         setting = held;
     }
 }
 
-void hold_to_ranges(SpeechEngine& engine) {
+// The floats' tokens as the file writes them.
+struct WrittenReals {
+    std::string timbre_factor;
+    std::string transition_step;
+    std::string transition_scale;
+    std::string speed_factor;
+};
+
+void hold_to_ranges(SpeechEngine& engine, const WrittenReals& written) {
     hold_integer("output_length", engine.settings.output_length, 0, output_length_limit);
     hold_integer("work_length", engine.settings.work_length, 0, work_length_limit);
     hold_integer("periods", engine.settings.periods, std::numeric_limits<std::int32_t>::min(),
                  periods_limit);
-    hold_positive("Tembre", engine.settings.timbre_factor, factor_low, factor_high);
-    hold_positive("speed_factor", engine.settings.speed_factor, factor_low, factor_high);
-    hold_positive("transition_step", engine.settings.transition_step, step_low, 1.0f);
-    hold_positive("transition_scale", engine.settings.transition_scale, transition_scale_low,
-                  transition_scale_high);
+    hold_positive("Tembre", engine.settings.timbre_factor, written.timbre_factor, factor_low,
+                  factor_high);
+    hold_positive("speed_factor", engine.settings.speed_factor, written.speed_factor, factor_low,
+                  factor_high);
+    hold_positive("transition_step", engine.settings.transition_step, written.transition_step,
+                  step_low, 1.0f);
+    hold_positive("transition_scale", engine.settings.transition_scale, written.transition_scale,
+                  transition_scale_low, transition_scale_high);
 }
 
 }  // namespace
 
 bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
     TokenRun run(file);
+    WrittenReals written;
     run.integer(engine.settings.timbre_on);
-    run.real(engine.settings.timbre_factor);
+    run.real(engine.settings.timbre_factor, &written.timbre_factor);
     trace(engine, "\nTembre=%s\n", decimal_text(engine.settings.timbre_factor).text);
 
     run.integer(engine.sound.load_package);
@@ -145,9 +173,9 @@ bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
     run.word(engine.sound.package_out_path, path_size);
     run.integer(engine.settings.utterance_length);
     run.integer(engine.settings.periods);
-    run.real(engine.settings.transition_step);
+    run.real(engine.settings.transition_step, &written.transition_step);
     run.integer(engine.settings.transition_scale_on);
-    run.real(engine.settings.transition_scale);
+    run.real(engine.settings.transition_scale, &written.transition_scale);
     run.integer(engine.settings.work_length);
     run.integer(engine.settings.output_length);
     run.word(engine.sound.sound_list_path, path_size);
@@ -163,9 +191,9 @@ bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
     run.integer(engine.text.abbreviation_rule_on);
     run.word(engine.text.abbreviation_path, path_size);
     run.integer(engine.settings.speed_on);
-    run.real(engine.settings.speed_factor);
+    run.real(engine.settings.speed_factor, &written.speed_factor);
     run.integer(engine.settings.transitions_off);
-    hold_to_ranges(engine);
+    hold_to_ranges(engine, written);
 
     trace(engine, "\nPaketirane");
     trace(engine, "Da_zardi_pak= %d", static_cast<int>(engine.sound.build_package_on));

@@ -246,6 +246,14 @@ TEST_F(VoiceConfig, AbsurdValuesAreHeldToTheirRangesWithOneWarningEach) {
         {9, "1e-30", step_low},
         {8, "2147483647", periods_limit},
         {11, "1e-30", transition_scale_low},
+        // No number, or no float: nan and the negative ones mean off, the positive ones high.
+        {1, "nan", 0.0},
+        {1, "-inf", 0.0},
+        {1, "-1e308", 0.0},
+        {1, "1e308", factor_high},
+        {9, "nan", 0.0},
+        {9, "-inf", 0.0},
+        {9, "-1e308", 0.0},
     };
     for (const AbsurdValue& c : cases) {
         fresh_engine();
@@ -263,7 +271,10 @@ TEST_F(VoiceConfig, AbsurdValuesAreHeldToTheirRangesWithOneWarningEach) {
                                static_cast<double>(e.settings.transition_step),
                                static_cast<double>(e.settings.periods),
                                static_cast<double>(e.settings.transition_scale)};
-        EXPECT_FLOAT_EQ(held[&c - cases], c.held) << c.token << " " << c.value;
+        const std::size_t member = c.token == 1 ? 2 : c.token == 9 ? 5 : &c - cases;
+        EXPECT_FLOAT_EQ(held[member], c.held) << c.token << " " << c.value;
+        EXPECT_NE(warnings.find(std::string(" ") + c.value + " is out of range"), std::string::npos)
+            << "the value as written: " << warnings;
         EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
         EXPECT_NE(warnings.find("out of range"), std::string::npos) << warnings;
     }

@@ -136,6 +136,19 @@ TEST_F(KivoSayTest, MemoryStaysFlatOnATextWithoutMarks) {
     EXPECT_LT(peak, 32 * 1024) << "16 MiB of text must not be gathered whole";
 }
 
+// An empty text is spoken as every utterance is, padded and ended by a full stop: its WAV holds
+// the render of the plan --plan prints for it (the voice's pause), not a bare header.
+TEST_F(KivoSayTest, AnEmptyTextGivesTheWavOfItsPlan) {
+    EXPECT_EQ(say("--plan", "").out, "0 0 3\n");
+    const fs::path out = work_dir() / "empty.wav";
+    SayResult run = say("-o '" + out.string() + "'", "");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string wav = read_file(out);
+    ASSERT_GT(wav.size(), wav_header_size) << "the pause's samples";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(wav.data());
+    EXPECT_EQ(read_le32(bytes + wav_data_size_offset), wav.size() - wav_header_size);
+}
+
 TEST_F(KivoSayTest, OutputFileHoldsTheRendersOfAllUtterancesInOrder) {
     fs::path input = work_dir() / "text.txt";
     std::ofstream(input) << two_utterances_utf8;
