@@ -128,12 +128,17 @@ long peak_memory_kib(const std::vector<std::string>& arguments) {
 }
 
 TEST_F(KivoSayTest, MemoryStaysFlatOnATextWithoutMarks) {
-    // Zero bytes, as the test gave it: no mark, no word's end.
+    // Zero bytes, as the test gave it: no mark, no word's end. Measured against a
+    // short text, so that a sanitizer's own memory counts on both sides.
     const std::string zeros = scratch.write("zeros.txt", std::string(16u << 20, '\0'));
+    const std::string short_text = scratch.write("short.txt", "Здравей.");
     const long peak =
         peak_memory_kib({"--voice", voice_dir().string(), "--plan", "--cp1251", zeros});
+    const long base =
+        peak_memory_kib({"--voice", voice_dir().string(), "--plan", "--cp1251", short_text});
     ASSERT_GT(peak, 0);
-    EXPECT_LT(peak, 32 * 1024) << "16 MiB of text must not be gathered whole";
+    ASSERT_GT(base, 0);
+    EXPECT_LT(peak - base, 12 * 1024) << "16 MiB of text must not be gathered whole";
 }
 
 // An empty text is spoken as every utterance is, padded and ended by a full stop: its WAV holds
