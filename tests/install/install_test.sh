@@ -27,6 +27,7 @@ expected=(
   usr/lib/speech-dispatcher-modules/sd_kivo
   usr/share/kivo/speech-dispatcher/kivo.conf
   usr/share/kivo/speech-dispatcher/addmodule-kivo.conf
+  usr/share/kivo/speech-dispatcher/kivo-bulgarian.conf
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/kivo.png")
@@ -82,4 +83,24 @@ grep -qx 'License: GPL-3+' "$copyright" && grep -qx 'License: CC0-1.0' "$copyrig
 zcat "$stage/usr/share/doc/kivo/changelog.Debian.gz" > "$work/changelog"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$(dpkg-deb --field "$deb" Version)" ] \
   || fail "packaging/changelog's top entry is not the package's version $(dpkg-deb --field "$deb" Version)"
+# The maintainer scripts, run as dpkg runs them on a root of the test's own: configure links
+# clients/kivo.conf to the Bulgarian routing, remove takes the link back and leaves a file
+# of the user's alone; without speech-dispatcher's folder nothing is made.
+dpkg-deb --ctrl-tarfile "$deb" | tar -x -C "$work" ./postinst ./postrm
+root="$work/root"
+mkdir -p "$root/etc/speech-dispatcher/clients"
+DPKG_ROOT="$root" sh "$work/postinst" configure
+[ "$(readlink "$root/etc/speech-dispatcher/clients/kivo.conf")" = \
+  /usr/share/kivo/speech-dispatcher/kivo-bulgarian.conf ] || fail "postinst made no clients/kivo.conf"
+grep -qx 'LanguageDefaultModule "bg" "kivo"' "$stage/usr/share/kivo/speech-dispatcher/kivo-bulgarian.conf" \
+  || fail "the clients file does not route Bulgarian to kivo"
+DPKG_ROOT="$root" sh "$work/postrm" remove
+[ ! -e "$root/etc/speech-dispatcher/clients/kivo.conf" ] || fail "postrm left clients/kivo.conf"
+echo 'LanguageDefaultModule "bg" "espeak-ng"' > "$root/etc/speech-dispatcher/clients/kivo.conf"
+DPKG_ROOT="$root" sh "$work/postinst" configure
+DPKG_ROOT="$root" sh "$work/postrm" remove
+grep -q espeak-ng "$root/etc/speech-dispatcher/clients/kivo.conf" || fail "a user's file was touched"
+rm -r "$root/etc/speech-dispatcher"
+DPKG_ROOT="$root" sh "$work/postinst" configure
+[ ! -e "$root/etc/speech-dispatcher" ] || fail "postinst made speech-dispatcher's folder"
 echo "installed and packaged: $(wc -l < "$work/staged.txt") files"
