@@ -96,6 +96,13 @@ public:
     virtual void add_shift_accelerator(char key, std::uint16_t command) = 0;
     // Escape alone sends command, under the same rules.
     virtual void add_escape_accelerator(std::uint16_t command) = 0;
+    // The function key F<number> alone sends command, under the same rules.
+    virtual void add_function_key_accelerator(int number, std::uint16_t command) = 0;
+    // Every accelerator removed, and every menu item's key, for a new set of keys.
+    virtual void clear_accelerators() = 0;
+    // The key a menu item shows and answers to (as append_menu_item's); false when the menu
+    // has no such item.
+    virtual bool set_menu_item_key(std::uint16_t command, const char* key) = 0;
 
     // The large (32x32) and small (16x16) icons, as XPM images.
     virtual void set_icons(const char* const* large_xpm, const char* const* small_xpm) = 0;

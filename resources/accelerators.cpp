@@ -2,11 +2,12 @@
 
 #include "resources/commands.h"
 
-std::vector<Accelerator> accelerators() {
+std::vector<Accelerator> accelerators(KeyScheme scheme) {
     std::vector<Accelerator> table;
     for (const Command& command : commands()) {
-        if (command.key != 0) {
-            table.push_back({command.key, command.shift, command.id});
+        const CommandKey key = key_in(command, scheme);
+        if (key.key != 0) {
+            table.push_back({key.key, key.shift, command.id});
         }
     }
     return table;

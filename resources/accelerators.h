@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "resources/commands.h"
+
 inline constexpr std::uint16_t accelerator_table_id = 9999;
 
 struct Accelerator {
@@ -14,5 +16,5 @@ struct Accelerator {
     std::uint16_t command = 0;
 };
 
-// Every command's key, in the command table's order.
-std::vector<Accelerator> accelerators();
+// Every command's key in the scheme, in the command table's order.
+std::vector<Accelerator> accelerators(KeyScheme scheme = KeyScheme::kivo);

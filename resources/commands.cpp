@@ -49,6 +49,7 @@ constexpr std::array all_commands = {
     Command{command_id::smaller_text, settings, "По-&дребен текст", '-'},
     Command{command_id::normal_text_size, settings, "&Нормален размер на текста"},
     Command{command_id::word_wrap, settings, "&Пренасяне на редовете"},
+    Command{common_keys_command, settings, "&Обичайни клавиши"},
 
     Command{command_id::undo, editing, "О&тмени", 0, false, 'Z'},
     Command{command_id::cut, editing, "&Режи", 'R', false, 'X'},
@@ -68,22 +69,57 @@ constexpr std::array all_commands = {
     Command{command_id::resume, author, "Търси работа..."},
 };
 
-constexpr bool keys_differ() {
+struct CommonKey {
+    std::uint16_t id;
+    CommandKey key;
+};
+
+// The common scheme where it differs from КИВО's: saving, searching and quitting as every
+// Linux editor has them, cut and paste on the edit control's own keys alone, no key that
+// minimises; the speaking keys stay, but the speech's saving leaves Ctrl+Shift+S to "save as".
+constexpr CommonKey common_keys[] = {
+    {command_id::save, {'S'}},
+    {command_id::save_as, {'S', true}},
+    {command_id::exit, {'Q'}},
+    {command_id::search, {'F'}},
+    {command_id::search_again, {f3_key}},
+    {command_id::save_speech, {'E', true}},
+    {command_id::cut, {}},
+    {command_id::paste, {}},
+    {command_id::minimize, {}},
+};
+
+constexpr CommandKey scheme_key(const Command& command, KeyScheme scheme) {
+    if (scheme == KeyScheme::common) {
+        for (const CommonKey& common : common_keys) {
+            if (common.id == command.id) {
+                return common.key;
+            }
+        }
+    }
+    return {command.key, command.shift};
+}
+
+constexpr bool keys_differ(KeyScheme scheme) {
     for (std::size_t i = 0; i < all_commands.size(); ++i) {
         for (std::size_t j = i + 1; j < all_commands.size(); ++j) {
-            const Command& a = all_commands[i];
-            const Command& b = all_commands[j];
-            if (a.key != 0 && a.key == b.key && a.shift == b.shift) {
+            const CommandKey a = scheme_key(all_commands[i], scheme);
+            if (a.key != 0 && a == scheme_key(all_commands[j], scheme)) {
                 return false;
             }
         }
     }
     return true;
 }
-static_assert(keys_differ(), "two commands share a key");
+static_assert(keys_differ(KeyScheme::kivo), "two commands share a key");
+static_assert(keys_differ(KeyScheme::common), "two commands share a key of the common scheme");
 
 }  // namespace
 
 std::span<const Command> commands() {
     return all_commands;
+}
+
+CommandKey key_in(const Command& command, KeyScheme scheme) {
+    return scheme_key(command, scheme);
 }

@@ -37,6 +37,23 @@ struct Command {
 
 // The key of a row that Escape alone sends, with neither Ctrl nor Shift.
 inline constexpr char escape_key = '\x1b';
+// The key of a row that F3 alone sends.
+inline constexpr char f3_key = '\x03';
+
+// КИВО's own keys, as the design has them, or the keys every Linux editor has.
+enum class KeyScheme : std::uint8_t { kivo, common };
+
+struct CommandKey {
+    char key = 0;  // as Command::key
+    bool shift = false;
+    bool operator==(const CommandKey&) const = default;
+};
+
+// The command's key in the scheme; the edit control's own keys stay as they are in both.
+CommandKey key_in(const Command& command, KeyScheme scheme);
+
+// The command that switches between the two schemes, a check box of "&Настройки".
+inline constexpr std::uint16_t common_keys_command = 9303;
 
 // A row with this ID is a separator line of its popup.
 inline constexpr std::uint16_t menu_separator = 0;

@@ -2,21 +2,20 @@
 
 #include "resources/voice_setting_items.h"
 
-namespace {
-
-// The key an item shows: the edit control's own where the command has one, else its key.
-std::string key_hint(const Command& command) {
-    const char key = command.edit_key != 0 ? command.edit_key : command.key;
+std::string key_hint(const Command& command, KeyScheme scheme) {
+    const CommandKey own = key_in(command, scheme);
+    const char key = command.edit_key != 0 ? command.edit_key : own.key;
     if (key == 0) {
         return "";
     }
     if (key == escape_key) {
         return "Esc";
     }
-    return std::string(command.shift ? "Ctrl+Shift+" : "Ctrl+") + key;
+    if (key == f3_key) {
+        return "F3";
+    }
+    return std::string(own.shift && command.edit_key == 0 ? "Ctrl+Shift+" : "Ctrl+") + key;
 }
-
-}  // namespace
 
 const std::array<MenuPopup, popup_count> main_menu = {{
     {"&Вход", Popup::entry},
@@ -40,7 +39,7 @@ std::span<const std::uint16_t> context_menu_commands() {
     return commands;
 }
 
-std::vector<MenuEntry> menu_entries(Popup popup) {
+std::vector<MenuEntry> menu_entries(Popup popup, KeyScheme scheme) {
     std::vector<MenuEntry> entries;
     for (const VoiceSettingItem& item : voice_setting_items) {
         if (item.menu == popup) {
@@ -49,7 +48,7 @@ std::vector<MenuEntry> menu_entries(Popup popup) {
     }
     for (const Command& command : commands()) {
         if (command.menu == popup) {
-            entries.push_back({command.id, command.label, key_hint(command)});
+            entries.push_back({command.id, command.label, key_hint(command, scheme)});
         }
     }
     return entries;

@@ -25,8 +25,10 @@ struct MenuEntry {
     std::string key;  // the key the item shows ("Ctrl+N", "Ctrl+Shift+G"); empty: none
 };
 
-// The items of one popup, in order, separators included.
-std::vector<MenuEntry> menu_entries(Popup popup);
+// The items of one popup, in order, separators included, with the keys of the scheme.
+std::vector<MenuEntry> menu_entries(Popup popup, KeyScheme scheme = KeyScheme::kivo);
+// The key a command's item shows in the scheme: its edit control's key where it has one.
+std::string key_hint(const Command& command, KeyScheme scheme);
 
 // The edit control's context menu: items of the menu bar by command, separators as
 // menu_separator.

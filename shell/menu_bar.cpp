@@ -31,16 +31,29 @@ void build_menu_bar(MainWindow& window) {
     }
 }
 
-void build_accelerators(MainWindow& window) {
-    for (const Accelerator& accelerator : accelerators()) {
+void build_accelerators(MainWindow& window, KeyScheme scheme) {
+    for (const Accelerator& accelerator : accelerators(scheme)) {
         if (accelerator.key == escape_key) {
             window.add_escape_accelerator(accelerator.command);
+        } else if (accelerator.key == f3_key) {
+            window.add_function_key_accelerator(3, accelerator.command);
         } else if (accelerator.shift) {
             window.add_shift_accelerator(accelerator.key, accelerator.command);
         } else {
             window.add_accelerator(accelerator.key, accelerator.command);
         }
     }
+}
+
+void use_key_scheme(MainWindow& window, KeyScheme scheme) {
+    window.clear_accelerators();
+    for (const Command& command : commands()) {
+        if (command.id != menu_separator) {
+            window.set_menu_item_key(command.id, key_hint(command, scheme).c_str());
+        }
+    }
+    build_accelerators(window, scheme);
+    window.set_menu_item_checked(common_keys_command, scheme == KeyScheme::common);
 }
 
 void insert_last_document_entry(MainWindow& window, const char* path) {

@@ -9,6 +9,7 @@
 #include "resources/command_ids.h"
 #include "shell/choices_file.h"
 #include "shell/editor_state.h"
+#include "shell/menu_bar.h"
 
 namespace {
 
@@ -32,6 +33,14 @@ void show(EditorState& editor) {
     }
     if (editor.main_window != nullptr) {
         editor.main_window->set_menu_item_checked(command_id::word_wrap, choices.word_wrap);
+        editor.main_window->set_menu_item_checked(common_keys_command,
+                                                  choices.keys == KeyScheme::common);
+    }
+}
+
+void use_keys_chosen(EditorState& editor) {
+    if (editor.main_window != nullptr) {
+        use_key_scheme(*editor.main_window, editor.window_choices.keys);
     }
 }
 
@@ -56,6 +65,8 @@ WindowChoices read_window_choices(const std::string& path) {
             read_number(number, smallest_text_zoom, largest_text_zoom, choices.text_zoom);
         } else if (name == "word_wrap" && read_number(number, 0, 1, wrap)) {
             choices.word_wrap = wrap == 1;
+        } else if (name == "keys" && (number == "common" || number == "kivo")) {
+            choices.keys = number == "common" ? KeyScheme::common : KeyScheme::kivo;
         }
     }
     return choices;
@@ -63,12 +74,18 @@ WindowChoices read_window_choices(const std::string& path) {
 
 bool write_window_choices(const std::string& path, const WindowChoices& choices) {
     return write_choices_file(path, "text_zoom " + std::to_string(choices.text_zoom) +
-                                        "\nword_wrap " + (choices.word_wrap ? "1" : "0") + "\n");
+                                        "\nword_wrap " + (choices.word_wrap ? "1" : "0") +
+                                        "\nkeys " +
+                                        (choices.keys == KeyScheme::common ? "common" : "kivo") +
+                                        "\n");
 }
 
 void apply_remembered_window_choices(EditorState& editor) {
     if (!editor.window_choices_file.empty()) {
         editor.window_choices = read_window_choices(editor.window_choices_file);
+    }
+    if (editor.window_choices.keys != KeyScheme::kivo) {
+        use_keys_chosen(editor);
     }
     show(editor);
 }
@@ -87,6 +104,10 @@ bool run_window_choice_command(EditorState& editor, std::uint16_t id) {
             break;
         case command_id::word_wrap:
             choices.word_wrap = !choices.word_wrap;
+            break;
+        case common_keys_command:
+            choices.keys = choices.keys == KeyScheme::common ? KeyScheme::kivo : KeyScheme::common;
+            use_keys_chosen(editor);
             break;
         default:
             return false;

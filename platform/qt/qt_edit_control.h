@@ -65,6 +65,7 @@ public:
 
     // Ctrl plus these keys belong to the main window's accelerators, not to the editor.
     void reserve_key(QKeyCombination key);
+    void clear_reserved_keys() { reserved_keys_.clear(); }
     // Shown by the right button, the Menu key and Shift+F10, in place of Qt's own.
     void set_context_menu(QMenu* menu) { context_menu_ = menu; }
     // Called with the local files dropped on the editor.

@@ -226,6 +226,40 @@ void QtMainWindow::add_shift_accelerator(char key, std::uint16_t command) {
         command);
 }
 
+void QtMainWindow::add_function_key_accelerator(int number, std::uint16_t command) {
+    if (number >= 1 && number <= 12) {
+        make_shortcut(QKeyCombination(static_cast<Qt::Key>(Qt::Key_F1 + number - 1)), command);
+    }
+}
+
+void QtMainWindow::clear_accelerators() {
+    for (QShortcut* shortcut : shortcuts_) {
+        delete shortcut;
+    }
+    shortcuts_.clear();
+    for (QAction* popup : menuBar()->actions()) {
+        for (QAction* item : popup->menu()->actions()) {
+            item->setShortcuts({});
+        }
+    }
+    accelerator_keys_.clear();
+    accelerator_commands_.clear();
+    shift_accelerator_commands_.clear();
+    if (edit_ != nullptr) {
+        edit_->clear_reserved_keys();
+    }
+}
+
+bool QtMainWindow::set_menu_item_key(std::uint16_t command, const char* key) {
+    QAction* item = find_item(command);
+    if (item != nullptr) {
+        item->setShortcut(key != nullptr && *key != '\0'
+                              ? QKeySequence::fromString(QString::fromLatin1(key))
+                              : QKeySequence());
+    }
+    return item != nullptr;
+}
+
 void QtMainWindow::add_escape_accelerator(std::uint16_t command) {
     make_shortcut(QKeyCombination(Qt::Key_Escape), command);
 }
@@ -241,6 +275,7 @@ void QtMainWindow::make_shortcut(QKeyCombination combination, std::uint16_t comm
         }
     } else {
         auto* shortcut = new QShortcut(QKeySequence(combination), this);
+        shortcuts_.push_back(shortcut);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(true);
         connect(shortcut, &QShortcut::activated, this,

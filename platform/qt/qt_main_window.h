@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QMenu>
+#include <QShortcut>
 #include <map>
 
 #include "platform/main_window.h"
@@ -33,6 +34,9 @@ public:
     void add_accelerator(char key, std::uint16_t command) override;
     void add_shift_accelerator(char key, std::uint16_t command) override;
     void add_escape_accelerator(std::uint16_t command) override;
+    void add_function_key_accelerator(int number, std::uint16_t command) override;
+    void clear_accelerators() override;
+    bool set_menu_item_key(std::uint16_t command, const char* key) override;
 
     void set_icons(const char* const* large_xpm, const char* const* small_xpm) override;
     void set_title(const char* text) override;
@@ -83,6 +87,7 @@ private:
     QtEditControl* edit_ = nullptr;
     QtStatusBar* status_ = nullptr;
     std::vector<QKeyCombination> accelerator_keys_;
+    std::vector<QShortcut*> shortcuts_;
     std::map<int, std::uint16_t> accelerator_commands_;  // Latin key -> command
     std::map<int, std::uint16_t> shift_accelerator_commands_;  // the same with Ctrl+Shift
     std::map<std::uint16_t, int> timers_;  // our ID -> Qt's

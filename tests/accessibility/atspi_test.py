@@ -88,11 +88,12 @@ class Names(unittest.TestCase):
 
     def test_the_check_mark_choices_are_check_boxes(self):
         boxes = self.editor.nodes("check box")
-        self.assertEqual(len(boxes), 45)  # the 44 voice settings and the word wrap
+        self.assertEqual(len(boxes), 46)  # the 44 voice settings, the word wrap, the keys
         checked = [b.name for b in boxes if b.getState().contains(pyatspi.STATE_CHECKED)]
         self.assertIn("Нормална скорост", checked)
         self.assertIn("Пренасяне на редовете", checked)
-        self.assertLess(len(checked), 45)
+        self.assertLess(len(checked), 46)
+        self.assertNotIn("Обичайни клавиши", checked)
 
 
 class SpeechGivesWay(unittest.TestCase):

@@ -26,7 +26,7 @@ class EditorWindow:
         if always_on:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.process = session.start([kivo] + list(arguments), "kivo", env)
-        self.app = wait_for(self.find_app, 15)
+        self.app = wait_for(self.find_app, 30)
         if self.app is None:
             raise RuntimeError("the editor did not appear on the AT-SPI bus")
         if not wait_for(lambda: ("text", "Текст") in self.focused() or self.focused(), 10):

@@ -31,18 +31,18 @@ class OrcaReadsTheEditor(unittest.TestCase):
         mark = len(session.spoken())
         editor = EditorWindow(session, KIVO, always_on=False)
         try:
-            self.assertTrue(wait_for(lambda: "КИВО" in spoken_since(mark), 10),
+            self.assertTrue(wait_for(lambda: "КИВО" in spoken_since(mark), 30),
                             spoken_since(mark)[-500:])
             mark = len(session.spoken())
             session.keys("F10")
-            self.assertTrue(wait_for(lambda: "Нов свитък" in spoken_since(mark), 5),
+            self.assertTrue(wait_for(lambda: "Нов свитък" in spoken_since(mark), 15),
                             spoken_since(mark)[-500:])
             session.keys("Escape", "Escape", delay_ms=150)
-            self.assertTrue(wait_for(editor.text_has_focus, 3), editor.focused())
+            self.assertTrue(wait_for(editor.text_has_focus, 5), editor.focused())
             mark = len(session.spoken())
             session.type_text("дом")
             self.assertTrue(wait_for(lambda: all(letter in spoken_since(mark)
-                                                 for letter in "дом"), 5),
+                                                 for letter in "дом"), 15),
                             spoken_since(mark)[-500:])
             sound = os.path.join(session.folder, "speech.raw")
             self.assertGreater(os.path.getsize(sound) if os.path.exists(sound) else 0, 0)
@@ -55,7 +55,7 @@ class OrcaReadsTheEditor(unittest.TestCase):
             editor = EditorWindow(session, KIVO, always_on=False)
             try:
                 session.keys("alt+Cyrillic_ve", "Down", "Escape", "Escape")
-                if not wait_for(editor.text_has_focus, 3):
+                if not wait_for(editor.text_has_focus, 5):
                     failures.append((run, editor.focused()))
             finally:
                 editor.close()

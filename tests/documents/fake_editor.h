@@ -90,6 +90,9 @@ public:
     void add_accelerator(char, std::uint16_t) override {}
     void add_shift_accelerator(char, std::uint16_t) override {}
     void add_escape_accelerator(std::uint16_t) override {}
+    void add_function_key_accelerator(int, std::uint16_t) override {}
+    void clear_accelerators() override {}
+    bool set_menu_item_key(std::uint16_t, const char*) override { return false; }
     bool set_menu_item_checked(std::uint16_t, bool) override { return false; }
     bool hide_menu_item(std::uint16_t) override { return false; }
     void set_icons(const char* const*, const char* const*) override {}

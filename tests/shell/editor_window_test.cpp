@@ -168,7 +168,8 @@ TEST_F(EditorWindowTest, MenuBarHoldsThePopupsItemsAndHintsOfTheTable) {
                 EXPECT_EQ(item->shortcut(),
                           QKeySequence::fromString(QString::fromStdString(want.key)));
                 EXPECT_EQ(item->isCheckable(), command_id::is_voice_setting(want.command) ||
-                                                   want.command == command_id::word_wrap);
+                                                   want.command == command_id::word_wrap ||
+                                                   want.command == common_keys_command);
                 EXPECT_TRUE(item->isEnabled());
                 voice_settings += command_id::is_voice_setting(want.command);
             }
@@ -313,6 +314,42 @@ TEST(Accelerators, TheCommandTableGivesTheDesignsKeys) {
     std::vector<std::pair<std::string, std::uint16_t>> wanted = design;
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(table, wanted);
+}
+
+// The common scheme's keys reach their commands from the text; КИВО's own that it gives up
+// (Ctrl+R, Ctrl+L, Ctrl+1, Ctrl+K, Ctrl+W) reach none.
+TEST_F(EditorWindowTest, TheCommonKeysReachTheirCommands) {
+    window = create_main_window(recording_proc, {20, 20, 420, 320}, base_caption);
+    build_accelerators(*window, KeyScheme::common);
+    window->show();
+    ASSERT_TRUE(show_and_activate(widget()));
+    auto* edit = widget()->findChild<QtEditControl*>();
+    edit->setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::uint16_t> commands;
+    } cases[] = {
+        {Qt::Key_S, Qt::ControlModifier, {command_id::save}},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, {command_id::save_as}},
+        {Qt::Key_O, Qt::ControlModifier, {command_id::open}},
+        {Qt::Key_F, Qt::ControlModifier, {command_id::search}},
+        {Qt::Key_F3, Qt::NoModifier, {command_id::search_again}},
+        {Qt::Key_Q, Qt::ControlModifier, {command_id::exit}},
+        {Qt::Key_G, Qt::ControlModifier, {command_id::speak}},
+        {Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier, {command_id::save_speech}},
+        {Qt::Key_R, Qt::ControlModifier, {}},
+        {Qt::Key_L, Qt::ControlModifier, {}},
+        {Qt::Key_1, Qt::ControlModifier, {}},
+        {Qt::Key_K, Qt::ControlModifier, {}},
+        {Qt::Key_W, Qt::ControlModifier, {}},
+    };
+    for (const auto& c : cases) {
+        recorded.clear();
+        QTest::keyClick(edit, c.key, c.modifiers);
+        EXPECT_EQ(recorded, c.commands)
+            << QKeySequence(c.key | c.modifiers).toString().toStdString();
+    }
 }
 
 TEST_F(EditorWindowTest, EveryAcceleratorReachesItsCommandWhileTheEditorHasTheFocus) {

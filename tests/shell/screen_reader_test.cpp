@@ -136,7 +136,8 @@ TEST_F(ScreenReaderTest, MenuItemsAreNamedTheirKeysAreBindingsAndCheckMarksAreCh
                     action->shortcut().toString(QKeySequence::NativeText)))
                     << bindings.join(';').toStdString();
             }
-            if (command_id::is_voice_setting(command_of(action))) {
+            if (command_id::is_voice_setting(command_of(action)) ||
+                command_of(action) == common_keys_command) {
                 ++check_boxes;
                 EXPECT_EQ(item->role(), QAccessible::CheckBox);
                 EXPECT_TRUE(item->state().checkable);
@@ -144,7 +145,7 @@ TEST_F(ScreenReaderTest, MenuItemsAreNamedTheirKeysAreBindingsAndCheckMarksAreCh
             }
         }
     }
-    EXPECT_EQ(check_boxes, 44);
+    EXPECT_EQ(check_boxes, 45);
 }
 
 TEST_F(ScreenReaderTest, F10OpensTheMenuBarAndEscapeEscapeGivesTheTextBack) {
@@ -218,7 +219,7 @@ TEST_F(ScreenReaderTest, CtrlPlusAndMinusZoomTheTextTheNormalItemUndoesItAndTheS
     EXPECT_STREQ(state->edit_control->current_font().face, chosen.face);
     QTest::keyClick(editor(), Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_NEAR(editor()->font().pointSizeF(), normal * 1.2, 0.01);
-    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 1\nword_wrap 1\n");
+    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 1\nword_wrap 1\nkeys kivo\n");
 
     reopen();
     EXPECT_NEAR(editor()->font().pointSizeF(), normal * 1.2, 0.01);
@@ -228,7 +229,7 @@ TEST_F(ScreenReaderTest, CtrlPlusAndMinusZoomTheTextTheNormalItemUndoesItAndTheS
         }
     }
     EXPECT_NEAR(editor()->font().pointSizeF(), normal, 0.01);
-    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 0\nword_wrap 1\n");
+    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 0\nword_wrap 1\nkeys kivo\n");
 }
 
 // Wrapped by default; the item turns it off and on, remembered, and only the view changes.
@@ -253,7 +254,7 @@ TEST_F(ScreenReaderTest, WordWrapIsOnForANewUserAndItsItemTogglesIt) {
     EXPECT_EQ(editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
     QTest::qWait(10);
     EXPECT_GT(editor()->horizontalScrollBar()->maximum(), 0) << "the long line scrolls";
-    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 0\nword_wrap 0\n");
+    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 0\nword_wrap 0\nkeys kivo\n");
     // The text, its lines and positions are what they were.
     EXPECT_EQ(state->edit_control->line_count(), 1);
     EXPECT_EQ(state->edit_control->text_length(), static_cast<std::int32_t>(line.size()));
@@ -267,6 +268,73 @@ TEST_F(ScreenReaderTest, WordWrapIsOnForANewUserAndItsItemTogglesIt) {
         }
     }
     EXPECT_EQ(editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+QAction* item_of(QMainWindow* window, std::uint16_t command) {
+    for (QAction* title : window->menuBar()->actions()) {
+        for (QAction* item : title->menu()->actions()) {
+            if (!item->isSeparator() && command_of(item) == command) {
+                return item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::string key_of(QMainWindow* window, std::uint16_t command) {
+    return item_of(window, command)->shortcut().toString(QKeySequence::PortableText).toStdString();
+}
+
+// "&Обичайни клавиши" switches every key the menus show and answer to, is remembered, and
+// switches back; Ctrl+S never minimises in the common scheme.
+TEST_F(ScreenReaderTest, TheCommonKeysAreAChoiceTheMenusShowAndTheNextStartKeeps) {
+    namespace id = command_id;
+    QAction* choice = item_of(widget(), common_keys_command);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(choice->isCheckable());
+    EXPECT_FALSE(choice->isChecked());
+    EXPECT_EQ(key_of(widget(), id::save), "Ctrl+F");
+    choice->trigger();
+    EXPECT_TRUE(choice->isChecked());
+    const std::vector<std::pair<std::uint16_t, std::string>> common = {
+        {id::save, "Ctrl+S"},
+        {id::save_as, "Ctrl+Shift+S"},
+        {id::open, "Ctrl+O"},
+        {id::search, "Ctrl+F"},
+        {id::search_again, "F3"},
+        {id::exit, "Ctrl+Q"},
+        {id::cut, "Ctrl+X"},
+        {id::copy, "Ctrl+C"},
+        {id::paste, "Ctrl+V"},
+        {id::undo, "Ctrl+Z"},
+        {id::minimize, ""},
+        {id::speak, "Ctrl+G"},
+        {id::save_speech, "Ctrl+Shift+E"},
+    };
+    for (const auto& [command, key] : common) {
+        EXPECT_EQ(key_of(widget(), command), key) << command;
+    }
+    EXPECT_EQ(read_file(folder.path("kivo/nastroiki_prozorec.txt")), "text_zoom 0\nword_wrap 1\nkeys common\n");
+
+    // Ctrl+S from the text does not minimise: it saves (a new text asks where, cancelled here).
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialog->close();
+        }
+    });
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(widget()->isMinimized());
+
+    reopen();
+    choice = item_of(widget(), common_keys_command);
+    EXPECT_TRUE(choice->isChecked());
+    EXPECT_EQ(key_of(widget(), id::save), "Ctrl+S");
+    choice->trigger();
+    EXPECT_EQ(key_of(widget(), id::save), "Ctrl+F");
+    EXPECT_EQ(key_of(widget(), id::minimize), "Ctrl+S");
+    EXPECT_EQ(key_of(widget(), id::cut), "Ctrl+X");
+    EXPECT_FALSE(choice->isChecked());
 }
 
 TEST(WindowChoices, OnlyASizeInRangeIsTaken) {
@@ -290,6 +358,14 @@ TEST(WindowChoices, OnlyASizeInRangeIsTaken) {
                                      {"word_wrap 2\n", true},
                                      {"text_zoom 1\n", true}}) {
         EXPECT_EQ(read_window_choices(folder.write("w.txt", text)).word_wrap, wrap) << text;
+    }
+    const std::pair<const char*, KeyScheme> keys[] = {{"keys common\n", KeyScheme::common},
+                                                      {"keys kivo\n", KeyScheme::kivo},
+                                                      {"keys other\n", KeyScheme::kivo},
+                                                      {"", KeyScheme::kivo}};
+    for (const auto& [text, scheme] : keys) {
+        EXPECT_EQ(read_window_choices(folder.write("nastroiki_prozorec.txt", text)).keys, scheme)
+            << text;
     }
 }
 

@@ -164,7 +164,8 @@ TEST(VoiceSettings, TheTableIsTheMenusThreePopups) {
                 if (entry.command != menu_separator && entry.command != command_id::larger_text &&
                     entry.command != command_id::smaller_text &&
                     entry.command != command_id::normal_text_size &&
-                    entry.command != command_id::word_wrap) {
+                    entry.command != command_id::word_wrap &&
+                    entry.command != common_keys_command) {
                     in_menu.push_back(entry.command);
                     labels.push_back(entry.label);
                 }
