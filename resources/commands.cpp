@@ -112,6 +112,18 @@ constexpr bool keys_differ(KeyScheme scheme) {
     return true;
 }
 static_assert(keys_differ(KeyScheme::kivo), "two commands share a key");
+
+constexpr bool ids_differ() {
+    for (std::size_t i = 0; i < all_commands.size(); ++i) {
+        for (std::size_t j = i + 1; j < all_commands.size(); ++j) {
+            if (all_commands[i].id != menu_separator && all_commands[i].id == all_commands[j].id) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(ids_differ(), "two commands share an ID");
 static_assert(keys_differ(KeyScheme::common), "two commands share a key of the common scheme");
 
 }  // namespace

@@ -53,7 +53,7 @@ struct CommandKey {
 CommandKey key_in(const Command& command, KeyScheme scheme);
 
 // The command that switches between the two schemes, a check box of "&Настройки".
-inline constexpr std::uint16_t common_keys_command = 9303;
+inline constexpr std::uint16_t common_keys_command = 9310;
 
 // A row with this ID is a separator line of its popup.
 inline constexpr std::uint16_t menu_separator = 0;
