@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/sd_kivo/module_audio.h"
@@ -127,22 +128,56 @@ void ModuleSpeaker::report_mark(const std::string& mark) {
     output_.send("700-" + mark + "\n700 INDEX MARK\n");
 }
 
-// Speaks the text utterance by utterance, as the editor cuts it; false when stopped.
-bool ModuleSpeaker::speak_text(SpeechEngine& engine, const std::string& utf8,
-                               const MessageSettings& settings) {
-    const std::string text =
-        front_end_text(expand_for_speech(utf8, settings.punctuation, settings.spelling));
+// Speaks the message's whole text utterance by utterance, as kivo-say cuts it, so that index
+// marks change nothing of the sound. A mark is reported once the speech before it is out:
+// before the first utterance whose words begin at or after it (an utterance may start with
+// the mark that ends the sentence before it), or at the end.
+ModuleSpeaker::Outcome ModuleSpeaker::speak_pieces(SpeechEngine& engine,
+                                                   const std::vector<MessagePiece>& pieces,
+                                                   const MessageSettings& settings) {
+    std::string text;
+    std::vector<std::pair<std::size_t, const std::string*>> marks;  // text offset, name
+    for (const MessagePiece& piece : pieces) {
+        if (piece.text.find_first_not_of(" \t\r\n") != std::string::npos) {
+            text += front_end_text(
+                expand_for_speech(piece.text, settings.punctuation, settings.spelling));
+        }
+        if (!piece.mark.empty()) {
+            marks.emplace_back(text.size(), &piece.mark);
+        }
+    }
+    std::size_t next_mark = 0;
+    // Reports the marks up to offset; true when the message pauses at one of them.
+    auto reach = [&](std::size_t offset) {
+        for (; next_mark < marks.size() && marks[next_mark].first <= offset; ++next_mark) {
+            report_mark(*marks[next_mark].second);
+            if (pause_ != 0 && is_resume_mark(*marks[next_mark].second)) {
+                ++next_mark;
+                return true;
+            }
+        }
+        return false;
+    };
     UtteranceScan scan{text};
     std::string_view utterance;
     SpeakingRequests requests;
     requests.stop_speaking = &stop_;
-    while (next_utterance(scan, engine.settings.utterance_length, requests, utterance)) {
+    const bool silent = text.find_first_not_of(" \t\r\n") == std::string::npos;
+    while (!silent && next_utterance(scan, engine.settings.utterance_length, requests, utterance)) {
+        const std::size_t start = static_cast<std::size_t>(utterance.data() - text.data());
+        const std::size_t words = utterance.find_first_not_of(" \t\r\n!),.;?");
+        if (reach(start + (words == std::string_view::npos ? utterance.size() : words))) {
+            return Outcome::pause;
+        }
         speak_utterance(engine, utterance, mark_after(scan));
         if (stop_ != 0) {
-            return false;
+            return Outcome::stop;  // no mark after a stop
         }
     }
-    return stop_ == 0;
+    if (stop_ != 0) {
+        return Outcome::stop;
+    }
+    return reach(text.size()) ? Outcome::pause : Outcome::end;
 }
 
 ModuleSpeaker::Outcome ModuleSpeaker::speak_message(const Message& message) {
@@ -163,17 +198,6 @@ ModuleSpeaker::Outcome ModuleSpeaker::speak_message(const Message& message) {
         return Outcome::end;
     }
     MessageSettings settings = message.settings;
-    for (const MessagePiece& piece : message_pieces(message, settings)) {
-        const bool silent = piece.text.find_first_not_of(" \t\r\n") == std::string::npos;
-        if ((!silent && !speak_text(engine, piece.text, settings)) || stop_ != 0) {
-            return Outcome::stop;  // no mark after a stop
-        }
-        if (!piece.mark.empty()) {
-            report_mark(piece.mark);
-            if (pause_ != 0 && is_resume_mark(piece.mark)) {
-                return Outcome::pause;
-            }
-        }
-    }
-    return stop_ != 0 ? Outcome::stop : Outcome::end;
+    const std::vector<MessagePiece> pieces = message_pieces(message, settings);
+    return speak_pieces(engine, pieces, settings);
 }

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/sd_kivo/message_settings.h"
+#include "app/sd_kivo/ssml_text.h"
 #include "engine/speech_engine.h"
 
 class ModuleAudio;
@@ -46,7 +48,8 @@ private:
 
     void run();
     Outcome speak_message(const Message& message);
-    bool speak_text(SpeechEngine& engine, const std::string& utf8, const MessageSettings& settings);
+    Outcome speak_pieces(SpeechEngine& engine, const std::vector<MessagePiece>& pieces,
+                         const MessageSettings& settings);
     void begin_once();
     void report_mark(const std::string& mark);
 

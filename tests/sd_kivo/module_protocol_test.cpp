@@ -152,22 +152,32 @@ TEST_F(ModuleTest, MessageSoundsAsTheEngineRendersIt) {
     EXPECT_NE(all_audio(module->until_message_ends()), expected);
 }
 
-TEST_F(ModuleTest, IndexMarksStandWhereTheyAreInTheText) {
+// Marks change nothing of the sound: the message is spoken as kivo-say speaks its text, and
+// each mark is told once the utterances before it are out (one within an utterance, after it).
+TEST_F(ModuleTest, IndexMarksComeBetweenUtterancesAndLeaveTheSoundAsKivoSaysIs) {
     auto module = started();
-    speak(*module,
-          "<speak>Добър ден,<mark name=\"first\"/> как сте?<mark name='second'/></speak>");
-    const std::vector<std::string> messages = module->until_message_ends();
-    EXPECT_EQ(status_lines(messages),
-              (std::vector<std::string>{"701 BEGIN", "705 AUDIO", "700-first\n700 INDEX MARK",
-                                        "705 AUDIO", "700-second\n700 INDEX MARK", "702 END"}));
-    std::size_t mark = 0;
-    while (messages[mark].rfind("700-first", 0) != 0) {
-        ++mark;
+    const std::string first = "Днес времето е хубаво, а утре ще вали дъжд. ";
+    std::string marked, plain;
+    for (int i = 0; i < 12; ++i) {
+        plain += first;
+        marked += first + "<mark name=\"__spd_" + std::to_string(i) + "\"/>";
     }
-    const std::vector<std::string> before(messages.begin(), messages.begin() + mark);
-    const std::vector<std::string> after(messages.begin() + mark, messages.end());
-    EXPECT_EQ(all_audio(before), rendered_speech("Добър ден,"));
-    EXPECT_EQ(all_audio(after), rendered_speech(" как сте?"));
+    speak(*module, "<speak>" + marked + "</speak>");
+    const std::vector<std::string> messages = module->until_message_ends();
+    std::vector<std::string> marks;
+    std::size_t first_mark = 0;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (messages[i].rfind("700-", 0) == 0) {
+            marks.push_back(messages[i].substr(4, messages[i].find('\n') - 4));
+            first_mark = first_mark == 0 ? i : first_mark;
+        }
+    }
+    ASSERT_EQ(marks.size(), 12u);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(marks[i], "__spd_" + std::to_string(i));
+    }
+    EXPECT_LT(first_mark, messages.size() - 3) << "told between utterances, not all at the end";
+    EXPECT_EQ(all_audio(messages), rendered_speech(plain)) << "the same as unmarked";
 
     // Entities are decoded, a message of marks alone still begins and ends.
     speak(*module, "<speak>&lt;&#1041;&#x431;&gt;</speak>");
