@@ -118,6 +118,11 @@ long peak_memory_kib(const std::vector<std::string>& arguments) {
     if (child == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
+        // A sanitized build keeps freed memory for a while; what is held is what counts here.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = (asan != nullptr ? std::string(asan) + ":" : std::string()) +
+                                    "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         ::execv(KIVO_SAY_PATH, argv.data());
         ::_exit(127);
     }
