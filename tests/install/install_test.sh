@@ -103,4 +103,36 @@ grep -q espeak-ng "$root/etc/speech-dispatcher/clients/kivo.conf" || fail "a use
 rm -r "$root/etc/speech-dispatcher"
 DPKG_ROOT="$root" sh "$work/postinst" configure
 [ ! -e "$root/etc/speech-dispatcher" ] || fail "postinst made speech-dispatcher's folder"
+
+# A private server started with Debian's own speechd.conf and what the postinst made speaks
+# Bulgarian with the installed module (its sound caught by an ALSA file device of the test's).
+if [ -x /usr/bin/speech-dispatcher ] && [ -f /etc/speech-dispatcher/speechd.conf ]; then
+  sd="$work/speechd"
+  mkdir -p "$sd/etc/speech-dispatcher/clients" "$sd/etc/speech-dispatcher/modules" \
+           "$sd/modules" "$sd/run" "$sd/log" "$sd/home"
+  cp /etc/speech-dispatcher/speechd.conf "$sd/etc/speech-dispatcher/"
+  DPKG_ROOT="$sd" sh "$work/postinst" configure
+  ln -sfn "$stage/usr/share/kivo/speech-dispatcher/kivo-bulgarian.conf" \
+          "$sd/etc/speech-dispatcher/clients/kivo.conf"  # the link, to the staged file
+  ln -s "$stage/usr/lib/speech-dispatcher-modules/sd_kivo" "$sd/modules/sd_kivo"
+  printf 'KivoAudioOutput "alsa"\nKivoAlsaDevice "kivo_capture"\n' \
+    > "$sd/etc/speech-dispatcher/modules/kivo.conf"
+  printf 'pcm.kivo_capture {\n type file\n slave.pcm { type null }\n file "%s"\n format "raw"\n}\n' \
+    "$sd/captured.raw" > "$sd/asound.conf"
+  in_private() {
+    env -i PATH=/usr/bin:/bin HOME="$sd/home" XDG_RUNTIME_DIR="$sd/run" \
+      XDG_CONFIG_HOME="$sd/home/.config" ALSA_CONFIG_PATH="$sd/asound.conf" \
+      SPEECHD_ADDRESS="unix_socket:$sd/run/sock" "$@"
+  }
+  in_private speech-dispatcher -s -t 0 -c unix_socket -S "$sd/run/sock" \
+    -C "$sd/etc/speech-dispatcher" -m "$sd/modules" -P "$sd/run/pid" -L "$sd/log" \
+    > "$sd/log/server.out" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do [ -S "$sd/run/sock" ] && break; sleep 0.1; done
+  in_private timeout 20 spd-say -w -l bg "Добър ден" > "$sd/log/spd-say.out" 2>&1 || true
+  kill "$server" 2> /dev/null || true
+  wait "$server" 2> /dev/null || true
+  [ -s "$sd/captured.raw" ] || { cat "$sd/log/"*; fail "Bulgarian did not reach sd_kivo"; }
+  echo "speech-dispatcher spoke Bulgarian through sd_kivo: $(stat -c %s "$sd/captured.raw") bytes"
+fi
 echo "installed and packaged: $(wc -l < "$work/staged.txt") files"
