@@ -111,8 +111,9 @@ class SpeechGivesWay(unittest.TestCase):
                             editor.status())
             heard = session.editor_sound_bytes()
             time.sleep(1.0)
-            # Within a tenth of a second of sound more, the device's own buffer.
-            self.assertLess(session.editor_sound_bytes() - heard, 384000 // 10)
+            # No more than what the device and its pipe held: a quarter of a second, where the
+            # speech would have gone on for seconds.
+            self.assertLess(session.editor_sound_bytes() - heard, 384000 // 4)
         finally:
             editor.close()
 
