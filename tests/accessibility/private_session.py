@@ -144,10 +144,20 @@ class PrivateSession:
     def _start_orca(self):
         prefs = os.path.join(self.folder, "orca")
         os.makedirs(prefs)
-        self.start(["orca", "-u", prefs], "orca")
-        # Orca takes a while to start on a loaded machine (a CI run builds and tests in parallel).
-        if not wait_for(lambda: "Screen reader on" in self.spoken(), 60):
-            raise RuntimeError("Orca did not speak through sd_kivo")
+        # Orca runs once for each user on the whole machine and refuses to start beside another
+        # (another test run's): it is started again until that one has ended.
+        deadline = time.monotonic() + 180
+        while True:
+            orca = self.start(["orca", "-u", prefs], "orca")
+            # Orca takes a while to start on a loaded machine (a CI run builds and tests in
+            # parallel).
+            if wait_for(lambda: "Screen reader on" in self.spoken() or orca.poll() is not None,
+                        60) and "Screen reader on" in self.spoken():
+                return
+            if orca.poll() is None or time.monotonic() > deadline:
+                raise RuntimeError("Orca did not speak through sd_kivo")
+            self.processes.remove(orca)
+            time.sleep(2)
 
     def editor_sound_bytes(self):
         """How much of the editor's own sound the paced device has taken."""
