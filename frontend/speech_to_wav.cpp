@@ -125,7 +125,8 @@ void copy_settings(const SpeechEngine& from, SpeechEngine& to) {
     to.settings.transition_scale = from.settings.transition_scale.load();
 }
 
-// A second engine of the same voice and settings; nothing when its voice cannot be loaded.
+}  // namespace
+
 std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine) {
     auto copy = std::make_unique<SpeechEngine>(nullptr, engine.voice_folder);
     std::vector<std::string> unopened;
@@ -139,8 +140,6 @@ std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine) {
     copy_settings(engine, *copy);
     return copy;
 }
-
-}  // namespace
 
 bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
                           const SampleSink& sink, WavHeader& format, int workers) {

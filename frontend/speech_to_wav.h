@@ -14,6 +14,7 @@
 // index 44 on (the header's room and the silent samples after it are left out).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -56,3 +57,7 @@ using SampleSink = std::function<bool(const std::int16_t* samples, std::size_t c
 
 bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
                           const SampleSink& sink, WavHeader& format, int workers = 1);
+
+// A second engine of the same voice (loaded again from engine's folder) and settings, its
+// buffers allocated; nothing when the voice cannot be loaded.
+std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine);

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/kivo-say/interrupt_cleanup.h"
@@ -35,8 +38,8 @@ void trim(std::string& name) {
     name.erase(0, start == std::string::npos ? name.size() : start);
 }
 
-// Utterances handed out chapter by chapter; the sink, called in order, moves from file to file
-// as the utterances of the next chapter come.
+// The chapters, taken one by one by the run's engines, each written whole by the engine that
+// took it: chapters render and encode side by side, each file in its own order.
 struct ChapterWriting {
     ChapterWriting(const BookText& b, const ChapterRun& r) : book(b), run(r) {}
 
@@ -44,127 +47,110 @@ struct ChapterWriting {
     const ChapterRun& run;
     std::vector<std::string> texts;  // each chapter's speech, Windows-1251
     std::vector<std::string> names;
-    std::unique_ptr<std::atomic<std::int64_t>[]> first_utterance;  // by chapter
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex progress_mutex;
 
-    std::size_t chapter = 0;  // the source's
-    UtteranceScan scan;
-    std::int64_t handed = 0;
-
-    std::size_t open_files = 0;  // the sink's: files opened so far
-    std::size_t finished_files = 0;
-    std::unique_ptr<SpeechFile> out;
+    // By chapter, each written by the one thread that took the chapter, read after the join.
     std::vector<std::uint64_t> frames;
-    int sample_rate = 0;
-    WavHeader format = {};
-    std::string error;
+    std::vector<int> sample_rates;
+    std::vector<char> written;
+    std::vector<std::string> errors;
 };
 
-std::size_t chapter_of(const ChapterWriting& writing, std::int64_t utterance) {
-    std::size_t chapter = 0;
-    while (chapter + 1 < writing.texts.size() &&
-           writing.first_utterance[chapter + 1].load() <= utterance) {
-        ++chapter;
-    }
-    return chapter;
-}
-
-bool finish_open_file(ChapterWriting& writing) {
-    if (!writing.out) {
-        return true;
-    }
-    remove_on_interrupt("");
-    const bool finished = finish_speech_file(*writing.out, writing.format);
-    writing.finished_files += finished ? 1 : 0;
-    if (!finished) {
-        writing.error =
-            "cannot write \"" + writing.out->path + "\": " + speech_file_error(*writing.out);
-    }
-    writing.out.reset();
-    return finished;
-}
-
-bool open_next_file(ChapterWriting& writing) {
-    if (!finish_open_file(writing)) {
-        return false;
-    }
-    const std::size_t k = writing.open_files++;
+bool write_chapter(ChapterWriting& writing, SpeechEngine& engine, std::size_t k, int slot) {
     AudioOptions audio = writing.run.audio;
     audio.title = writing.book.chapters[k].title;
     audio.album = writing.book.title;
-    writing.out = std::make_unique<SpeechFile>();
     const std::string path = writing.run.folder + writing.names[k];
-    if (!open_speech_file(*writing.out, path, audio, writing.format)) {
-        writing.error = "cannot write \"" + path + "\": " + speech_file_error(*writing.out);
-        writing.out.reset();
+    SpeechFile out;
+    if (!open_speech_file(out, path, audio, engine.wav_header)) {
+        writing.errors[k] = "cannot write \"" + path + "\": " + speech_file_error(out);
         return false;
     }
-    remove_on_interrupt(speech_file_temporary(*writing.out));
-    return true;
-}
-
-bool take_samples(ChapterWriting& writing, const std::int16_t* samples, std::size_t count,
-                  const WavHeader& format, std::int64_t utterance) {
-    writing.format = format;
-    const std::size_t chapter = chapter_of(writing, utterance);
-    while (writing.open_files <= chapter) {
-        if (!open_next_file(writing)) {
+    remove_on_interrupt(speech_file_temporary(out), slot);
+    UtteranceScan scan{writing.texts[k]};
+    const UtteranceSource source = [&](std::string& utterance, char& following_mark) {
+        std::string_view next;
+        if (writing.failed || !next_utterance(scan, engine.settings.utterance_length, {}, next)) {
             return false;
         }
+        utterance.assign(next);
+        following_mark = mark_after(scan);
+        if (writing.run.progress != nullptr) {
+            writing.run.progress->done += static_cast<std::int64_t>(next.size());
+        }
+        return true;
+    };
+    const SampleSink sink = [&](const std::int16_t* samples, std::size_t count,
+                                const WavHeader& format, std::int64_t) {
+        writing.frames[k] += count;
+        writing.sample_rates[k] = static_cast<int>(read_le32(format.bytes + wav_rate_offset));
+        if (writing.run.progress != nullptr) {
+            std::lock_guard lock(writing.progress_mutex);
+            advance_progress(*writing.run.progress, count, writing.sample_rates[k]);
+        }
+        return append_speech_samples(out, samples, count, format);
+    };
+    WavHeader format = engine.wav_header;
+    const bool rendered = write_speech_samples(engine, source, sink, format, 1);
+    const bool finished = rendered && !writing.failed && finish_speech_file(out, format);
+    remove_on_interrupt("", slot);
+    if (!finished) {
+        abandon_speech_file(out);
+        if (!writing.failed) {  // not stopped for another chapter's failure
+            writing.errors[k] = "cannot write \"" + path + "\": " + speech_file_error(out);
+        }
     }
-    if (!append_speech_samples(*writing.out, samples, count, format)) {
-        writing.error =
-            "cannot write \"" + writing.out->path + "\": " + speech_file_error(*writing.out);
-        return false;
-    }
-    writing.frames[chapter] += count;
-    writing.sample_rate = static_cast<int>(read_le32(format.bytes + wav_rate_offset));
-    if (writing.run.progress != nullptr) {
-        advance_progress(*writing.run.progress, count, writing.sample_rate);
-    }
-    return true;
+    return finished;
 }
 
-bool next_chapter_utterance(ChapterWriting& writing, const SpeechEngine& engine,
-                            std::string& utterance, char& following_mark) {
-    while (writing.chapter < writing.texts.size()) {
-        std::string_view next;
-        if (next_utterance(writing.scan, engine.settings.utterance_length, {}, next)) {
-            utterance.assign(next);
-            following_mark = mark_after(writing.scan);
-            if (writing.run.progress != nullptr) {
-                writing.run.progress->done += static_cast<std::int64_t>(next.size());
-            }
-            ++writing.handed;
-            return true;
-        }
-        if (++writing.chapter < writing.texts.size()) {
-            writing.first_utterance[writing.chapter] = writing.handed;
-            writing.scan = UtteranceScan{writing.texts[writing.chapter]};
+void write_chapters_on(ChapterWriting& writing, SpeechEngine& engine, int slot) {
+    for (std::size_t k = writing.next++; k < writing.texts.size() && !writing.failed;
+         k = writing.next++) {
+        writing.written[k] = write_chapter(writing, engine, k, slot) ? 1 : 0;
+        if (writing.written[k] == 0) {
+            writing.failed = true;
         }
     }
-    return false;
+}
+
+// Up to run.workers engines at once, the first the caller's; a helper whose voice cannot be
+// loaded leaves its chapters to the others.
+void write_all_chapters(ChapterWriting& writing, SpeechEngine& engine) {
+    const std::size_t helpers = std::min<std::size_t>(
+        {static_cast<std::size_t>(std::max(writing.run.workers, 1)) - 1, writing.texts.size() - 1,
+         static_cast<std::size_t>(interrupt_slots) - 1});
+    std::vector<std::jthread> threads;
+    for (std::size_t h = 1; h <= helpers; ++h) {
+        threads.emplace_back([&writing, &engine, h] {
+            std::unique_ptr<SpeechEngine> helper = engine_like(engine);
+            if (helper) {
+                write_chapters_on(writing, *helper, static_cast<int>(h));
+            }
+        });
+    }
+    write_chapters_on(writing, engine, 0);
 }
 
 std::string playlist(const ChapterWriting& writing) {
     std::string text = "#EXTM3U\n";
     for (std::size_t k = 0; k < writing.names.size(); ++k) {
-        const long seconds = writing.sample_rate > 0
-                                 ? static_cast<long>(writing.frames[k] / writing.sample_rate)
-                                 : -1;
+        const int rate = writing.sample_rates[k];
+        const long seconds = rate > 0 ? static_cast<long>(writing.frames[k] / rate) : -1;
         text += "#EXTINF:" + std::to_string(seconds) + "," + writing.book.chapters[k].title + "\n" +
                 writing.names[k] + "\n";
     }
     return text;
 }
 
-bool write_playlist(ChapterWriting& writing) {
+bool write_playlist(ChapterWriting& writing, std::string& error) {
     const std::string name = safe_file_name(writing.book.title);
     const std::string path = writing.run.folder + (name.empty() ? "kniga" : name) + ".m3u";
     FileReplacement file;
     if (!begin_file_replacement(file, path) || !write_all_bytes(file.fd, playlist(writing)) ||
         !commit_file_replacement(file)) {
-        writing.error =
-            "cannot write \"" + path + "\": " + std::strerror(file.error ? file.error : EIO);
+        error = "cannot write \"" + path + "\": " + std::strerror(file.error ? file.error : EIO);
         return false;
     }
     return true;
@@ -217,44 +203,38 @@ std::string chapter_file_name(std::size_t number, std::size_t count, const std::
 
 bool write_chapter_files(SpeechEngine& engine, const BookText& book, const ChapterRun& run,
                          std::string& error) {
-    if (!make_folder(run.folder, error)) {
+    if (book.chapters.empty() || !make_folder(run.folder, error)) {
         return false;
     }
     ChapterWriting writing(book, run);
     const std::size_t count = book.chapters.size();
-    writing.first_utterance = std::make_unique<std::atomic<std::int64_t>[]>(count);
     for (std::size_t k = 0; k < count; ++k) {
         writing.texts.push_back(utf8_to_cp1251(chapter_speech_text(book.chapters[k]), ' '));
         writing.names.push_back(
             chapter_file_name(k + 1, count, book.chapters[k].title, run.audio.format));
-        writing.first_utterance[k] = k == 0 ? 0 : INT64_MAX;
     }
     writing.frames.assign(count, 0);
-    writing.format = engine.wav_header;
-    writing.scan = UtteranceScan{writing.texts.empty() ? std::string_view() : writing.texts[0]};
-    const UtteranceSource source = [&](std::string& utterance, char& following_mark) {
-        return next_chapter_utterance(writing, engine, utterance, following_mark);
-    };
-    const SampleSink sink = [&](const std::int16_t* samples, std::size_t frames,
-                                const WavHeader& format, std::int64_t utterance) {
-        return take_samples(writing, samples, frames, format, utterance);
-    };
-    WavHeader format = {};
-    bool written = write_speech_samples(engine, source, sink, format, run.workers);
-    // Chapters that gave no sound still get their (silent) file.
-    while (written && writing.open_files < count) {
-        written = open_next_file(writing);
+    writing.sample_rates.assign(count, 0);
+    writing.written.assign(count, 0);
+    writing.errors.assign(count, {});
+    write_all_chapters(writing, engine);
+    bool all = !writing.failed;
+    for (std::size_t k = 0; k < count && all; ++k) {
+        all = writing.written[k] != 0;
     }
-    written = written && finish_open_file(writing) && write_playlist(writing);
-    if (!written) {
-        if (writing.out) {
-            abandon_speech_file(*writing.out);
-        }
-        remove_on_interrupt("");
-        for (std::size_t k = 0; k < writing.finished_files; ++k) {
+    if (all && write_playlist(writing, error)) {
+        return true;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (writing.written[k] != 0) {
             ::unlink((run.folder + writing.names[k]).c_str());
         }
-        error = writing.error.empty() ? "cannot write the chapters" : writing.error;
+        if (error.empty() && !writing.errors[k].empty()) {
+            error = writing.errors[k];
+        }
     }
-    return written;
+    if (error.empty()) {
+        error = "cannot write the chapters: the voice could not be loaded again";
+    }
+    return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // kivo-say --chapters -o DIR/: a book's speech as one file per chapter, "01 Заглавие.opus"...,
-// and a playlist of them, "Заглавие на книгата.m3u". The chapters are rendered as one stream
-// of utterances on the engines of the run and each file takes its chapter's part, in order.
+// and a playlist of them, "Заглавие на книгата.m3u". The run's engines take the chapters one
+// by one, each rendering and encoding its chapter's file, so chapters are made side by side.
 
 #include <string>
 
