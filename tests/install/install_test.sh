@@ -130,8 +130,12 @@ if [ -x /usr/bin/speech-dispatcher ] && [ -f /etc/speech-dispatcher/speechd.conf
   server=$!
   for _ in $(seq 100); do [ -S "$sd/run/sock" ] && break; sleep 0.1; done
   in_private timeout 20 spd-say -w -l bg "Добър ден" > "$sd/log/spd-say.out" 2>&1 || true
-  kill "$server" 2> /dev/null || true
+  # The server goes to the background on its own: its pid file names the process to stop, and
+  # with it the module it started.
+  kill "$server" "$(cat "$sd/run/pid" 2> /dev/null)" 2> /dev/null || true
   wait "$server" 2> /dev/null || true
+  for _ in $(seq 50); do pgrep -f "$sd/run/sock" > /dev/null || break; sleep 0.1; done
+  pkill -KILL -f "$sd/run/sock" 2> /dev/null || true
   [ -s "$sd/captured.raw" ] || { cat "$sd/log/"*; fail "Bulgarian did not reach sd_kivo"; }
   echo "speech-dispatcher spoke Bulgarian through sd_kivo: $(stat -c %s "$sd/captured.raw") bytes"
 fi
