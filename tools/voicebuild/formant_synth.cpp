@@ -91,7 +91,7 @@ void scale(Samples& s, double factor) {
     }
 }
 
-int period_of(const SoundSpec& params) {
+int period_of(const SoundRecipe& params) {
     return params.period > 0 ? params.period : default_period;
 }
 
@@ -109,7 +109,7 @@ double glottal_flow(int n, int period) {
 }
 
 // The sustained voiced sound: pulse, tilt and emphasis, nasal pair, then F1..F6 in cascade.
-Samples voiced_sustained(const SoundSpec& params, int length) {
+Samples voiced_sustained(const SoundRecipe& params, int length) {
     std::vector<Resonator> cascade;
     if (params.nasal_pole.freq > 0) {
         cascade.emplace_back(params.nasal_pole.freq, params.nasal_pole.bandwidth);
@@ -141,7 +141,7 @@ Samples voiced_sustained(const SoundSpec& params, int length) {
 
 // Noise through the parallel noise bands; each band is two resonators in series for steeper
 // skirts, brought to unit RMS and weighted by its level.
-Samples noise_bands(const SoundSpec& params, const Samples& source) {
+Samples noise_bands(const SoundRecipe& params, const Samples& source) {
     Samples sum(source.size(), 0.0);
     for (const NoiseBand& band : params.noise) {
         if (band.freq <= 0) {
@@ -172,7 +172,7 @@ Samples white_noise(const char* name, int length) {
 
 // Voicing plus noise that repeats with the period and swells with the glottal flow, so the
 // whole sound is periodic and one period of it can be cut.
-Samples voiced_fricative_sustained(const SoundSpec& params, int length) {
+Samples voiced_fricative_sustained(const SoundRecipe& params, int length) {
     Samples voicing = voiced_sustained(params, length);
     const int period = period_of(params);
     const Samples pattern = white_noise(params.name, period);
@@ -239,14 +239,14 @@ void fade_out(Samples& s, int to, int fade) {
     }
 }
 
-Samples shaped_noise(const SoundSpec& params, int length) {
+Samples shaped_noise(const SoundRecipe& params, int length) {
     Samples noise = noise_bands(params, white_noise(params.name, length));
     const double level = rms(noise, 0, noise.size());
     scale(noise, level > 0 ? 1 / level : 1);
     return noise;
 }
 
-Samples fricative(const SoundSpec& params) {
+Samples fricative(const SoundRecipe& params) {
     const int length = ms_to_samples(params.duration_ms);
     Samples s = shaped_noise(params, length);
     fade_in(s, 0, ms_to_samples(fade_ms));
@@ -255,7 +255,7 @@ Samples fricative(const SoundSpec& params) {
 }
 
 // Closure, then a noise that starts sharply and dies away over its second half.
-Samples affricate(const SoundSpec& params) {
+Samples affricate(const SoundRecipe& params) {
     const int closure = ms_to_samples(params.closure_ms);
     const int length = ms_to_samples(params.duration_ms);
     const Samples noise = shaped_noise(params, length);
@@ -273,7 +273,7 @@ Samples affricate(const SoundSpec& params) {
 }
 
 // A release: a burst decaying within a few milliseconds over weak aspiration.
-Samples release(const SoundSpec& params, int closure) {
+Samples release(const SoundRecipe& params, int closure) {
     const int length = ms_to_samples(params.duration_ms);
     const Samples noise = shaped_noise(params, length);
     Samples s(closure + length, 0.0);
@@ -293,7 +293,7 @@ Samples release(const SoundSpec& params, int closure) {
 
 // A voiced release: the burst, then whole periods of voicing that swell towards the vowel and
 // end where a period of the next tonal sound begins.
-Samples voiced_release(const SoundSpec& params) {
+Samples voiced_release(const SoundRecipe& params) {
     Samples s = release(params, 0);
     if (params.onset_periods <= 0) {
         return s;
@@ -313,7 +313,7 @@ Samples voiced_release(const SoundSpec& params) {
 }
 
 // The closure of a tap: whole periods of damped voicing.
-Samples tap(const SoundSpec& params) {
+Samples tap(const SoundRecipe& params) {
     const int periods =
         std::max(1, static_cast<int>(std::lround(ms_to_samples(params.duration_ms) /
                                                  static_cast<double>(period_of(params)))));
@@ -323,7 +323,7 @@ Samples tap(const SoundSpec& params) {
 
 }  // namespace
 
-Samples synthesize(const SoundSpec& params) {
+Samples synthesize(const SoundRecipe& params) {
     const int period = period_of(params);
     switch (params.make) {
         case Make::silence:
@@ -348,7 +348,7 @@ Samples synthesize(const SoundSpec& params) {
     return {};
 }
 
-std::optional<std::vector<std::int16_t>> to_pcm(const SoundSpec& params, const Samples& sound) {
+std::optional<std::vector<std::int16_t>> to_pcm(const SoundRecipe& params, const Samples& sound) {
     const double gain = vowel_reference_rms * std::pow(10.0, params.level_db / 20);
     std::vector<std::int16_t> pcm(sound.size());
     for (std::size_t i = 0; i < sound.size(); ++i) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/voicebuild/sound_spec.h"
+#include "tools/voicebuild/sound_recipe.h"
 
 inline constexpr int sample_rate = 22050;
 
@@ -17,7 +17,7 @@ using Samples = std::vector<double>;
 // of a steady voiced sound, cut from the middle of a long sustained rendering between two
 // rising zero crossings, so that repeating it continues its own ringing; empty when no clean
 // cut exists. Kind N gives the whole sound: frication, affricate, stop, burst, tap or pause.
-Samples synthesize(const SoundSpec& params);
+Samples synthesize(const SoundRecipe& params);
 
 // Brings the loud part to the params's level and rounds to 16 bits; none when it would clip.
-std::optional<std::vector<std::int16_t>> to_pcm(const SoundSpec& params, const Samples& sound);
+std::optional<std::vector<std::int16_t>> to_pcm(const SoundRecipe& params, const Samples& sound);

@@ -71,8 +71,8 @@ std::string symbol(int place, int vowel) {
     return out;
 }
 
-SoundSpec towards(const SoundSpec& vowel, const Place& place, const char* name, double db) {
-    SoundSpec s = vowel;
+SoundRecipe towards(const SoundRecipe& vowel, const Place& place, const char* name, double db) {
+    SoundRecipe s = vowel;
     s.name = name;
     s.level_db = vowel.level_db + db;
     s.repeats = 1;
@@ -90,11 +90,11 @@ int place_index(const Place* place) {
 
 class Maker {
 public:
-    explicit Maker(std::span<const SoundSpec> base_sounds) : base_(base_sounds) {}
+    explicit Maker(std::span<const SoundRecipe> base_sounds) : base_(base_sounds) {}
 
     Transitions make() {
         for (int v = 0; v < static_cast<int>(std::size(vowels)); ++v) {
-            const SoundSpec& vowel = find(vowels[v].sound);
+            const SoundRecipe& vowel = find(vowels[v].sound);
             for (const Place* place : places) {
                 add_start(vowel, v, *place);
                 add_end(vowel, *place);
@@ -103,7 +103,7 @@ public:
             // release is joined to the vowel's start from the velum instead.
             out_.joins.push_back({"g", vowel.name, keep(name(vowel, velum.name, "von"))});
             for (const Nasal& nasal : nasals) {
-                SoundSpec s =
+                SoundRecipe s =
                     towards(vowel, *nasal.place, keep(name(vowel, nasal.sound, "noff")), end_db);
                 s.nasal_pole = nasal_pole;
                 s.nasal_zero = nasal.zero;
@@ -116,25 +116,25 @@ public:
     }
 
 private:
-    const SoundSpec& find(const char* name) const {
+    const SoundRecipe& find(const char* name) const {
         return *std::find_if(base_.begin(), base_.end(),
-                             [name](const SoundSpec& s) { return std::string(s.name) == name; });
+                             [name](const SoundRecipe& s) { return std::string(s.name) == name; });
     }
 
     const char* keep(std::string s) { return texts_.emplace_back(std::move(s)).c_str(); }
 
-    static std::string name(const SoundSpec& vowel, const char* place, const char* what) {
+    static std::string name(const SoundRecipe& vowel, const char* place, const char* what) {
         return std::string(vowel.name) + "_" + place + "_" + what;
     }
 
-    void add_start(const SoundSpec& vowel, int v, const Place& place) {
+    void add_start(const SoundRecipe& vowel, int v, const Place& place) {
         const char* start = keep(name(vowel, place.name, "von"));
         out_.sounds.push_back(towards(vowel, place, start, start_db));
         out_.phonemes.push_back(
             {keep(symbol(place_index(&place), v)), keep(std::string(start) + " " + vowel.name)});
     }
 
-    void add_end(const SoundSpec& vowel, const Place& place) {
+    void add_end(const SoundRecipe& vowel, const Place& place) {
         const char* end = keep(name(vowel, place.name, "off"));
         out_.sounds.push_back(towards(vowel, place, end, end_db));
         for (const ConsonantStart& c : consonant_starts) {
@@ -158,14 +158,14 @@ private:
         }
     }
 
-    std::span<const SoundSpec> base_;
+    std::span<const SoundRecipe> base_;
     std::deque<std::string> texts_;
     Transitions out_;
 };
 
 }  // namespace
 
-const Transitions& voice_transitions(std::span<const SoundSpec> base_sounds) {
+const Transitions& voice_transitions(std::span<const SoundRecipe> base_sounds) {
     static Maker maker(base_sounds);  // holds the names and spellings
     static const Transitions transitions = maker.make();
     return transitions;

@@ -8,14 +8,14 @@
 #include <span>
 #include <vector>
 
-#include "tools/voicebuild/sound_spec.h"
+#include "tools/voicebuild/sound_recipe.h"
 
 struct Transitions {
-    std::vector<SoundSpec> sounds;
+    std::vector<SoundRecipe> sounds;
     std::vector<Phoneme> phonemes;
     std::vector<LetterUnit> units;
     std::vector<SoundJoin> joins;
 };
 
 // Made from the vowels among base_sounds (found by name), once.
-const Transitions& voice_transitions(std::span<const SoundSpec> base_sounds);
+const Transitions& voice_transitions(std::span<const SoundRecipe> base_sounds);

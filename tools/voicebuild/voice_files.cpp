@@ -83,7 +83,7 @@ bool convert(std::string_view utf8, std::string& out, std::string& error) {
     return true;
 }
 
-std::string sound_path(const SoundSpec& params) {
+std::string sound_path(const SoundRecipe& params) {
     return std::string(voice_file::sound_folder) + "/" + params.name + ".wav";
 }
 
@@ -93,7 +93,7 @@ bool make_sounds(Voice& voice, std::map<std::string, int>& codes, std::string& e
         return fail(error, "more sounds than the large sound table holds");
     }
     std::size_t total = 0;
-    for (const SoundSpec& params : all_params) {
+    for (const SoundRecipe& params : all_params) {
         if (!codes.emplace(params.name, static_cast<int>(voice.sounds.size())).second) {
             return fail(error, std::string("sound named twice: ") + params.name);
         }
@@ -510,7 +510,7 @@ std::string configuration() {
 // A sound renamed or dropped from the table must not linger in the folder as a WAV file.
 bool remove_stale_sounds(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> current;
-    for (const SoundSpec& params : voice_sounds()) {
+    for (const SoundRecipe& params : voice_sounds()) {
         current.push_back(folder / sound_path(params));
     }
     std::error_code ec;

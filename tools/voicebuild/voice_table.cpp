@@ -45,8 +45,8 @@ constexpr Locus labial{800, 2200};
 constexpr Locus alveolar{1700, 2700};
 constexpr Locus velar{1900, 2300};
 
-constexpr SoundSpec onset(const SoundSpec& vowel, const char* name, Locus locus) {
-    SoundSpec s = vowel;
+constexpr SoundRecipe onset(const SoundRecipe& vowel, const char* name, Locus locus) {
+    SoundRecipe s = vowel;
     s.name = name;
     s.level_db = vowel.level_db - 12;
     s.repeats = 1;
@@ -59,55 +59,55 @@ constexpr SoundSpec onset(const SoundSpec& vowel, const char* name, Locus locus)
 
 // clang-format off
 // Vowels.
-constexpr SoundSpec vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
+constexpr SoundRecipe vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
     .formants = {{{700, 80}, {1280, 90}, {2500, 140}, f4, f5, f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
-constexpr SoundSpec vowel_y{.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
+constexpr SoundRecipe vowel_y{.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
     .formants = {{{520, 70}, {1360, 90}, {2400, 140}, f4, f5, f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
-constexpr SoundSpec vowel_o{.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
+constexpr SoundRecipe vowel_o{.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
     .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5, f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
-constexpr SoundSpec vowel_u{.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
+constexpr SoundRecipe vowel_u{.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
     .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5, f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
-constexpr SoundSpec vowel_e{.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
+constexpr SoundRecipe vowel_e{.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
     .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5, f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
-constexpr SoundSpec vowel_i{.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
+constexpr SoundRecipe vowel_i{.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
     .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5, f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 
 // The voiced fricatives, each spoken as three of its periods (see sounds below).
-constexpr SoundSpec fricative_v{.name = "v", .kind = K::T, .make = M::voiced_fricative,
+constexpr SoundRecipe fricative_v{.name = "v", .kind = K::T, .make = M::voiced_fricative,
     .level_db = -10,
     .formants = {{{300, 80}, {1300, 150}, {2300, 250}, f4, f5, f6}},
      .noise = {{{1500, 2500, -3}, {4500, 4000, 0}, {}}}, .noise_db = -14, .tilt = 0.3, .repeats = 1,
      .step = 1.0};
-constexpr SoundSpec fricative_z{.name = "z", .kind = K::T, .make = M::voiced_fricative,
+constexpr SoundRecipe fricative_z{.name = "z", .kind = K::T, .make = M::voiced_fricative,
     .level_db = -9,
     .formants = {{{260, 80}, {1600, 200}, {2500, 300}, f4, f5, f6}},
      .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 1,
      .step = 1.0};
-constexpr SoundSpec fricative_zh{.name = "zh", .kind = K::T, .make = M::voiced_fricative,
+constexpr SoundRecipe fricative_zh{.name = "zh", .kind = K::T, .make = M::voiced_fricative,
     .level_db = -9,
     .formants = {{{280, 80}, {1700, 200}, {2400, 300}, f4, f5, f6}},
      .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {}}}, .noise_db = -4, .tilt = 0.4, .repeats = 1,
      .step = 1.0};
 
 // The same sound with another noise (the noise is seeded by the name).
-constexpr SoundSpec fresh_noise(const SoundSpec& sound, const char* name) {
-    SoundSpec s = sound;
+constexpr SoundRecipe fresh_noise(const SoundRecipe& sound, const char* name) {
+    SoundRecipe s = sound;
     s.name = name;
     return s;
 }
 
-constexpr SoundSpec voice_bar(const char* name) {
+constexpr SoundRecipe voice_bar(const char* name) {
     return {.name = name, .kind = K::T, .make = M::voiced, .level_db = -12,
             .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 3, .step = 0.4};
 }
 
-constexpr SoundSpec sounds[] = {
+constexpr SoundRecipe sounds[] = {
     // Silences. "space" is the pause a kept space makes; "sil" fades the sound before it out
     // (the cross-fade into a silent period) ahead of every pause.
     {.name = "space", .kind = K::T, .make = M::silence, .repeats = 2, .step = 0.4},
@@ -425,8 +425,8 @@ constexpr KeyedList intonation[] = {
 
 namespace {
 
-std::vector<SoundSpec> base_sounds() {
-    std::vector<SoundSpec> list(std::begin(sounds), std::end(sounds));
+std::vector<SoundRecipe> base_sounds() {
+    std::vector<SoundRecipe> list(std::begin(sounds), std::end(sounds));
     const Transitions& transitions = voice_transitions(sounds);
     list.insert(list.end(), transitions.sounds.begin(), transitions.sounds.end());
     return list;
@@ -442,7 +442,7 @@ bool is_vowel(const char* name) {
 std::span<const char* const> carried_sounds() {
     static const std::vector<const char*> names = [] {
         std::vector<const char*> list;
-        for (const SoundSpec& s : base_sounds()) {
+        for (const SoundRecipe& s : base_sounds()) {
             if (s.kind == K::T && s.make != M::silence && !is_vowel(s.name)) {
                 list.push_back(s.name);
             }
@@ -454,22 +454,22 @@ std::span<const char* const> carried_sounds() {
 
 }  // namespace
 
-std::span<const SoundSpec> voice_sounds() {
-    static const std::vector<SoundSpec> all = [] {
+std::span<const SoundRecipe> voice_sounds() {
+    static const std::vector<SoundRecipe> all = [] {
         static std::deque<std::string> names;  // the variants' names stay put
-        std::vector<SoundSpec> list = base_sounds();
+        std::vector<SoundRecipe> list = base_sounds();
         const std::size_t base_count = list.size();
         const PitchLevels& levels = voice_pitch_levels();
         for (std::span<const char* const> group : {levels.sounds, levels.carried}) {
             for (const char* name : group) {
-                const SoundSpec base = *std::find_if(
+                const SoundRecipe base = *std::find_if(
                     list.begin(), list.begin() + static_cast<std::ptrdiff_t>(base_count),
-                    [name](const SoundSpec& s) { return std::string(s.name) == name; });
+                    [name](const SoundRecipe& s) { return std::string(s.name) == name; });
                 for (int level = 0; level < static_cast<int>(levels.periods.size()); ++level) {
                     if (level == levels.base_level) {
                         continue;
                     }
-                    SoundSpec variant = base;
+                    SoundRecipe variant = base;
                     variant.name =
                         names.emplace_back(std::string(name) + "_p" + std::to_string(level))
                             .c_str();

@@ -1,12 +1,12 @@
 #pragma once
 // The voice as data: every sound's recipe, the phonemes built from the sounds, the letter
 // units, the letter rules and the abbreviations. voice_table.cpp holds the values; this file
-// and sound_spec.h only say what each field means. Texts are UTF-8 here and are written out
+// and sound_recipe.h only say what each field means. Texts are UTF-8 here and are written out
 // in Windows-1251.
 
 #include <span>
 
-#include "tools/voicebuild/sound_spec.h"
+#include "tools/voicebuild/sound_recipe.h"
 
 struct Abbreviation {
     const char* text;       // lower case, as typed (ending with a full stop where it can)
@@ -51,7 +51,7 @@ struct PitchLevels {
     std::span<const char* const> carried;  // the voiced sounds that follow them
 };
 
-std::span<const SoundSpec> voice_sounds();  // the table's sounds, then the pitch variants
+std::span<const SoundRecipe> voice_sounds();  // the table's sounds, then the pitch variants
 const PitchLevels& voice_pitch_levels();
 std::span<const KeyedList> voice_intonation();    // contours and question words
 std::span<const KeyedList> voice_number_words();  // the lists of frontend/number_words.h

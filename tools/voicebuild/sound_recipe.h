@@ -29,7 +29,7 @@ struct NoiseBand {
     double level_db = 0;  // relative to the other bands of the same sound
 };
 
-struct SoundSpec {
+struct SoundRecipe {
     const char* name;  // the file is "zvuci/<name>.wav"
     Kind kind;
     Make make;
@@ -50,7 +50,7 @@ struct SoundSpec {
     int period = 0;          // voiced: samples per pitch period; 0 is the voice's 200
 };
 
-// A phoneme is spoken as one or more sounds, named by their SoundSpec names.
+// A phoneme is spoken as one or more sounds, named by their SoundRecipe names.
 struct Phoneme {
     const char* symbol;  // one character
     const char* sounds;  // sound names separated by spaces

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""Spectrograms of a voice's words, to compare one voice with another by eye.
+"""Sonograms of a voice's words, to compare one voice with another by eye.
 
 Renders "мама", "нос", "пак", "гол", "кол" and a sentence with a voice folder (kivo-say) or
 one of espeak-ng's voices (espeak:NAME) and draws them, one panel each, into a PNG.
 
-Usage: spectrograms.py [--kivo-say PATH] [--title TEXT] VOICE OUT.png
+Usage: sonograms.py [--kivo-say PATH] [--title TEXT] VOICE OUT.png
 Needs python3-numpy, python3-scipy, python3-matplotlib and, for espeak: voices, espeak-ng.
 """
 
@@ -19,7 +19,7 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt
 import numpy as np
 from scipy.io import wavfile
-from scipy.signal import spectrogram
+from scipy.signal import stft
 
 from voice_check import HERE, render, trimmed
 
@@ -28,8 +28,8 @@ TEXTS = ["мама", "нос", "пак", "гол", "кол", "Гладен съ�
 
 def panel(axis, samples, rate, text):
     samples = trimmed(samples)
-    f, t, power = spectrogram(samples, rate, window="hann", nperseg=256, noverlap=224)
-    level = 10 * np.log10(power + 1e-12)
+    f, t, frames = stft(samples, rate, window="hann", nperseg=256, noverlap=224)
+    level = 10 * np.log10(np.abs(frames) ** 2 + 1e-12)
     axis.pcolormesh(t, f / 1000, level, shading="auto", cmap="magma",
                     vmin=level.max() - 70, vmax=level.max())
     axis.set_title(text, fontsize=10)
