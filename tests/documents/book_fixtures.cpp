@@ -120,16 +120,20 @@ void write_pdf(const std::string& path, const std::vector<std::vector<std::strin
         offsets.push_back(pdf.size());
         pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
     }
+    end_pdf(pdf, offsets, "/Root 1 0 R /Info 5 0 R");
+    write_file(path, pdf);
+}
+
+void end_pdf(std::string& pdf, const std::vector<std::size_t>& offsets, const std::string& root) {
     const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
     char entry[32];
     for (std::size_t offset : offsets) {
         std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
         pdf += entry;
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    write_file(path, pdf);
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " " + root +
+           " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
 void write_epub_fixture(const std::string& path) {

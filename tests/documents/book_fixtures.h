@@ -23,6 +23,10 @@ extern const char* const fixture_book_text;
 extern const char* const fixture_title;
 extern const char* const fixture_author;
 
+// The cross-reference table and trailer that close a PDF whose objects start at `offsets`;
+// `root` names the catalogue (and the document information, where there is one).
+void end_pdf(std::string& pdf, const std::vector<std::size_t>& offsets, const std::string& root);
+
 void write_epub_fixture(const std::string& path);
 void write_fb2_fixture(const std::string& path);
 void write_odt_fixture(const std::string& path);

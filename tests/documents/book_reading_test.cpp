@@ -103,15 +103,7 @@ void write_endless_pdf(const std::string& path) {
         count /= 10;
     }
     add("<< /Type /Page /MediaBox [0 0 612 792] >>");
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    char entry[32];
-    for (std::size_t offset : offsets) {
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    end_pdf(pdf, offsets, "/Root 1 0 R");
     write_file(path, pdf);
 }
 
