@@ -17,7 +17,7 @@ namespace {
 
 using VoiceFiles = EngineTest;
 
-TEST_F(VoiceFiles, SpecialAndOversizedFilesAreRefusedAtOnce) {
+TEST_F(VoiceFiles, PipesDevicesFoldersAndOversizedFilesAreRefusedAtOnce) {
     ASSERT_EQ(mkfifo("fifo.txt", 0600), 0);
     std::filesystem::create_symlink("/dev/zero", "zero.txt");
     std::filesystem::create_directory("folder.txt");
