@@ -100,7 +100,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads one sound into the store; the entry stays empty when its file cannot be read. A
 // sound that does not fit keeps its header with data size 0, so fetches read its file.
-void package_sound(SpeechEngine& engine, int i, const char* name) {
+void package_sound(SpeechEngine& engine, std::int16_t* store, int i, const char* name) {
     SoundPackage& package = engine.sound.package;
     package.starts[i] = static_cast<std::uint32_t>(package.top);
     package.lengths[i] = 0;
@@ -132,7 +132,7 @@ void package_sound(SpeechEngine& engine, int i, const char* name) {
         set_wav_sizes(package.headers[i], 0);
         return;
     }
-    std::int16_t* at_top = package.store.get() + package.top;
+    std::int16_t* at_top = store + package.top;
     std::size_t got = std::fread(at_top, 2, n, wav.get());
     std::fill(at_top + got, at_top + n, static_cast<std::int16_t>(0));
     package.lengths[i] = n;
@@ -156,8 +156,8 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
     trace(engine, "\nZarezhdane na paket");
     package.store.reset();
     engine.sound.package_store_size = 0;
-    package.store.reset(new (std::nothrow) std::int16_t[capacity]());
-    if (!package.store) {
+    std::shared_ptr<std::int16_t[]> store(new (std::nothrow) std::int16_t[capacity]());
+    if (!store) {
         forget_package(engine, "no package: cannot allocate its store for", sound_list_path);
         return false;
     }
@@ -199,10 +199,11 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
             package.repeat_counts[i] = static_cast<std::uint8_t>(periods > 0 ? periods : count);
             package.steps[i] = step;
         }
-        package_sound(engine, i, name);
+        package_sound(engine, store.get(), i, name);
         trace(engine, "\nTOP = %d", static_cast<int>(package.top));
     }
     package.entry_count = engine.sound.package_entry_limit;
+    package.store = std::move(store);
     list.reset();
     index_package(engine);
     engine.sound.package_ready = 1;

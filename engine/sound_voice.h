@@ -36,13 +36,15 @@ inline constexpr int large_package_entries = large_sound_table_size;
 inline constexpr std::int32_t large_package_capacity = 1000000;
 
 // Room for a large inventory; a voice of the original sizes uses the first package_entries.
+// The store is never written once it is built or read, so every engine made from the voice
+// shares it (share_voice); a new load makes a new store.
 struct SoundPackage {
     std::uint8_t repeat_counts[large_package_entries] = {};
     std::uint8_t kinds[large_package_entries] = {};
     char names[large_package_entries][package_name_size] = {};
     std::uint8_t reserved[package_reserved_size] = {};
     float steps[large_package_entries] = {};
-    std::unique_ptr<std::int16_t[]> store;  // the samples of every entry
+    std::shared_ptr<const std::int16_t[]> store;  // the samples of every entry
     std::int32_t capacity = 0;
     std::int32_t top = 0;  // samples of the store in use
     std::int32_t entry_count = 0;

@@ -39,6 +39,14 @@ bool set_voice_folder(SpeechEngine& engine, const char* folder) {
     return true;
 }
 
+void share_voice(const SpeechEngine& loaded, SpeechEngine& engine) {
+    engine.text = loaded.text;
+    engine.sound = loaded.sound;
+    engine.settings = loaded.settings;
+    engine.wav_header = loaded.wav_header;
+    set_voice_folder(engine, loaded.voice_folder);
+}
+
 void load_wav_header(SpeechEngine& engine, const char* path) {
     trace(engine, "\nZaredi_WAV_HDR - %s", path);
     std::FILE* file =

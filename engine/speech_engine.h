@@ -101,6 +101,13 @@ void trace(const SpeechEngine& engine, const char* format, auto... values) {
 // False, with the folder unchanged, when the folder's name does not fit.
 bool set_voice_folder(SpeechEngine& engine, const char* folder);
 
+// Gives engine the voice loaded into `loaded`, as if it had loaded the same folder: its
+// tables, sounds, settings and header are copied, and its sound store and stress lexicon are
+// shared, since nothing changes them once they are loaded. A later load into either engine
+// makes new ones and leaves the other's alone. engine's buffers, trace and sound output stay
+// its own. No render may run on either engine meanwhile.
+void share_voice(const SpeechEngine& loaded, SpeechEngine& engine);
+
 void load_wav_header(SpeechEngine& engine, const char* path);
 void allocate_buffers(SpeechEngine& engine);
 void reset_output(SpeechEngine& engine);

@@ -5,6 +5,7 @@
 // plans exactly as it always did.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,15 @@ struct StressStem {
     std::int32_t pattern = 0;
 };
 
+// The words and endings, each sorted by its texts' bytes, so that a word is found by a binary
+// search.
+struct StressLexicon {
+    std::vector<std::string> unstressed;
+    std::vector<std::vector<StressEnding>> patterns;
+    std::vector<StressStem> stems;
+    std::vector<StressEnding> model;  // the place of a word the stems lack, by its ending
+};
+
 struct Stress {
     bool loaded = false;
     // How a vowel sounds: its periods and its loudness as factors, and the pitch levels a
@@ -94,11 +104,9 @@ struct Stress {
     std::int32_t reduce_count = 0;
     std::int16_t reduce_from[stress_reduce_capacity] = {};  // spoken so when unstressed
     std::int16_t reduce_to[stress_reduce_capacity] = {};
-    // Each sorted by its texts' bytes, so that a word is found by a binary search.
-    std::vector<std::string> unstressed;
-    std::vector<std::vector<StressEnding>> patterns;
-    std::vector<StressStem> stems;
-    std::vector<StressEnding> model;  // the place of a word the stems lack, by its ending
+    // Never changed once read: the engines made from the voice share it, and a new load
+    // reads a new one. Always there, empty for a voice without stress.
+    std::shared_ptr<const StressLexicon> lexicon = std::make_shared<const StressLexicon>();
 };
 
 // What the front end marks each sound of an utterance with; the renderer lengthens and

@@ -8,10 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/voice_settings.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/utterance_splitter.h"
-#include "frontend/voice_loader.h"
 #include "platform/sound_output.h"
 
 namespace {
@@ -117,28 +115,13 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
     engine.settings.play = saved_play;
 }
 
-// Everything a render reads that the voice menus or the command line may have changed: the
-// voice settings, and the transition scale that a caller may have set after the load.
-void copy_settings(const SpeechEngine& from, SpeechEngine& to) {
-    apply_voice_settings(to, voice_settings(from));
-    to.settings.transition_scale_on = from.settings.transition_scale_on.load();
-    to.settings.transition_scale = from.settings.transition_scale.load();
-}
-
 }  // namespace
 
 std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine) {
     auto copy = std::make_unique<SpeechEngine>(nullptr, engine.voice_folder);
-    std::vector<std::string> unopened;
-    if (!load_voice(*copy, &unopened) || !unopened.empty()) {
-        return nullptr;
-    }
+    share_voice(engine, *copy);
     allocate_buffers(*copy);
-    if (!copy->buffers.samples) {
-        return nullptr;
-    }
-    copy_settings(engine, *copy);
-    return copy;
+    return copy->buffers.samples ? std::move(copy) : nullptr;
 }
 
 bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
@@ -146,14 +129,16 @@ bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
     SpeechQueue queue(source, sink);
     queue.format = engine.wav_header;
     std::vector<std::jthread> helpers;
-    // Started once a second utterance exists, so that a short text loads no other engine.
+    // Started once a second utterance exists, so that a short text makes no other engine. They
+    // are made here, between two of engine's renders, since a copy must not overlap a render.
     auto start_helpers = [&](std::int64_t index) {
         for (int k = 1; index == 1 && k < workers; ++k) {
-            helpers.emplace_back([&engine, &queue] {
-                std::unique_ptr<SpeechEngine> helper = engine_like(engine);
-                if (helper) {
-                    render_utterances(*helper, queue, [](std::int64_t) {});
-                }
+            std::unique_ptr<SpeechEngine> helper = engine_like(engine);
+            if (!helper) {
+                break;
+            }
+            helpers.emplace_back([helper = std::move(helper), &queue] {
+                render_utterances(*helper, queue, [](std::int64_t) {});
             });
         }
     };

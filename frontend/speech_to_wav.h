@@ -27,9 +27,9 @@
 // regular file. engine has its voice loaded and its buffers allocated; its settings apply.
 //
 // With workers > 1 the utterances are rendered on up to that many engines at once, written
-// in order; the extra engines load the voice of the current directory (as engine did) and
-// take engine's settings. engine's sound output and its write_wav and play flags are
-// restored afterwards; a voice file of its own is not written.
+// in order; the extra engines share engine's voice and take its settings (engine_like).
+// engine's sound output and its write_wav and play flags are restored afterwards; a voice
+// file of its own is not written.
 bool speech_to_wav(SpeechEngine& engine, std::string_view text, const std::string& path,
                    WavStream& out, int workers = 1);
 
@@ -58,6 +58,6 @@ using SampleSink = std::function<bool(const std::int16_t* samples, std::size_t c
 bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
                           const SampleSink& sink, WavHeader& format, int workers = 1);
 
-// A second engine of the same voice (loaded again from engine's folder) and settings, its
-// buffers allocated; nothing when the voice cannot be loaded.
+// A second engine of engine's voice and settings (share_voice), its buffers allocated; nothing
+// when they cannot be allocated. No render may run on engine meanwhile.
 std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine);

@@ -130,34 +130,34 @@ void read_endings(StressReader& in, std::int32_t n, std::vector<StressEnding>& e
     }
 }
 
-void read_patterns(StressReader& in, Stress& stress) {
+void read_patterns(StressReader& in, StressLexicon& lexicon) {
     const std::int32_t n = in.count(stress_pattern_capacity);
     std::size_t endings = 0;
     for (std::int32_t k = 0; k < n && in.ok(); ++k) {
-        stress.patterns.emplace_back();
-        read_endings(in, in.count(stress_list_capacity), stress.patterns.back());
-        endings += stress.patterns.back().size();
+        lexicon.patterns.emplace_back();
+        read_endings(in, in.count(stress_list_capacity), lexicon.patterns.back());
+        endings += lexicon.patterns.back().size();
         if (endings > static_cast<std::size_t>(stress_list_capacity)) {
-            stress.patterns.back().clear();
+            lexicon.patterns.back().clear();
             return;
         }
     }
 }
 
-void read_stems(StressReader& in, Stress& stress) {
+void read_stems(StressReader& in, StressLexicon& lexicon) {
     const std::int32_t n = in.count(stress_list_capacity);
     StressStem stem;
     for (std::int32_t k = 0; k < n && in.ok(); ++k) {
         const bool fits = in.word(stem.text);
         stem.pattern = in.number(-1, stress_pattern_capacity);
         if (fits && in.ok() && stem.pattern >= 0 &&
-            stem.pattern < static_cast<std::int32_t>(stress.patterns.size())) {
-            stress.stems.push_back(stem);
+            stem.pattern < static_cast<std::int32_t>(lexicon.patterns.size())) {
+            lexicon.stems.push_back(stem);
         }
     }
 }
 
-bool read_value(StressReader& in, std::string_view key, Stress& stress) {
+bool read_value(StressReader& in, std::string_view key, Stress& stress, StressLexicon& lexicon) {
     const auto is = [key](std::string_view name) { return key == name; };
     if (is("stressed_length")) {
         stress.stressed_length = in.factor();
@@ -179,13 +179,13 @@ bool read_value(StressReader& in, std::string_view key, Stress& stress) {
     } else if (is("reduce")) {
         read_reduce(in, stress);
     } else if (is("unstressed")) {
-        read_words(in, stress.unstressed);
+        read_words(in, lexicon.unstressed);
     } else if (is("patterns")) {
-        read_patterns(in, stress);
+        read_patterns(in, lexicon);
     } else if (is("words")) {
-        read_stems(in, stress);
+        read_stems(in, lexicon);
     } else if (is("model")) {
-        read_endings(in, in.count(stress_list_capacity), stress.model);
+        read_endings(in, in.count(stress_list_capacity), lexicon.model);
     } else {
         return false;
     }
@@ -204,14 +204,14 @@ void sort_rows(Rows& rows, Less less) {
 }
 
 // The lookups search by bytes; a file that is not sorted is sorted here.
-void sort_tables(Stress& stress) {
-    sort_rows(stress.unstressed, std::less<std::string>());
-    for (std::vector<StressEnding>& pattern : stress.patterns) {
+void sort_tables(StressLexicon& lexicon) {
+    sort_rows(lexicon.unstressed, std::less<std::string>());
+    for (std::vector<StressEnding>& pattern : lexicon.patterns) {
         sort_rows(pattern, by_text);
     }
-    sort_rows(stress.stems,
+    sort_rows(lexicon.stems,
               [](const StressStem& a, const StressStem& b) { return a.text < b.text; });
-    sort_rows(stress.model, by_text);
+    sort_rows(lexicon.model, by_text);
 }
 
 bool read_file(const char* path, std::string& bytes) {
@@ -237,10 +237,12 @@ bool load_stress(SpeechEngine& engine, const char* path) {
         return false;
     }
     StressReader in(std::move(bytes), engine.sound.sound_rows);
+    StressLexicon lexicon;
     std::string_view key;
-    while (in.key(key) && read_value(in, key, stress)) {
+    while (in.key(key) && read_value(in, key, stress, lexicon)) {
     }
-    sort_tables(stress);
+    sort_tables(lexicon);
+    stress.lexicon = std::make_shared<const StressLexicon>(std::move(lexicon));
     stress.loaded = true;
     return true;
 }

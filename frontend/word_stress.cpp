@@ -28,11 +28,11 @@ auto rows_with(const std::vector<Row>& rows, std::string_view text) {
     });
 }
 
-int lexicon_place(const Stress& stress, std::string_view word) {
+int lexicon_place(const StressLexicon& lexicon, std::string_view word) {
     for (std::size_t stem_length = word.size() + 1; stem_length-- > 0;) {
-        const auto [first, last] = rows_with(stress.stems, word.substr(0, stem_length));
+        const auto [first, last] = rows_with(lexicon.stems, word.substr(0, stem_length));
         for (auto stem = first; stem != last; ++stem) {
-            const auto& pattern = stress.patterns[static_cast<std::size_t>(stem->pattern)];
+            const auto& pattern = lexicon.patterns[static_cast<std::size_t>(stem->pattern)];
             const auto ending = rows_with(pattern, word.substr(stem_length));
             if (ending.first != ending.second) {
                 return ending.first->place;
@@ -42,9 +42,9 @@ int lexicon_place(const Stress& stress, std::string_view word) {
     return -1;
 }
 
-int model_place(const Stress& stress, std::string_view word) {
+int model_place(const StressLexicon& lexicon, std::string_view word) {
     for (std::size_t length = word.size() + 1; length-- > 0;) {
-        const auto found = rows_with(stress.model, word.substr(word.size() - length));
+        const auto found = rows_with(lexicon.model, word.substr(word.size() - length));
         if (found.first != found.second) {
             return found.first->place;
         }
@@ -120,11 +120,12 @@ void append_utf8(std::string& out, char byte) {
 }  // namespace
 
 int stress_place(const Stress& stress, std::string_view word) {
-    if (std::binary_search(stress.unstressed.begin(), stress.unstressed.end(), word)) {
+    const StressLexicon& lexicon = *stress.lexicon;
+    if (std::binary_search(lexicon.unstressed.begin(), lexicon.unstressed.end(), word)) {
         return 0;
     }
-    const int known = word.size() < stress_word_size ? lexicon_place(stress, word) : -1;
-    return known >= 0 ? known : model_place(stress, word);
+    const int known = word.size() < stress_word_size ? lexicon_place(lexicon, word) : -1;
+    return known >= 0 ? known : model_place(lexicon, word);
 }
 
 void decide_stress(const Stress& stress, char* text, VowelStress& vowels) {

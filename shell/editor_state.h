@@ -3,6 +3,7 @@
 // passed to the commands. The window procedure and the dialog procedures are closures that
 // hold it, so no global is needed.
 
+#include <memory>
 #include <string>
 
 #include "documents/document_commands.h"
@@ -26,6 +27,9 @@ struct EditorState : DocumentSession {
     std::string start_file;       // named on the command line (Windows-1251); opened at start-up
     SpeechEngine* engine = nullptr;
     bool voice_ready = false;  // false while the editor runs without speech
+    // The voice as last loaded, which the speech saving's engines are made from: the editor's
+    // own engine may be speaking when a saving begins. None while there is no speech.
+    std::shared_ptr<const SpeechEngine> loaded_voice;
     Speaking speaking;
     bool stop_asked = false;  // the speech now running was stopped, so its end is no finish
     SpokenHighlight spoken_highlight;

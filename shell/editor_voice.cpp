@@ -16,10 +16,25 @@ std::unique_ptr<SpeechEngine> make_editor_engine(
     return std::make_unique<SpeechEngine>(trace, folder ? folder->c_str() : nullptr);
 }
 
+namespace {
+
+// Taken while no speaking thread runs, as a copy must not overlap a render.
+void keep_loaded_voice(EditorState& editor) {
+    editor.loaded_voice.reset();
+    if (editor.voice_ready) {
+        auto voice = std::make_shared<SpeechEngine>(nullptr, editor.engine->voice_folder);
+        share_voice(*editor.engine, *voice);
+        editor.loaded_voice = std::move(voice);
+    }
+}
+
+}  // namespace
+
 bool load_editor_voice(EditorState& editor) {
     SpeechEngine& engine = *editor.engine;
     editor.voice_ready =
         engine.voice_folder[0] != '\0' && load_voice(engine) && voice_has_units(engine);
+    keep_loaded_voice(editor);
     apply_remembered_voice_choices(editor);
     allocate_buffers(engine);
     if (!editor.voice_ready) {
@@ -34,6 +49,7 @@ bool reload_voice(EditorState& editor) {
     if (loaded) {
         editor.voice_ready = true;
     }
+    keep_loaded_voice(editor);
     forget_voice_choices(editor);
     if (editor.main_window != nullptr) {
         show_voice_check_marks(*editor.main_window, *editor.engine);

@@ -14,7 +14,6 @@
 #include "frontend/speaking_thread.h"
 #include "frontend/speech_to_wav.h"
 #include "frontend/utterance_splitter.h"
-#include "frontend/voice_loader.h"
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
@@ -25,15 +24,13 @@
 
 namespace {
 
-// The voice of the editor's engine, loaded afresh, with the settings taken from it.
+// The editor's voice with the settings taken from its engine.
 std::unique_ptr<SpeechEngine> saving_engine(const SpeechSaving& job) {
-    auto engine = std::make_unique<SpeechEngine>(nullptr, job.voice_folder.c_str());
-    if (!load_voice(*engine)) {
-        return nullptr;
+    std::unique_ptr<SpeechEngine> engine = job.voice ? engine_like(*job.voice) : nullptr;
+    if (engine) {
+        apply_voice_settings(*engine, job.settings);
     }
-    apply_voice_settings(*engine, job.settings);
-    allocate_buffers(*engine);
-    return engine->buffers.samples ? std::move(engine) : nullptr;
+    return engine;
 }
 
 SavingResult save(SpeechSaving& job) {
@@ -117,15 +114,16 @@ AudioFormat chosen_format(std::string& path, std::int32_t filter_index) {
 
 }  // namespace
 
-bool start_saving_speech(SpeechSaving& job, const SpeechEngine& engine, std::string text,
-                         std::string path, std::int32_t filter_index) {
+bool start_saving_speech(SpeechSaving& job, std::shared_ptr<const SpeechEngine> voice,
+                         const SpeechEngine& engine, std::string text, std::string path,
+                         std::int32_t filter_index) {
     if (saving_speech(job)) {
         return false;
     }
     job.text = std::move(text);
     job.format = chosen_format(path, filter_index);
     job.path = std::move(path);
-    job.voice_folder = engine.voice_folder;
+    job.voice = std::move(voice);
     job.settings = voice_settings(engine);
     job.spoken = 0;
     job.cancel = 0;
@@ -144,6 +142,7 @@ SavingResult finish_saving_speech(SpeechSaving& job) {
         job.thread.join();
     }
     job.text = {};
+    job.voice.reset();
     return job.result;
 }
 
@@ -169,8 +168,8 @@ void save_speech_to(EditorState& editor, std::string path, std::int32_t filter_i
     }
     TextOrigin origin;
     std::string text = text_to_speak(*editor.edit_control, origin);
-    if (!start_saving_speech(editor.saving, *editor.engine, std::move(text), std::move(path),
-                             filter_index)) {
+    if (!start_saving_speech(editor.saving, editor.loaded_voice, *editor.engine, std::move(text),
+                             std::move(path), filter_index)) {
         report(editor, SavingResult::failed);
         return;
     }

@@ -7,6 +7,7 @@
 // the end; the stop command ends the rendering before the next utterance and leaves no file.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "shell/speech_saving_state.h"
@@ -16,12 +17,13 @@ struct EditorState;
 
 inline constexpr std::int32_t speech_saving_interval_ms = 100;
 
-// Starts the thread that saves the speech of text into path with engine's voice and
-// settings; false when a saving runs already or no thread could be had. The format is the
-// one path's extension names, else that of the dialog's filter (1 WAV, 2 FLAC, 3 Ogg Vorbis,
-// 4 Opus, 5 MP3), whose extension path then gets.
-bool start_saving_speech(SpeechSaving& job, const SpeechEngine& engine, std::string text,
-                         std::string path, std::int32_t filter_index = 1);
+// Starts the thread that saves the speech of text into path with the loaded voice and
+// engine's voice settings; false when a saving runs already or no thread could be had. The
+// format is the one path's extension names, else that of the dialog's filter (1 WAV, 2 FLAC,
+// 3 Ogg Vorbis, 4 Opus, 5 MP3), whose extension path then gets.
+bool start_saving_speech(SpeechSaving& job, std::shared_ptr<const SpeechEngine> voice,
+                         const SpeechEngine& engine, std::string text, std::string path,
+                         std::int32_t filter_index = 1);
 // Joins the thread (at once once ended is raised) and gives its result.
 SavingResult finish_saving_speech(SpeechSaving& job);
 bool saving_speech(const SpeechSaving& job);

@@ -3,11 +3,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "engine/speech_file.h"
 #include "engine/voice_settings.h"
+
+class SpeechEngine;
 
 enum class SavingResult : std::uint8_t { saved, cancelled, failed };
 
@@ -16,8 +19,8 @@ struct SpeechSaving {
     std::string text;  // Windows-1251
     std::string path;  // the sound file's file-system name
     AudioFormat format = AudioFormat::wav;
-    std::string voice_folder;
-    VoiceSettings settings;  // the editor engine's when the saving began
+    std::shared_ptr<const SpeechEngine> voice;  // the editor's loaded voice, shared
+    VoiceSettings settings;                     // the editor engine's when the saving began
 
     std::thread thread;
     std::atomic<std::int64_t> spoken{0};  // bytes of the text rendered so far

@@ -115,19 +115,20 @@ void write_chapters_on(ChapterWriting& writing, SpeechEngine& engine, int slot) 
     }
 }
 
-// Up to run.workers engines at once, the first the caller's; a helper whose voice cannot be
-// loaded leaves its chapters to the others.
+// Up to run.workers engines at once, the first the caller's, the others sharing its voice
+// (made before any of them renders); without room for a helper's buffers, fewer.
 void write_all_chapters(ChapterWriting& writing, SpeechEngine& engine) {
     const std::size_t helpers = std::min<std::size_t>(
         {static_cast<std::size_t>(std::max(writing.run.workers, 1)) - 1, writing.texts.size() - 1,
          static_cast<std::size_t>(interrupt_slots) - 1});
     std::vector<std::jthread> threads;
     for (std::size_t h = 1; h <= helpers; ++h) {
-        threads.emplace_back([&writing, &engine, h] {
-            std::unique_ptr<SpeechEngine> helper = engine_like(engine);
-            if (helper) {
-                write_chapters_on(writing, *helper, static_cast<int>(h));
-            }
+        std::unique_ptr<SpeechEngine> helper = engine_like(engine);
+        if (!helper) {
+            break;
+        }
+        threads.emplace_back([&writing, helper = std::move(helper), h] {
+            write_chapters_on(writing, *helper, static_cast<int>(h));
         });
     }
     write_chapters_on(writing, engine, 0);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/voice_settings.h"
 #include "frontend/voice_folder.h"
 #include "frontend/voice_loader.h"
 
@@ -37,6 +38,24 @@ std::optional<fs::path> voice_folder(const ModuleVoice& voice) {
     return std::nullopt;
 }
 
+bool load_voice_of(SpeechEngine& engine, const fs::path& folder, std::string& error) {
+    std::vector<std::string> unopened;
+    if (!load_voice(engine, &unopened)) {
+        error = "cannot open \"" + (folder / voice_config_name).string() + "\"";
+        return false;
+    }
+    if (!unopened.empty()) {
+        error = "cannot open \"" + (folder / unopened.front()).string() + "\"";
+        return false;
+    }
+    if (!voice_has_units(engine)) {
+        error =
+            "the unit table \"" + (folder / engine.text.units_path).string() + "\" holds no units";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 VoiceShelf::VoiceShelf(std::vector<ModuleVoice> voices, SoundOutput& output)
@@ -57,18 +76,10 @@ bool VoiceShelf::load(std::size_t index, std::string& error) {
         return false;
     }
     auto engine = std::make_unique<SpeechEngine>(nullptr, folder->c_str());
-    std::vector<std::string> unopened;
-    if (!load_voice(*engine, &unopened)) {
-        error = "cannot open \"" + (*folder / voice_config_name).string() + "\"";
-        return false;
-    }
-    if (!unopened.empty()) {
-        error = "cannot open \"" + (*folder / unopened.front()).string() + "\"";
-        return false;
-    }
-    if (!voice_has_units(*engine)) {
-        error = "the unit table \"" + (*folder / engine->text.units_path).string() +
-                "\" holds no units";
+    if (const LoadedVoice* same = loaded_from(*folder)) {
+        share_voice(*same->engine, *engine);
+        apply_voice_settings(*engine, same->base);
+    } else if (!load_voice_of(*engine, *folder, error)) {
         return false;
     }
     allocate_buffers(*engine);
@@ -85,6 +96,16 @@ bool VoiceShelf::load(std::size_t index, std::string& error) {
     loaded->engine = std::move(engine);
     loaded_[index] = std::move(loaded);
     return true;
+}
+
+// Voices of one folder are loaded once: a later one shares the first one's tables.
+const VoiceShelf::LoadedVoice* VoiceShelf::loaded_from(const fs::path& folder) const {
+    for (const std::unique_ptr<LoadedVoice>& loaded : loaded_) {
+        if (loaded && folder == loaded->engine->voice_folder) {
+            return loaded.get();
+        }
+    }
+    return nullptr;
 }
 
 bool VoiceShelf::load_default(std::string& error) {

@@ -1,7 +1,9 @@
 #pragma once
 // The voices the module offers, each loaded into an engine of its own the first time a
-// message asks for it. Once the module runs, only the speaking thread chooses voices.
+// message asks for it; voices of one folder share its tables. Once the module runs, only the
+// speaking thread chooses voices.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@ private:
     };
 
     bool load(std::size_t index, std::string& error);
+    const LoadedVoice* loaded_from(const std::filesystem::path& folder) const;
 
     std::vector<ModuleVoice> voices_;
     SoundOutput& output_;

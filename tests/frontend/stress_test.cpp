@@ -205,18 +205,19 @@ TEST_F(StressFile, WhatDoesNotFitIsLeftOutAndTheRestIsRead) {
     EXPECT_EQ(stress.vowel_sound_count, 3);
     EXPECT_EQ(stress.vowel_sounds[1], sound_table_size - 1);
     EXPECT_EQ(stress.vowel_sounds[2], -1);
-    ASSERT_EQ(stress.patterns.size(), 1u);
-    EXPECT_EQ(stress.patterns[0].size(), 1u) << "the ending longer than its field";
-    ASSERT_EQ(stress.stems.size(), 1u) << "the long stem and the pattern that is not there";
-    EXPECT_EQ(stress.stems[0].text, utf8_to_cp1251("дом"));
-    ASSERT_EQ(stress.model.size(), 1u);
-    EXPECT_EQ(stress.model[0].place, stress_place_limit);
+    ASSERT_EQ(stress.lexicon->patterns.size(), 1u);
+    EXPECT_EQ(stress.lexicon->patterns[0].size(), 1u) << "the ending longer than its field";
+    ASSERT_EQ(stress.lexicon->stems.size(), 1u)
+        << "the long stem and the pattern that is not there";
+    EXPECT_EQ(stress.lexicon->stems[0].text, utf8_to_cp1251("дом"));
+    ASSERT_EQ(stress.lexicon->model.size(), 1u);
+    EXPECT_EQ(stress.lexicon->model[0].place, stress_place_limit);
 }
 
 TEST_F(StressFile, ACountBeyondItsRoomEndsTheFile) {
     Stress& stress = load("vowels аеиоуъюя unstressed 99999999 се accent 2");
     EXPECT_TRUE(stress.loaded);
-    EXPECT_TRUE(stress.unstressed.empty());
+    EXPECT_TRUE(stress.lexicon->unstressed.empty());
     EXPECT_EQ(stress.accent, 0);
     EXPECT_FALSE(load_stress(engine_, folder_.path("missing.txt").c_str()));
     EXPECT_FALSE(engine_.text.stress.loaded);
