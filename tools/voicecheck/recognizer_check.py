@@ -81,7 +81,8 @@ def main():
             for k, (word, name, _) in enumerate(WORDS):
                 raw, wav = os.path.join(folder, f"r{k}.wav"), os.path.join(folder, f"s{k}.wav")
                 render(word, voice, args.kivo_say, raw)
-                subprocess.run(["sox", raw, "-r", "16000", "-c", "1", "-b", "16", wav], check=True)
+                # Without sox's dither, which is random: a voice gets the same figure each run.
+                subprocess.run(["sox", "-D", raw, "-r", "16000", "-c", "1", "-b", "16", wav], check=True)
                 heard = decode(wav, folder)
                 for c in classes(word):
                     total[c] = total.get(c, 0) + 1
