@@ -33,6 +33,7 @@ constexpr Formant f5{4200, 300};
 constexpr Formant f6{5000, 500};  // stands for the formants above, which brighten the voice
 // Lifts the glottal pulse's highs, so that F2 and F3 stand out as in a natural voice.
 constexpr double vowel_emphasis = 0.6;
+constexpr Formant nasal_murmur{270, 100};
 
 // The soft start of a vowel after a voiceless consonant: a quieter period of the vowel that
 // swells into it through the cross-fade, instead of the vowel's full level at once. Its F2 and
@@ -131,16 +132,18 @@ constexpr SoundRecipe sounds[] = {
     onset(vowel_o, "o_vel_on", velar), onset(vowel_u, "u_vel_on", velar),
     onset(vowel_e, "e_vel_on", velar), onset(vowel_i, "i_vel_on", velar),
 
-    // Sonorants.
+    // Sonorants. The nasals' murmur: the low resonance of the nasal tract (270 Hz) under the
+    // mouth's first resonance, and the antiresonance of the closed mouth by place, low for м
+    // (750 Hz), higher for н (1900 Hz) and the velar nasal.
     {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
-    .formants = {{{250, 80}, {1100, 150}, {2200, 200}, f4, f5, f6}}, .nasal_zero = {1000, 100},
-     .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
+     .formants = {{{420, 80}, {1200, 120}, {2150, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
+     .nasal_zero = {750, 100}, .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
     {.name = "n", .kind = K::T, .make = M::voiced, .level_db = -8,
-    .formants = {{{250, 80}, {1450, 150}, {2500, 200}, f4, f5, f6}}, .nasal_zero = {1900, 150},
-     .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
+     .formants = {{{420, 80}, {1500, 150}, {2600, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
+     .nasal_zero = {1900, 150}, .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
     {.name = "ng", .kind = K::T, .make = M::voiced, .level_db = -8,
-    .formants = {{{250, 80}, {1900, 150}, {2600, 200}, f4, f5, f6}}, .nasal_zero = {2800, 200},
-     .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
+     .formants = {{{420, 80}, {1900, 150}, {2600, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
+     .nasal_zero = {2800, 200}, .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
     {.name = "l", .kind = K::T, .make = M::voiced, .level_db = -5,
     .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.45},
     // The clear л before е and и.
