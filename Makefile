@@ -3,7 +3,8 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev qt6-qpa-plugins qt6
             libasound2-dev libgtest-dev libgmock-dev libbenchmark-dev python3 speech-dispatcher \
             desktop-file-utils man-db dpkg-dev lintian zlib1g-dev \
             clang libclang-rt-14-dev \
-            libzip-dev libxml2-dev libpoppler-cpp-dev libsndfile1-dev sox libsox-fmt-base ffmpeg \
+            libzip-dev libxml2-dev libpoppler-cpp-dev libsndfile1-dev libopus-dev libogg-dev \
+            sox libsox-fmt-base ffmpeg opus-tools \
             xvfb openbox dbus-daemon at-spi2-core python3-pyatspi xdotool x11-xkb-utils orca
 # The free dictionary data the voice builder learns the stress lexicon from: make voice only.
 VOICE_PACKAGES := dict-freedict-eng-bul hunspell-bg wbulgarian

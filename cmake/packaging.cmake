@@ -48,7 +48,7 @@ set(CPACK_STRIP_FILES ON)
 # run time, so they are named here, and so are the book and audio libraries, which a build
 # without them must not silently drop.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libzip4, libxml2, libpoppler-cpp0v5, libsndfile1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libzip4, libxml2, libpoppler-cpp0v5, libsndfile1, libopus0, libogg0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 # The maintainer scripts link speech-dispatcher's clients/kivo.conf and take the link back.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

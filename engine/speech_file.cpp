@@ -2,32 +2,33 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
 constexpr int opus_rate = 24000;  // for a voice whose rate Opus does not take
-
-bool opus_takes(int rate) {
-    return rate == 8000 || rate == 12000 || rate == 16000 || rate == 24000 || rate == 48000;
-}
+constexpr unsigned most_opus_encoders = 8;
+constexpr int min_sample_rate = 1000;  // what a voice could be made at, with room either side
+constexpr int max_sample_rate = 384000;
 
 struct FormatRow {
     AudioFormat format;
     const char* name;
-    int sndfile_format;
+    int sndfile_format;     // none for the formats written here
     float default_quality;  // for speech: Opus about 24 kb/s, Vorbis and MP3 about 30-40
 };
 
-// libsndfile's compression level runs from 0 (best) to 1 (smallest); for Opus it is linear in
-// the bit rate from 256 down to 6 kb/s a channel.
+// libsndfile's compression level runs from 0 (best) to 1 (smallest). Opus's quality is linear
+// in the bit rate, from 6 kb/s at 0 to 256 kb/s at 10.
 constexpr FormatRow formats[] = {
     {AudioFormat::wav, "wav", 0, 10.0f},
     {AudioFormat::flac, "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 5.0f},
     {AudioFormat::ogg, "ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2.0f},
-    {AudioFormat::opus, "opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 0.72f},
+    {AudioFormat::opus, "opus", 0, 0.72f},
     {AudioFormat::mp3, "mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2.0f},
 };
 
@@ -77,20 +78,50 @@ void convert_rate(RateConversion& conversion, const std::int16_t* samples, std::
     at -= static_cast<double>(passed);
 }
 
+float quality_of(const AudioOptions& options) {
+    return options.quality.value_or(row_of(options.format).default_quality);
+}
+
+int opus_encoders(const AudioOptions& options) {
+    if (options.encoders > 0) {
+        return options.encoders;
+    }
+    return static_cast<int>(
+        std::clamp(std::thread::hardware_concurrency(), 1u, most_opus_encoders));
+}
+
+bool open_opus(SpeechFile& out) {
+    OpusSettings settings;
+    settings.input_rate = out.sample_rate;
+    settings.sample_rate = out.sample_rate;
+    if (!opus_takes_rate(out.sample_rate)) {
+        settings.sample_rate = opus_rate;
+        out.conversion.step = static_cast<double>(out.sample_rate) / opus_rate;
+    }
+    settings.bitrate = static_cast<int>(std::lround(6000 + quality_of(out.options) * 25000));
+    settings.threads = opus_encoders(out.options);
+    settings.title = out.options.title;
+    settings.artist = out.options.author;
+    settings.album = out.options.album;
+    std::string error;
+    out.opus = open_opus_stream(out.fd, settings, error);
+    return out.opus != nullptr || fail(out, error);
+}
+
 bool open_sound(SpeechFile& out, const WavHeader& format) {
     const std::uint8_t* header = format.bytes;
     out.sample_rate = static_cast<int>(read_le32(header + wav_rate_offset));
+    if (out.sample_rate < min_sample_rate || out.sample_rate > max_sample_rate ||
+        read_le16(header + wav_channels_offset) != 1) {
+        return fail(out, "the voice's sounds are not mono at a usual rate");
+    }
+    if (out.options.format == AudioFormat::opus) {
+        return open_opus(out);
+    }
     SF_INFO info = {};
     info.samplerate = out.sample_rate;
     info.channels = 1;
     info.format = row_of(out.options.format).sndfile_format;
-    if (out.options.format == AudioFormat::opus && !opus_takes(out.sample_rate)) {
-        info.samplerate = opus_rate;
-        out.conversion.step = static_cast<double>(out.sample_rate) / opus_rate;
-    }
-    if (out.sample_rate <= 0 || read_le16(header + wav_channels_offset) != 1) {
-        return fail(out, "the voice's sounds are not mono");
-    }
     out.sound = sf_open_fd(out.fd, SFM_WRITE, &info, SF_FALSE);
     if (out.sound == nullptr) {
         return fail(out, sf_strerror(nullptr));
@@ -104,10 +135,13 @@ bool open_sound(SpeechFile& out, const WavHeader& format) {
     if (!out.options.album.empty()) {
         sf_set_string(out.sound, SF_STR_ALBUM, out.options.album.c_str());
     }
-    const float quality = out.options.quality.value_or(row_of(out.options.format).default_quality);
-    double level = 1.0 - quality / max_audio_quality;
+    double level = 1.0 - quality_of(out.options) / max_audio_quality;
     sf_command(out.sound, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
     return true;
+}
+
+bool encoder_open(const SpeechFile& out) {
+    return out.sound != nullptr || out.opus != nullptr;
 }
 
 bool write_sound(SpeechFile& out, const std::int16_t* samples, std::size_t count) {
@@ -118,12 +152,34 @@ bool write_sound(SpeechFile& out, const std::int16_t* samples, std::size_t count
     return true;
 }
 
+bool write_opus(SpeechFile& out, const std::int16_t* samples, std::size_t count) {
+    return append_opus_samples(*out.opus, samples, count) ||
+           fail(out, opus_stream_error(*out.opus));
+}
+
 bool write_converted(SpeechFile& out, const std::int16_t* samples, std::size_t count, bool last) {
-    if (out.options.format != AudioFormat::opus || opus_takes(out.sample_rate)) {
+    if (out.options.format != AudioFormat::opus) {
         return write_sound(out, samples, count);
     }
+    if (opus_takes_rate(out.sample_rate)) {
+        return write_opus(out, samples, count);
+    }
     convert_rate(out.conversion, samples, count, last);
-    return write_sound(out, out.conversion.out.data(), out.conversion.out.size());
+    return write_opus(out, out.conversion.out.data(), out.conversion.out.size());
+}
+
+bool close_encoder(SpeechFile& out) {
+    if (out.opus != nullptr) {
+        const bool finished = finish_opus_stream(*out.opus);
+        if (!finished) {
+            fail(out, opus_stream_error(*out.opus));
+        }
+        out.opus.reset();
+        return finished;
+    }
+    SNDFILE* sound = out.sound;
+    out.sound = nullptr;
+    return sf_close(sound) == 0 || fail(out, "the encoder could not finish the file");
 }
 
 }  // namespace
@@ -198,7 +254,7 @@ bool append_speech_samples(SpeechFile& out, const std::int16_t* samples, std::si
         update_wav_format(out.wav, format);
         return append_wav_samples(out.wav, samples, count) || fail(out, wav_stream_error(out.wav));
     }
-    if (out.sound == nullptr && !open_sound(out, format)) {
+    if (!encoder_open(out) && !open_sound(out, format)) {
         return false;
     }
     return write_converted(out, samples, count, false);
@@ -215,16 +271,14 @@ bool finish_speech_file(SpeechFile& out, const WavHeader& format) {
         out.finished = true;
         return true;
     }
-    if (out.sound == nullptr && !open_sound(out, format)) {
+    if (!encoder_open(out) && !open_sound(out, format)) {
         return false;  // no speech at all: still a valid, empty file
     }
     if (!write_converted(out, nullptr, 0, true)) {
         return false;
     }
-    SNDFILE* sound = out.sound;
-    out.sound = nullptr;
-    if (sf_close(sound) != 0) {
-        return fail(out, "the encoder could not finish the file");
+    if (!close_encoder(out)) {
+        return false;
     }
     if (out.fd != STDOUT_FILENO && !commit_output_file(out.output)) {
         return fail(out, std::strerror(out.output.error != 0 ? out.output.error : EIO));
@@ -239,6 +293,7 @@ void abandon_speech_file(SpeechFile& out) {
         abandon_wav_stream(out.wav);
         return;
     }
+    out.opus.reset();
     if (out.sound != nullptr) {
         sf_close(out.sound);
         out.sound = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // One file of speech in the format the user asked for. WAV goes through our own writer
-// (wav_stream.h), so its bytes stay what they always were; FLAC, Ogg Vorbis, Ogg Opus and MP3
-// go through libsndfile, which is used nowhere else.
+// (wav_stream.h), so its bytes stay what they always were; Ogg Opus through ours
+// (opus_stream.h), which encodes on several threads; FLAC, Ogg Vorbis and MP3 go through
+// libsndfile, which is used nowhere else.
 //
 //     SpeechFile out;
 //     if (!open_speech_file(out, path, options, engine.wav_header)) -> speech_file_error(out)
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/opus_stream.h"
 #include "engine/wav_stream.h"
 #include "platform/output_file.h"
 #include "platform/wav_header.h"
@@ -37,6 +39,7 @@ struct AudioOptions {
     std::string title;             // UTF-8 tags, written where the format has them
     std::string author;
     std::string album;  // the book a chapter belongs to
+    int encoders = 0;   // Opus encoding threads; 0: one a processor, at most 8
 };
 
 // The format a name asks for (".opus", "OPUS"), if any.
@@ -65,6 +68,7 @@ struct SpeechFile {
     OutputFile output;  // for the other formats; unused for standard output
     int fd = -1;
     SNDFILE* sound = nullptr;
+    OpusStreamPtr opus;
     int sample_rate = 0;  // of the speech; the file's may differ (Opus)
     RateConversion conversion;
     std::uint64_t frames = 0;  // speech samples taken

@@ -187,6 +187,9 @@ int write_chapters(SpeechEngine& engine, const BookText& book, const SayOptions&
     run.audio.quality = options.quality;
     run.audio.author = book.author;
     run.workers = render_workers();
+    // The chapters' files are encoded side by side: each gets its share of the processors.
+    run.audio.encoders =
+        std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / run.workers);
     Progress progress;
     std::int64_t total = 0;
     for (const BookChapter& chapter : book.chapters) {

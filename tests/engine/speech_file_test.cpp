@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,13 +40,14 @@ std::vector<std::int16_t> speech(std::uint32_t rate) {
 }
 
 bool write_speech(const std::string& path, AudioOptions options, std::uint32_t rate,
-                  std::string* error = nullptr) {
+                  std::string* error = nullptr, std::size_t most = SIZE_MAX) {
     const WavHeader header = mono_header(rate);
     SpeechFile out;
     if (!open_speech_file(out, path, options, header)) {
         return false;
     }
-    const std::vector<std::int16_t> samples = speech(rate);
+    std::vector<std::int16_t> samples = speech(rate);
+    samples.resize(std::min(samples.size(), most));
     for (std::size_t at = 0; at < samples.size();) {
         const std::size_t count = std::min<std::size_t>(samples.size() - at, 1000 + at % 777);
         if (!append_speech_samples(out, samples.data() + at, count, header)) {
@@ -107,20 +109,36 @@ TEST(SpeechFile, EveryFormatHoldsAsManySamplesAsTheWav) {
     }
 }
 
+TEST(SpeechFile, OpusOfNoSpeechOrASampleOrTwoIsAValidStream) {
+    TempFolder folder;
+    const std::string path = folder.path("short.opus");
+    for (std::size_t count : {0, 1, 2}) {
+        SCOPED_TRACE(count);
+        AudioOptions options;
+        options.format = AudioFormat::opus;
+        ASSERT_TRUE(write_speech(path, options, 22050, nullptr, count));
+        EXPECT_EQ(run("opusinfo '" + path + "' > /dev/null"), 0);
+        const std::size_t got = decoded(folder, path).size() / 2;
+        EXPECT_NEAR(static_cast<double>(got) * 22050 / 48000, count, 1.0);
+    }
+}
+
 TEST(SpeechFile, TagsNameTheBookAndQualitySetsTheSize) {
     TempFolder folder;
     AudioOptions options;
     options.format = AudioFormat::opus;
     options.title = "Под игото";
     options.author = "Иван Вазов";
+    options.album = "Съчинения";
     const std::string path = folder.path("book.opus");
     ASSERT_TRUE(write_speech(path, options, 22050));
     const std::string tags = folder.path("tags.txt");
-    ASSERT_EQ(run("ffprobe -v error -show_entries stream_tags=title,artist -of compact '" + path +
-                  "' > '" + tags + "'"),
+    ASSERT_EQ(run("ffprobe -v error -show_entries stream_tags=title,artist,album -of compact '" +
+                  path + "' > '" + tags + "'"),
               0);
-    EXPECT_NE(read_file(tags).find("Под игото"), std::string::npos) << read_file(tags);
-    EXPECT_NE(read_file(tags).find("Иван Вазов"), std::string::npos) << read_file(tags);
+    for (const char* tag : {"TITLE=Под игото", "ARTIST=Иван Вазов", "ALBUM=Съчинения"}) {
+        EXPECT_NE(read_file(tags).find(tag), std::string::npos) << read_file(tags);
+    }
 
     // The default is about 24 kb/s; the best quality is far larger.
     const double seconds = 1.5;

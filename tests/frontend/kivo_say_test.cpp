@@ -636,7 +636,10 @@ TEST_F(KivoSayTest, TheOutputsFormatFollowsItsNameOrFormatAndStreamsThroughAPipe
         return shell("cd '" + work.string() + "' && " + command);
     };
     ASSERT_EQ(in_work(say_path + "-o speech.wav '" + text + "'"), 0);
-    const std::string samples = read_file(work / "speech.wav").substr(wav_header_size);
+    const std::string wav = read_file(work / "speech.wav");
+    const std::string samples = wav.substr(wav_header_size);
+    const double rate =
+        read_le32(reinterpret_cast<const std::uint8_t*>(wav.data()) + wav_rate_offset);
     struct Case {
         std::string arguments;  // writing into `result`
         std::string result;
@@ -647,12 +650,18 @@ TEST_F(KivoSayTest, TheOutputsFormatFollowsItsNameOrFormatAndStreamsThroughAPipe
         {"-o speech.bin --format flac", "speech.bin", "fLaC"},
         {"-o - --format flac | cat > piped.flac", "piped.flac", "fLaC"},
         {"-o - --format ogg | cat > piped.ogg", "piped.ogg", "OggS"},
+        {"-o - --format opus | cat > piped.opus", "piped.opus", "OggS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const std::string raw = (work / "decoded.raw").string();
         ASSERT_EQ(in_work(say_path + "'" + text + "' " + c.arguments), 0);
         EXPECT_EQ(read_file(work / c.result).substr(0, 4), c.magic);
+        if (c.result.ends_with(".opus")) {  // decoded at 48 kHz
+            ASSERT_EQ(in_work("ffmpeg -v error -y -i " + c.result + " -f s16le " + raw), 0);
+            EXPECT_NEAR(read_file(raw).size() * rate / 48000, samples.size(), 2.0);
+            continue;
+        }
         const std::string type = c.magic == "fLaC" ? "flac" : "vorbis";
         ASSERT_EQ(in_work("sox -t " + type + " " + c.result + " -t raw -e signed -b 16 " + raw), 0);
         const std::string decoded = read_file(raw);
