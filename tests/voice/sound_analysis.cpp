@@ -112,7 +112,7 @@ double pitch_hz(const std::vector<double>& signal) {
     return best_lag > 0 ? static_cast<double>(analysis_rate) / best_lag : 0;
 }
 
-double spectral_centroid(const std::vector<double>& signal, std::size_t from, std::size_t to) {
+double frequency_centroid(const std::vector<double>& signal, std::size_t from, std::size_t to) {
     const std::size_t frame = 512;
     std::vector<double> power(frame / 2, 0.0);
     for (std::size_t start = from; start + frame <= to; start += frame / 2) {

@@ -1,6 +1,6 @@
 #pragma once
 // Measurements of the voice's sounds, written for the tests: formants by linear prediction,
-// pitch by autocorrelation, spectral centroid, levels and the seam of a period.
+// pitch by autocorrelation, the power-weighted mean frequency, levels and the seam of a period.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +21,7 @@ std::vector<double> formant_peaks(const std::vector<double>& period, int order =
 double pitch_hz(const std::vector<double>& signal);
 
 // Power-weighted mean frequency of the signal between from and to, in Hz.
-double spectral_centroid(const std::vector<double>& signal, std::size_t from, std::size_t to);
+double frequency_centroid(const std::vector<double>& signal, std::size_t from, std::size_t to);
 
 double rms_db(const std::vector<double>& signal, std::size_t from, std::size_t to);
 

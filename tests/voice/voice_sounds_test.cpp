@@ -1,4 +1,4 @@
-// Measures the committed voice's sounds: formants, pitch, frication spectra, seams, levels.
+// Measures the committed voice's sounds: formants, pitch, frication's frequencies, seams, levels.
 
 #include <gtest/gtest.h>
 
@@ -60,15 +60,14 @@ std::size_t first_sound(const std::vector<double>& s) {
     return i;
 }
 
-// Men's averages of Peterson and Barney (1952) for the nearest vowels; а central and ъ mid
-// central, as Bulgarian has them.
+// Where a Bulgarian man's stressed vowels sit: а open and central, ъ mid and back of central.
 struct VowelTarget {
     const char* stem;
     double f1, f2;
 };
 constexpr VowelTarget vowel_targets[] = {
-    {"i", 270, 2290}, {"e", 530, 1840}, {"a", 700, 1280},
-    {"y", 520, 1360}, {"o", 570, 840},  {"u", 300, 870},
+    {"i", 310, 2200}, {"e", 550, 1800}, {"a", 800, 1300},
+    {"y", 530, 1250}, {"o", 550, 900},  {"u", 340, 800},
 };
 
 TEST(VoiceSounds, VowelFormantsLieWithinTwelvePercentOfTheTargets) {
@@ -130,7 +129,7 @@ TEST(VoiceSounds, VowelsLastFortyFiveToEightyMilliseconds) {
 TEST(VoiceSounds, SibilantsAreSharperThanTheVelarFricative) {
     auto centroid = [](const char* stem) {
         const std::vector<double> s = sound(stem);
-        return spectral_centroid(s, first_sound(s), s.size());
+        return frequency_centroid(s, first_sound(s), s.size());
     };
     const double s = centroid("s"), sh = centroid("sh"), h = centroid("h");
     EXPECT_GT(s, sh);

@@ -12,6 +12,12 @@ constexpr int settle_periods = 100;     // long enough for every resonator to ri
 constexpr int sustained_periods = 120;
 constexpr double fade_ms = 6.0;                 // fade at both ends of a noise
 constexpr double vowel_reference_rms = 7000.0;  // the RMS of а, the 0 dB of every level
+// A cascade of six formants falls ever more steeply above the sixth, where a vocal tract's
+// higher resonances keep the voice's highs some 40 dB under its peak. They are put back as
+// one broad resonance in parallel, fed by the source's first difference, for every sound
+// whose cascade reaches F6 (a closure's voice bar and a tap stay dull).
+constexpr Formant higher_resonances{7000, 1500};
+constexpr double higher_resonances_db = -58;  // against the source
 
 // Klatt's second-order digital resonator, unity gain at 0 Hz.
 struct Resonator {
@@ -108,7 +114,22 @@ double glottal_flow(int n, int period) {
     return t < 1.0 ? 6.75 * (t * t - t * t * t) : 0.0;  // peak 1 at t = 2/3
 }
 
-// The sustained voiced sound: pulse, tilt and emphasis, nasal pair, then F1..F6 in cascade.
+// The highs above F6: two resonators in series on the source's first difference.
+struct HigherResonances {
+    Resonator first{higher_resonances.freq, higher_resonances.bandwidth};
+    Resonator second{higher_resonances.freq, higher_resonances.bandwidth};
+    double gain = std::pow(10.0, higher_resonances_db / 20);
+    double previous = 0;
+
+    double operator()(double source) {
+        const double difference = source - previous;
+        previous = source;
+        return gain * second(first(difference));
+    }
+};
+
+// The sustained voiced sound: pulse, tilt and emphasis, nasal pair, then F1..F6 in cascade,
+// and the higher resonances beside the cascade.
 Samples voiced_sustained(const SoundRecipe& params, int length) {
     std::vector<Resonator> cascade;
     if (params.nasal_pole.freq > 0) {
@@ -122,6 +143,8 @@ Samples voiced_sustained(const SoundRecipe& params, int length) {
     const bool nasal = params.nasal_zero.freq > 0;
     Antiresonator zero(nasal ? params.nasal_zero.freq : 1000,
                        nasal ? params.nasal_zero.bandwidth : 100);
+    const bool highs = params.formants[5].freq > 0;
+    HigherResonances higher;
     Samples out(length);
     const int period = period_of(params);
     double tilted = 0;
@@ -134,7 +157,7 @@ Samples voiced_sustained(const SoundRecipe& params, int length) {
         for (Resonator& r : cascade) {
             x = r(x);
         }
-        out[n] = x;
+        out[n] = highs ? x + higher(emphasized) : x;
     }
     return out;
 }

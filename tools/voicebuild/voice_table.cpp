@@ -1,13 +1,12 @@
 // The default voice, as a phonetician tunes it.
 //
-// Vowel formants F1-F3 are the men's averages of Peterson and Barney (1952), taken for the
-// nearest vowel of each Bulgarian one: и [i] 270/2290/3010, е [ɛ] 530/1840/2480,
-// о [ɔ] 570/840/2410, у [u] 300/870/2240. Bulgarian а is a central open vowel, further forward
-// than their [ɑ]: 700/1280/2500; ъ is the mid central vowel, closer than а and further
-// forward than о: 520/1360/2400. F4 and F5 and the bandwidths
-// follow Klatt (1980). и is synthesized with F1 at 285 Hz: against the falling spectrum of
-// the glottal pulse its lowest harmonics make it measure near 270. Consonant values are round
-// figures from the same sources.
+// Vowel formants F1-F3 are round figures for a Bulgarian man's stressed vowels, which sit
+// apart from the English ones of Peterson and Barney (1952): а is open and central,
+// 800/1300/2600; ъ is mid and back of central, unrounded, 530/1250/2500, so that F1 tells it
+// from а; о is mid and back, 550/900/2550; у close and back, 340/800/2350, its F1 under о's;
+// е 550/1800/2550 and и 310/2200/2900. F4 and F5 follow Klatt (1980); the vowels' bandwidths
+// are those of a closed glottis, narrower than his. Consonant values are round figures from
+// the same sources.
 //
 // Levels are RMS in dB against the vowel reference (а = 0 dB): vowels loudest, sibilants
 // about 10 dB below, the other fricatives lower, bursts short and weak.
@@ -34,6 +33,11 @@ constexpr Formant f6{5000, 500};  // stands for the formants above, which bright
 // Lifts the glottal pulse's highs, so that F2 and F3 stand out as in a natural voice.
 constexpr double vowel_emphasis = 0.6;
 constexpr Formant nasal_murmur{270, 100};
+// The vowels' formants are sharper than the consonants' (bandwidths of a closed glottis), so
+// that F2 and F3 stand clear of the valleys between them.
+constexpr Formant vowel_f4{3400, 150};
+constexpr Formant vowel_f5{4200, 180};
+constexpr Formant vowel_f6{5000, 300};
 
 // The soft start of a vowel after a voiceless consonant: a quieter period of the vowel that
 // swells into it through the cross-fade, instead of the vowel's full level at once. Its F2 and
@@ -61,22 +65,22 @@ constexpr SoundRecipe onset(const SoundRecipe& vowel, const char* name, Locus lo
 // clang-format off
 // Vowels.
 constexpr SoundRecipe vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
-    .formants = {{{700, 80}, {1280, 90}, {2500, 140}, f4, f5, f6}},
+    .formants = {{{800, 50}, {1300, 55}, {2600, 85}, vowel_f4, vowel_f5, vowel_f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundRecipe vowel_y{.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
-    .formants = {{{520, 70}, {1360, 90}, {2400, 140}, f4, f5, f6}},
+    .formants = {{{530, 45}, {1250, 55}, {2500, 85}, vowel_f4, vowel_f5, vowel_f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundRecipe vowel_o{.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
-    .formants = {{{570, 70}, {840, 80}, {2410, 140}, f4, f5, f6}},
+    .formants = {{{550, 45}, {900, 50}, {2550, 85}, vowel_f4, vowel_f5, vowel_f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundRecipe vowel_u{.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
-    .formants = {{{300, 60}, {870, 80}, {2240, 140}, f4, f5, f6}},
+    .formants = {{{340, 40}, {800, 50}, {2350, 85}, vowel_f4, vowel_f5, vowel_f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundRecipe vowel_e{.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
-    .formants = {{{530, 70}, {1840, 100}, {2480, 150}, {3500, 250}, f5, f6}},
+    .formants = {{{550, 45}, {1800, 60}, {2550, 90}, {3450, 150}, vowel_f5, vowel_f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundRecipe vowel_i{.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
-    .formants = {{{285, 60}, {2290, 100}, {3010, 160}, {3600, 250}, f5, f6}},
+    .formants = {{{310, 40}, {2200, 60}, {2900, 95}, {3550, 150}, vowel_f5, vowel_f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 
 // The voiced fricatives, each spoken as three of its periods (see sounds below).
@@ -162,7 +166,7 @@ constexpr SoundRecipe sounds[] = {
 
     // Voiced fricatives: voicing with the frication baked into the period. Each is spoken as
     // three periods with noises of their own, so that the frication does not repeat with every
-    // period (which striped its spectrum with the harmonics of the voice).
+    // period (which striped its sonogram with the harmonics of the voice).
     fricative_v, fresh_noise(fricative_v, "v_2"), fresh_noise(fricative_v, "v_3"),
     fricative_z, fresh_noise(fricative_z, "z_2"), fresh_noise(fricative_z, "z_3"),
     fricative_zh, fresh_noise(fricative_zh, "zh_2"), fresh_noise(fricative_zh, "zh_3"),
