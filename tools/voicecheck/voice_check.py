@@ -116,13 +116,72 @@ def read_features(path):
     return mfcc(trimmed(samples), rate)
 
 
+ACCENT = "\u0301"
+VOWEL_LETTERS = "аеиоуъюяѝ"
+ESPEAK_VOWELS = "aeiou@"
+ESPEAK_STRESS = "',"
+
+
+def plain(word):
+    return word.replace(ACCENT, "")
+
+
+def written_stress(word):
+    """The place among its vowels of the word's vowel written with an accent, or None."""
+    place = 0
+    for k, letter in enumerate(word):
+        if letter.lower() in VOWEL_LETTERS:
+            if word[k + 1:k + 2] == ACCENT:
+                return place
+            place += 1
+    return None
+
+
+def espeak_phonemes(word, name):
+    result = subprocess.run(["espeak-ng", "-v", name, "-q", "-x", word], check=True,
+                            capture_output=True, text=True)
+    return result.stdout.strip()
+
+
+def restressed(phonemes, place):
+    """The phonemes with their one stress on vowel `place`, or None when the vowels do not
+    match the word's."""
+    vowels = [k for k, p in enumerate(phonemes) if p in ESPEAK_VOWELS]
+    if place >= len(vowels) or " " in phonemes:
+        return None
+    if phonemes[:vowels[place]].endswith("'"):
+        return phonemes
+    out = []
+    for k, p in enumerate(phonemes):
+        if k == vowels[place]:
+            out.append("'")
+        if p not in ESPEAK_STRESS:
+            out.append(p)
+    return "".join(out)
+
+
+def reference_input(word, name):
+    """What espeak-ng is given to say the word. Its Bulgarian voice stresses most words on
+    the last syllable but one (вода, глава, земя, работа), so a word written with an accent
+    is given as its own phonemes with the stress moved there: the words are then compared
+    as Bulgarian speaks them, whether or not the measured voice stresses."""
+    place = written_stress(word)
+    if place is None:
+        return plain(word)
+    phonemes = restressed(espeak_phonemes(plain(word), name), place)
+    return f"[[{phonemes}]]" if phonemes else plain(word)
+
+
 def render(word, voice, kivo_say, path):
-    """A voice folder of ours, or "espeak:NAME" for one of espeak-ng's voices."""
+    """A voice folder of ours, or "espeak:NAME" for one of espeak-ng's voices; a voice of ours
+    is given the word without its accent and decides its stress itself."""
     if voice.startswith("espeak:"):
-        subprocess.run(["espeak-ng", "-v", voice[len("espeak:"):], "-w", path, word], check=True)
+        name = voice[len("espeak:"):]
+        subprocess.run(["espeak-ng", "-v", name, "-w", path, reference_input(word, name)],
+                       check=True)
     else:
         subprocess.run([kivo_say, "--voice", voice, "--utf8", "-o", path],
-                       input=word.encode("utf-8"), check=True)
+                       input=plain(word).encode("utf-8"), check=True)
 
 
 def features(words, voice, kivo_say, folder):
