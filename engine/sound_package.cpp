@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -98,20 +99,28 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// A sound's WAV file, read through its descriptor: no stdio stream for each of hundreds.
+struct SoundFile : VoiceFile {
+    explicit SoundFile(VoiceFile file) : VoiceFile(file) {}
+    ~SoundFile() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    SoundFile(const SoundFile&) = delete;
+    SoundFile& operator=(const SoundFile&) = delete;
+};
+
 // Reads one sound into the store; the entry stays empty when its file cannot be read. A
 // sound that does not fit keeps its header with data size 0, so fetches read its file.
 void package_sound(SpeechEngine& engine, std::int16_t* store, int i, const char* name) {
     SoundPackage& package = engine.sound.package;
     package.starts[i] = static_cast<std::uint32_t>(package.top);
     package.lengths[i] = 0;
-    const VoiceFile file =
-        open_voice_fd(voice_path(engine.voice_folder, name).c_str(), voice_sound_size_limit);
-    File wav(file.fd < 0 ? nullptr : ::fdopen(file.fd, "rb"));
-    if (file.fd >= 0 && !wav) {
-        ::close(file.fd);
-    }
+    const SoundFile file(
+        open_voice_fd(voice_path(engine.voice_folder, name).c_str(), voice_sound_size_limit));
     WavHeader header;
-    if (!wav || std::fread(header.bytes, 1, wav_header_size, wav.get()) != wav_header_size) {
+    if (file.fd < 0 || read_fully(file.fd, header.bytes, wav_header_size) != wav_header_size) {
         std::fprintf(stderr, "%s: cannot read the sound \"%s\" into the package\n", program_name,
                      name);
         return;
@@ -133,7 +142,7 @@ void package_sound(SpeechEngine& engine, std::int16_t* store, int i, const char*
         return;
     }
     std::int16_t* at_top = store + package.top;
-    std::size_t got = std::fread(at_top, 2, n, wav.get());
+    std::size_t got = read_fully(file.fd, at_top, static_cast<std::size_t>(n) * 2) / 2;
     std::fill(at_top + got, at_top + n, static_cast<std::int16_t>(0));
     package.lengths[i] = n;
     package.top += static_cast<std::int32_t>(n);
@@ -156,7 +165,9 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
     trace(engine, "\nZarezhdane na paket");
     package.store.reset();
     engine.sound.package_store_size = 0;
-    std::shared_ptr<std::int16_t[]> store(new (std::nothrow) std::int16_t[capacity]());
+    // calloc: zeroed pages from the system, so the room the sounds leave costs nothing.
+    std::shared_ptr<std::int16_t[]> store(
+        static_cast<std::int16_t*>(std::calloc(static_cast<std::size_t>(capacity), 2)), std::free);
     if (!store) {
         forget_package(engine, "no package: cannot allocate its store for", sound_list_path);
         return false;

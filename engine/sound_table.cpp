@@ -25,22 +25,6 @@ bool same_word(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
 
-// Reads up to bytes bytes, going on after short reads; returns how many arrived.
-std::size_t read_fully(int fd, void* buffer, std::size_t bytes) {
-    std::size_t done = 0;
-    while (done < bytes) {
-        ssize_t got = ::read(fd, static_cast<char*>(buffer) + done, bytes - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
-
 std::uint32_t name_hash(const char* name, std::size_t length);
 
 // True the first time a file is reported; a full record of reports reports no more.

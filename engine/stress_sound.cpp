@@ -24,6 +24,27 @@ float by_mark(const SpeechEngine& engine, int i, float stressed, float unstresse
     }
 }
 
+template <typename Wide>
+std::int16_t scaled(std::int16_t sample, Wide scale) {
+    const Wide value = (sample * scale + (1 << 14)) >> 15;
+    return static_cast<std::int16_t>(std::clamp<Wide>(value, -32768, 32767));
+}
+
+// In blocks of a fixed length, which the compiler turns into vector arithmetic: every vowel's
+// samples pass through here.
+template <typename Wide>
+void scale_samples(std::int16_t* samples, std::uint32_t count, Wide scale) {
+    std::uint32_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        for (std::uint32_t j = k; j < k + 16; ++j) {
+            samples[j] = scaled(samples[j], scale);
+        }
+    }
+    for (; k < count; ++k) {
+        samples[k] = scaled(samples[k], scale);
+    }
+}
+
 }  // namespace
 
 float stress_length(const SpeechEngine& engine, int i) {
@@ -40,11 +61,13 @@ void apply_gain(std::int16_t* samples, std::uint32_t count, float gain) {
     if (gain == 1.0f) {
         return;
     }
-    // In 1/32768ths, so that the loop is integer arithmetic; gains are at most 4.
+    // In 1/32768ths, so that the loop is integer arithmetic. A gain up to 2 keeps a sample
+    // times the scale inside 32 bits; the greater ones, up to 4, need 64.
     const std::int32_t scale =
         static_cast<std::int32_t>(std::lround(std::clamp(gain, 0.0f, 4.0f) * 32768.0f));
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const std::int32_t value = (samples[k] * scale + (1 << 14)) >> 15;
-        samples[k] = static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+    if (scale <= 2 * 32768) {
+        scale_samples<std::int32_t>(samples, count, scale);
+    } else {
+        scale_samples<std::int64_t>(samples, count, scale);
     }
 }

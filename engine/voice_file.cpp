@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 VoiceFile open_voice_fd(const char* path, std::uint64_t size_limit) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -16,8 +18,23 @@ VoiceFile open_voice_fd(const char* path, std::uint64_t size_limit) {
         ::close(fd);
         return {};
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A regular file's reads never wait, so O_NONBLOCK may stay: a voice opens hundreds.
     return {fd, static_cast<std::uint64_t>(status.st_size)};
+}
+
+std::size_t read_fully(int fd, void* buffer, std::size_t bytes) {
+    std::size_t done = 0;
+    while (done < bytes) {
+        ssize_t got = ::read(fd, static_cast<char*>(buffer) + done, bytes - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 std::FILE* open_voice_file(const char* path, std::uint64_t size_limit) {

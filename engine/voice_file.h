@@ -3,6 +3,7 @@
 // regular file (a FIFO, a device, a directory) or that is larger than its kind of file can
 // sensibly be is refused at once, without blocking, as if it were missing.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -16,6 +17,9 @@ struct VoiceFile {
 };
 
 VoiceFile open_voice_fd(const char* path, std::uint64_t size_limit);
+
+// Reads up to bytes bytes, going on after short reads; returns how many arrived.
+std::size_t read_fully(int fd, void* buffer, std::size_t bytes);
 
 // The same as a stdio stream for reading, or null.
 std::FILE* open_voice_file(const char* path, std::uint64_t size_limit);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -120,27 +121,33 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
 std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine) {
     auto copy = std::make_unique<SpeechEngine>(nullptr, engine.voice_folder);
     share_voice(engine, *copy);
-    allocate_buffers(*copy);
-    return copy->buffers.samples ? std::move(copy) : nullptr;
+    return copy;
 }
 
 bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
                           const SampleSink& sink, WavHeader& format, int workers) {
     SpeechQueue queue(source, sink);
     queue.format = engine.wav_header;
+    std::latch copied(std::max(workers - 1, 0));  // outlives the helpers, which count it down
     std::vector<std::jthread> helpers;
-    // Started once a second utterance exists, so that a short text makes no other engine. They
-    // are made here, between two of engine's renders, since a copy must not overlap a render.
+    // Started once a second utterance exists, so that a short text makes no other engine. Each
+    // copies engine on its own thread while engine waits between two renders, since a copy
+    // must not overlap a render.
     auto start_helpers = [&](std::int64_t index) {
-        for (int k = 1; index == 1 && k < workers; ++k) {
-            std::unique_ptr<SpeechEngine> helper = engine_like(engine);
-            if (!helper) {
-                break;
-            }
-            helpers.emplace_back([helper = std::move(helper), &queue] {
-                render_utterances(*helper, queue, [](std::int64_t) {});
+        if (index != 1 || workers < 2) {
+            return;
+        }
+        for (int k = 1; k < workers; ++k) {
+            helpers.emplace_back([&engine, &queue, &copied] {
+                const std::unique_ptr<SpeechEngine> helper = engine_like(engine);
+                copied.count_down();
+                allocate_buffers(*helper);
+                if (helper->buffers.samples) {
+                    render_utterances(*helper, queue, [](std::int64_t) {});
+                }
             });
         }
+        copied.wait();
     };
     render_utterances(engine, queue, start_helpers);
     helpers.clear();  // joins them

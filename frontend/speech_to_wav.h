@@ -58,6 +58,6 @@ using SampleSink = std::function<bool(const std::int16_t* samples, std::size_t c
 bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
                           const SampleSink& sink, WavHeader& format, int workers = 1);
 
-// A second engine of engine's voice and settings (share_voice), its buffers allocated; nothing
-// when they cannot be allocated. No render may run on engine meanwhile.
+// A second engine of engine's voice and settings (share_voice); its buffers are allocated by
+// whoever renders on it (allocate_buffers). No render may run on engine meanwhile.
 std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine);

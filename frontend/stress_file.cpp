@@ -1,6 +1,7 @@
 #include "frontend/stress_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -20,6 +21,10 @@ public:
         : bytes_(std::move(bytes)), sound_rows_(sound_rows) {}
 
     bool ok() const { return ok_; }
+    // Rows of at least row_bytes each that the rest of the file can hold: room to reserve.
+    std::size_t rows_left(std::int32_t count, std::size_t row_bytes) const {
+        return std::min(static_cast<std::size_t>(count), (bytes_.size() - at_) / row_bytes);
+    }
     int sound_rows() const { return sound_rows_; }
 
     // A key, or false at the end of the file.
@@ -75,12 +80,20 @@ private:
         return std::string_view(bytes_).substr(start, at_ - start);
     }
 
+    // As parse_int_token reads it, without a copy of the token: the lexicon holds tens of
+    // thousands of numbers.
     bool integer(std::int32_t& value) {
-        const std::string_view token = next();
-        if (token.empty() || token.size() > 16) {
+        std::string_view token = next();
+        const bool plus = !token.empty() && token[0] == '+';
+        if (plus) {
+            token.remove_prefix(1);
+        }
+        if (token.empty() || (plus && token[0] == '-')) {
             return false;
         }
-        return parse_int_token(std::string(token).c_str(), value);
+        const char* end = token.data() + token.size();
+        const auto [stop, error] = std::from_chars(token.data(), end, value);
+        return error == std::errc() && stop == end;
     }
 
     std::string bytes_;
@@ -111,21 +124,23 @@ void read_reduce(StressReader& in, Stress& stress) {
 
 void read_words(StressReader& in, std::vector<std::string>& words) {
     const std::int32_t n = in.count(stress_list_capacity);
+    words.reserve(words.size() + in.rows_left(n, 2));
     std::string word;
     for (std::int32_t k = 0; k < n && in.ok(); ++k) {
         if (in.word(word)) {
-            words.push_back(word);
+            words.push_back(std::move(word));
         }
     }
 }
 
 void read_endings(StressReader& in, std::int32_t n, std::vector<StressEnding>& endings) {
+    endings.reserve(endings.size() + in.rows_left(n, 4));
     StressEnding ending;
     for (std::int32_t k = 0; k < n && in.ok(); ++k) {
         const bool fits = in.word(ending.text);
         ending.place = static_cast<std::int8_t>(in.number(0, stress_place_limit));
         if (fits && in.ok()) {
-            endings.push_back(ending);
+            endings.push_back(std::move(ending));
         }
     }
 }
@@ -146,13 +161,14 @@ void read_patterns(StressReader& in, StressLexicon& lexicon) {
 
 void read_stems(StressReader& in, StressLexicon& lexicon) {
     const std::int32_t n = in.count(stress_list_capacity);
+    lexicon.stems.reserve(lexicon.stems.size() + in.rows_left(n, 4));
     StressStem stem;
     for (std::int32_t k = 0; k < n && in.ok(); ++k) {
         const bool fits = in.word(stem.text);
         stem.pattern = in.number(-1, stress_pattern_capacity);
         if (fits && in.ok() && stem.pattern >= 0 &&
             stem.pattern < static_cast<std::int32_t>(lexicon.patterns.size())) {
-            lexicon.stems.push_back(stem);
+            lexicon.stems.push_back(std::move(stem));
         }
     }
 }

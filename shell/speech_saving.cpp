@@ -26,11 +26,13 @@ namespace {
 
 // The editor's voice with the settings taken from its engine.
 std::unique_ptr<SpeechEngine> saving_engine(const SpeechSaving& job) {
-    std::unique_ptr<SpeechEngine> engine = job.voice ? engine_like(*job.voice) : nullptr;
-    if (engine) {
-        apply_voice_settings(*engine, job.settings);
+    if (!job.voice) {
+        return nullptr;
     }
-    return engine;
+    std::unique_ptr<SpeechEngine> engine = engine_like(*job.voice);
+    apply_voice_settings(*engine, job.settings);
+    allocate_buffers(*engine);
+    return engine->buffers.samples ? std::move(engine) : nullptr;
 }
 
 SavingResult save(SpeechSaving& job) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -115,22 +116,26 @@ void write_chapters_on(ChapterWriting& writing, SpeechEngine& engine, int slot) 
     }
 }
 
-// Up to run.workers engines at once, the first the caller's, the others sharing its voice
-// (made before any of them renders); without room for a helper's buffers, fewer.
+// Up to run.workers engines at once, the first the caller's, the others sharing its voice,
+// each copied on its own thread before the caller's engine renders; a helper without room
+// for its buffers leaves its chapters to the others.
 void write_all_chapters(ChapterWriting& writing, SpeechEngine& engine) {
     const std::size_t helpers = std::min<std::size_t>(
         {static_cast<std::size_t>(std::max(writing.run.workers, 1)) - 1, writing.texts.size() - 1,
          static_cast<std::size_t>(interrupt_slots) - 1});
+    std::latch copied(static_cast<std::ptrdiff_t>(helpers));
     std::vector<std::jthread> threads;
     for (std::size_t h = 1; h <= helpers; ++h) {
-        std::unique_ptr<SpeechEngine> helper = engine_like(engine);
-        if (!helper) {
-            break;
-        }
-        threads.emplace_back([&writing, helper = std::move(helper), h] {
-            write_chapters_on(writing, *helper, static_cast<int>(h));
+        threads.emplace_back([&writing, &engine, &copied, h] {
+            const std::unique_ptr<SpeechEngine> helper = engine_like(engine);
+            copied.count_down();
+            allocate_buffers(*helper);
+            if (helper->buffers.samples) {
+                write_chapters_on(writing, *helper, static_cast<int>(h));
+            }
         });
     }
+    copied.wait();
     write_chapters_on(writing, engine, 0);
 }
 

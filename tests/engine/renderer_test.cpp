@@ -1,4 +1,5 @@
 #include "engine/renderer.h"
+#include "engine/stress_sound.h"
 
 #include <cmath>
 #include <cstring>
@@ -321,6 +322,23 @@ TEST_F(Renderer, NothingHappensWithoutBuffers) {
     set_plan({1, 2});
     render_plan(engine());
     EXPECT_FALSE(std::filesystem::exists("out.wav"));
+}
+
+// A stressed vowel's gain, up to the 4 a stress file may give, on the loudest samples.
+TEST(StressGain, EveryGainKeepsSamplesInsideTheRangeAndRoundsToNearest) {
+    struct Case {
+        float gain;
+        std::int16_t in;
+        std::int16_t out;
+    };
+    for (const Case& c :
+         {Case{1.25f, 1000, 1250}, Case{0.9f, -1001, -901}, Case{2.0f, 20000, 32767},
+          Case{3.0f, 32767, 32767}, Case{4.0f, -32768, -32768}, Case{4.0f, 5000, 20000},
+          Case{0.0f, 32767, 0}}) {
+        std::int16_t sample = c.in;
+        apply_gain(&sample, 1, c.gain);
+        EXPECT_EQ(sample, c.out) << c.gain << " x " << c.in;
+    }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(SharedVoice, EnginesOfOneLoadedVoiceSpeakAsOneThatLoadedItAloneWhileItIsLoa
     std::vector<std::unique_ptr<SpeechEngine>> shared;
     for (int k = 0; k < engines; ++k) {
         shared.push_back(engine_like(*owner));
-        ASSERT_TRUE(shared.back());
+        allocate_buffers(*shared.back());
         EXPECT_EQ(shared.back()->sound.package.store, owner->sound.package.store);
         EXPECT_EQ(shared.back()->text.stress.lexicon, owner->text.stress.lexicon);
     }
