@@ -316,12 +316,13 @@ TEST_F(DefaultVoice, NBeforeAVelarIsTheVelarNasal) {
     EXPECT_FALSE(has_ng("нос"));
 }
 
-// Softly, and with its formants coming from the consonant's place: lips, teeth ridge, velum.
+// Softly, and with its formants coming from the consonant's place: lips, teeth ridge, velum;
+// after a noise from a quieter period ("on"), after a stop's release from a breathy one ("rel").
 TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftlyFromItsPlace) {
     engine().text.stress = Stress{};  // unstressed а would be spoken as ъ
-    auto soft_starts = [&](const char* text, const char* place) {
-        const std::string soft_a = std::string("a_") + place + "_on";
-        EXPECT_GE(sound_code_named(engine(), soft_a), 0) << place;
+    auto soft_starts = [&](const char* text, const char* start) {
+        const std::string soft_a = std::string("a_") + start;
+        EXPECT_GE(sound_code_named(engine(), soft_a), 0) << start;
         const std::vector<int> codes = codes_of(text);
         int count = 0;
         for (std::size_t i = 0; i + 1 < codes.size(); ++i) {
@@ -329,13 +330,18 @@ TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftlyFromItsPlace) {
         }
         return count;
     };
-    EXPECT_EQ(soft_starts("сата", "alv"), 2);
-    EXPECT_EQ(soft_starts("щастие", "alv"), 1);
-    EXPECT_EQ(soft_starts("папа", "lab"), 2);
-    EXPECT_EQ(soft_starts("сапа", "lab"), 1);
-    EXPECT_EQ(soft_starts("каха", "vel"), 2);
-    EXPECT_EQ(soft_starts("зама", "alv") + soft_starts("зама", "lab"), 0);
-    EXPECT_EQ(soft_starts("аз", "alv"), 0);
+    EXPECT_EQ(soft_starts("сата", "alv_on"), 1);
+    EXPECT_EQ(soft_starts("сата", "alv_rel"), 1);
+    EXPECT_EQ(soft_starts("щастие", "alv_rel"), 1);
+    EXPECT_EQ(soft_starts("папа", "lab_rel"), 2);
+    EXPECT_EQ(soft_starts("сапа", "lab_rel"), 1);
+    EXPECT_EQ(soft_starts("фаза", "lab_on"), 1);
+    EXPECT_EQ(soft_starts("каха", "vel_rel"), 1);
+    EXPECT_EQ(soft_starts("каха", "vel_on"), 1);
+    EXPECT_EQ(soft_starts("зама", "alv_on") + soft_starts("зама", "lab_on") +
+                  soft_starts("зама", "lab_rel"),
+              0);
+    EXPECT_EQ(soft_starts("аз", "alv_on"), 0);
 }
 
 // The pitch level of a sound named "<stem>_p<k>", or -1 for one at the voice's own pitch.

@@ -61,14 +61,9 @@ struct Vowel {
 };
 constexpr Vowel vowels[] = {{"а", "a"}, {"ъ", "y"}, {"о", "o"}, {"у", "u"}, {"е", "e"}, {"и", "i"}};
 
-// A phoneme symbol of its own for each place and vowel, from the private use area.
+// A phoneme symbol of its own for each place and vowel.
 std::string symbol(int place, int vowel) {
-    const char32_t cp = 0xE000 + place * 8 + vowel;
-    std::string out;
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-    return out;
+    return private_symbol(place * 8 + vowel);
 }
 
 SoundRecipe towards(const SoundRecipe& vowel, const Place& place, const char* name, double db) {
@@ -164,6 +159,15 @@ private:
 };
 
 }  // namespace
+
+std::string private_symbol(int n) {
+    const char32_t cp = 0xE000 + n;
+    std::string out;
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+    return out;
+}
 
 const Transitions& voice_transitions(std::span<const SoundRecipe> base_sounds) {
     static Maker maker(base_sounds);  // holds the names and spellings

@@ -6,6 +6,7 @@
 // the vowel after it); the ends are joins: sound C between sound A and sound B.
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tools/voicebuild/sound_recipe.h"
@@ -19,3 +20,7 @@ struct Transitions {
 
 // Made from the vowels among base_sounds (found by name), once.
 const Transitions& voice_transitions(std::span<const SoundRecipe> base_sounds);
+
+// The n-th character of Unicode's private use area, in UTF-8: a phoneme symbol of the voice's
+// own. Numbers below 256 are the transitions'.
+std::string private_symbol(int n);

@@ -62,6 +62,16 @@ constexpr SoundRecipe onset(const SoundRecipe& vowel, const char* name, Locus lo
     return s;
 }
 
+// After the release of a stop the start is breathy: noise through its F2 and F3 rides on the
+// weak voicing, as the glottis closes after the release.
+constexpr SoundRecipe released(const SoundRecipe& vowel, const char* name, Locus locus) {
+    SoundRecipe s = onset(vowel, name, locus);
+    s.make = M::voiced_fricative;
+    s.noise = {{{s.formants[1].freq, 400, 0}, {s.formants[2].freq, 500, -2}, {3500, 1500, -8}}};
+    s.noise_db = -6;
+    return s;
+}
+
 // clang-format off
 // Vowels.
 constexpr SoundRecipe vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
@@ -135,6 +145,16 @@ constexpr SoundRecipe sounds[] = {
     onset(vowel_a, "a_vel_on", velar), onset(vowel_y, "y_vel_on", velar),
     onset(vowel_o, "o_vel_on", velar), onset(vowel_u, "u_vel_on", velar),
     onset(vowel_e, "e_vel_on", velar), onset(vowel_i, "i_vel_on", velar),
+    // The same after the release of п, т and к.
+    released(vowel_a, "a_lab_rel", labial), released(vowel_y, "y_lab_rel", labial),
+    released(vowel_o, "o_lab_rel", labial), released(vowel_u, "u_lab_rel", labial),
+    released(vowel_e, "e_lab_rel", labial), released(vowel_i, "i_lab_rel", labial),
+    released(vowel_a, "a_alv_rel", alveolar), released(vowel_y, "y_alv_rel", alveolar),
+    released(vowel_o, "o_alv_rel", alveolar), released(vowel_u, "u_alv_rel", alveolar),
+    released(vowel_e, "e_alv_rel", alveolar), released(vowel_i, "i_alv_rel", alveolar),
+    released(vowel_a, "a_vel_rel", velar), released(vowel_y, "y_vel_rel", velar),
+    released(vowel_o, "o_vel_rel", velar), released(vowel_u, "u_vel_rel", velar),
+    released(vowel_e, "e_vel_rel", velar), released(vowel_i, "i_vel_rel", velar),
 
     // Sonorants. The nasals' murmur: the low resonance of the nasal tract (270 Hz) under the
     // mouth's first resonance, and the antiresonance of the closed mouth by place, low for м
@@ -335,26 +355,39 @@ constexpr VoiceRules rules = {
 };
 
 // A consonant before a vowel, spelled for that vowel: after a voiceless consonant the vowel
-// starts softly, к is made further forward and л is clear before е and и. Each pair is a unit,
-// and so is each pair with г, ч or с after it, for the same reason as the vowel units above
-// ("шест." stays a word).
+// starts softly (breathy after a stop), к is made further forward and л is clear before е and
+// и. Each pair is a unit, and so is each pair with г, ч or с after it, for the same reason as
+// the vowel units above ("шест." stays a word).
 enum class Place { lips, ridge, velum };
+enum class Start { plain, soft, released };
 
 struct ConsonantBeforeVowel {
     const char* letter;
     const char* before_back;   // spelling before а ъ о у
     const char* before_front;  // spelling before е и
-    bool voiceless;
+    Start start;
     Place place;
 };
 constexpr ConsonantBeforeVowel consonants_before_vowels[] = {
-    {"п", "п", "п", true, Place::lips},   {"т", "т", "т", true, Place::ridge},
-    {"к", "к", "ќ", true, Place::velum},  {"ф", "ф", "ф", true, Place::lips},
-    {"с", "с", "с", true, Place::ridge},  {"ш", "ш", "ш", true, Place::ridge},
-    {"х", "х", "х", true, Place::velum},  {"ц", "ц", "ц", true, Place::ridge},
-    {"ч", "ч", "ч", true, Place::ridge},  {"щ", "шт", "шт", true, Place::ridge},
-    {"л", "л", "ľ", false, Place::ridge},
+    {"п", "п", "п", Start::released, Place::lips},
+    {"т", "т", "т", Start::released, Place::ridge},
+    {"к", "к", "ќ", Start::released, Place::velum},
+    {"ф", "ф", "ф", Start::soft, Place::lips},
+    {"с", "с", "с", Start::soft, Place::ridge},
+    {"ш", "ш", "ш", Start::soft, Place::ridge},
+    {"х", "х", "х", Start::soft, Place::velum},
+    {"ц", "ц", "ц", Start::soft, Place::ridge},
+    {"ч", "ч", "ч", Start::soft, Place::ridge},
+    {"щ", "шт", "шт", Start::released, Place::ridge},
+    {"л", "л", "ľ", Start::plain, Place::ridge},
 };
+
+// The phonemes of the vowels starting after a stop's release, and their symbols.
+constexpr const char* place_names[] = {"lab", "alv", "vel"};
+
+std::string released_symbol(Place place, int vowel) {
+    return private_symbol(0x100 + static_cast<int>(place) * 8 + vowel);
+}
 
 struct VowelAfterConsonant {
     const char* letter;
@@ -365,6 +398,19 @@ constexpr VowelAfterConsonant vowels_after_consonants[] = {
     {"а", {"α", "А", "Α"}, false}, {"ъ", {"ψ", "Ъ", "Ψ"}, false}, {"о", {"ο", "О", "Ο"}, false},
     {"у", {"υ", "У", "Υ"}, false}, {"е", {"ε", "Е", "Ε"}, true},  {"и", {"ι", "И", "Ι"}, true},
 };
+
+// The vowel (in the order of the table above) after consonant c.
+std::string vowel_spelling(const ConsonantBeforeVowel& c, int vowel) {
+    switch (c.start) {
+        case Start::plain:
+            return vowels_after_consonants[vowel].letter;
+        case Start::soft:
+            return vowels_after_consonants[vowel].soft[static_cast<int>(c.place)];
+        case Start::released:
+            return released_symbol(c.place, vowel);
+    }
+    return {};
+}
 
 // Numbers as words: the lists of frontend/number_words.h. Ordinals are written masculine; the
 // endings give the feminine and the neuter (стотен → стотна, стотно; втори → втора, второ).
@@ -445,12 +491,20 @@ bool is_vowel(const char* name) {
            }) != std::end(pitched_sounds);
 }
 
+// The breathy start after a stop's release stays at the voice's own pitch, a little above the
+// falling end of a statement, as the voicing after a voiceless stop begins higher; the
+// intonation's table of pitched sounds has no room for 18 more either.
+bool is_released_start(const char* name) {
+    return std::string(name).ends_with("_rel");
+}
+
 // Every voiced tonal sound that is not a vowel.
 std::span<const char* const> carried_sounds() {
     static const std::vector<const char*> names = [] {
         std::vector<const char*> list;
         for (const SoundRecipe& s : base_sounds()) {
-            if (s.kind == K::T && s.make != M::silence && !is_vowel(s.name)) {
+            if (s.kind == K::T && s.make != M::silence && !is_vowel(s.name) &&
+                !is_released_start(s.name)) {
                 list.push_back(s.name);
             }
         }
@@ -509,7 +563,17 @@ std::span<const KeyedList> voice_number_words() {
 
 std::span<const Phoneme> voice_phonemes() {
     static const std::vector<Phoneme> all = [] {
+        static std::deque<std::string> texts;  // the generated phonemes' texts stay put
         std::vector<Phoneme> list(std::begin(phonemes), std::end(phonemes));
+        for (const Place place : {Place::lips, Place::ridge, Place::velum}) {
+            for (int v = 0; v < static_cast<int>(std::size(pitched_sounds)); ++v) {
+                const std::string vowel = pitched_sounds[v];
+                const std::string start =
+                    vowel + "_" + place_names[static_cast<int>(place)] + "_rel";
+                list.push_back({texts.emplace_back(released_symbol(place, v)).c_str(),
+                                texts.emplace_back(start + " " + vowel).c_str()});
+            }
+        }
         const Transitions& transitions = voice_transitions(sounds);
         list.insert(list.end(), transitions.phonemes.begin(), transitions.phonemes.end());
         return list;
@@ -534,11 +598,11 @@ std::span<const LetterUnit> voice_units() {
             list.push_back({t, texts.emplace_back(spelling).c_str()});
         };
         for (const ConsonantBeforeVowel& c : consonants_before_vowels) {
-            for (const VowelAfterConsonant& v : vowels_after_consonants) {
+            for (int k = 0; k < static_cast<int>(std::size(vowels_after_consonants)); ++k) {
+                const VowelAfterConsonant& v = vowels_after_consonants[k];
                 const std::string text = std::string(c.letter) + v.letter;
                 const std::string spelling =
-                    std::string(v.front ? c.before_front : c.before_back) +
-                    (c.voiceless ? v.soft[static_cast<int>(c.place)] : v.letter);
+                    std::string(v.front ? c.before_front : c.before_back) + vowel_spelling(c, k);
                 add(text, spelling);
                 for (const char* next : {"г", "ч", "с"}) {
                     add(text + next, spelling + next);
