@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,10 @@ Samples decoded(const TempFolder& folder, const std::string& file, int rate) {
               0);
     const std::string bytes = read_file(raw);
     Samples samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        samples[k] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * k]) |
+                                               static_cast<unsigned char>(bytes[2 * k + 1]) << 8);
+    }
     return samples;
 }
 
