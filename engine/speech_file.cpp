@@ -49,30 +49,28 @@ bool fail(SpeechFile& out, const std::string& reason) {
     return false;
 }
 
-std::int16_t clamped(double value) {
-    return static_cast<std::int16_t>(std::lround(std::fmax(-32768.0, std::fmin(32767.0, value))));
-}
-
-// Linear interpolation: the voice's 22,050 Hz into one of the rates Opus takes.
+// Linear interpolation: the voice's 22,050 Hz into one of the rates Opus takes. Between two
+// samples the value stays within their range, so it needs no clamping.
 void convert_rate(RateConversion& conversion, const std::int16_t* samples, std::size_t count,
                   bool last) {
-    conversion.out.clear();
-    for (std::size_t k = 0; k < count; ++k) {
-        conversion.history.push_back(samples[k]);
-    }
     std::vector<float>& history = conversion.history;
+    history.insert(history.end(), samples, samples + count);
     double& at = conversion.position;
-    while (at + 1 < static_cast<double>(history.size())) {
+    const double size = static_cast<double>(history.size());
+    conversion.out.resize(static_cast<std::size_t>(std::max(0.0, size - at) / conversion.step) + 2);
+    std::int16_t* out = conversion.out.data();
+    while (at + 1 < size) {
         const std::size_t before = static_cast<std::size_t>(at);
-        const double share = at - static_cast<double>(before);
-        conversion.out.push_back(
-            clamped(history[before] * (1 - share) + history[before + 1] * share));
+        const auto share = static_cast<float>(at - static_cast<double>(before));
+        const float value = history[before] + (history[before + 1] - history[before]) * share;
+        *out++ = static_cast<std::int16_t>(static_cast<int>(value + 32768.5f) - 32768);  // rounded
         at += conversion.step;
     }
-    while (last && at < static_cast<double>(history.size())) {
-        conversion.out.push_back(clamped(history[static_cast<std::size_t>(at)]));
+    while (last && at < size) {
+        *out++ = static_cast<std::int16_t>(history[static_cast<std::size_t>(at)]);
         at += conversion.step;
     }
+    conversion.out.resize(static_cast<std::size_t>(out - conversion.out.data()));
     const std::size_t passed = std::min(static_cast<std::size_t>(at), history.size());
     history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(passed));
     at -= static_cast<double>(passed);

@@ -1,9 +1,11 @@
 // kivo-say on books, as a whole process: a 1 MB Bulgarian book (FB2, made here from the
 // benchmark page) to one Opus file, beside espeak-ng -v bg --stdout | opusenc on the same text;
-// the peak memory of a 20 MB book spoken whole into a pipe; and a WAV past 4 GiB, finished as
-// RF64. KIVO_BENCH_BOOK_MB and KIVO_BENCH_BIG_BOOK_MB change the two books' sizes. Prints the
-// figures and the goals beside them.
+// the peak memory of a 20 MB book spoken whole into a pipe, to one Opus file and to Opus
+// chapter files; and a WAV past 4 GiB, finished as RF64. KIVO_BENCH_BOOK_MB and
+// KIVO_BENCH_BIG_BOOK_MB change the two books' sizes. Prints the figures and the goals beside
+// them.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,10 +74,17 @@ void book_to_opus(const fs::path& dir, const std::string& say, const std::string
                 static_cast<double>(fs::file_size(book)) / 1e6,
                 static_cast<double>(fs::file_size(text)) / 1e6);
     const fs::path opus = dir / "book.opus";
-    const Run ours = run({say, "--voice", voice, book.string(), "-o", opus.string()});
-    std::printf("  kivo-say book.fb2 -o book.opus                %9.1f s  %6.1f MB out%s\n",
+    std::vector<Run> runs;
+    for (int k = 0; k < 3; ++k) {
+        runs.push_back(run({say, "--voice", voice, book.string(), "-o", opus.string()}));
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
+    const Run& ours = runs[1];
+    std::printf("  kivo-say book.fb2 -o book.opus (median of 3)  %9.1f s  %6.1f MB out%s\n",
                 ours.ms / 1000, static_cast<double>(fs::file_size(opus)) / 1e6,
-                ours.ok ? "" : "   (FAILED)");
+                std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.ok; })
+                    ? ""
+                    : "   (FAILED)");
     if (!installed("espeak-ng") || !installed("opusenc")) {
         std::printf("  espeak-ng or opusenc is not installed: the comparison is skipped\n");
         return;
@@ -106,6 +115,22 @@ void big_book_memory(const fs::path& dir, const std::string& say, const std::str
         "(goal: under 64 MB)%s\n",
         static_cast<double>(spoken.piped_bytes) / 1e9, spoken.ms / 1000,
         static_cast<double>(spoken.peak_kb) / 1024, spoken.ok ? "" : "   (FAILED)");
+    const fs::path opus = dir / "big.opus";
+    const Run encoded = run({say, "--voice", voice, book.string(), "-o", opus.string()});
+    std::printf(
+        "  to one Opus file: %.0f MB in %.1f s, peak memory %.1f MB (goal: under 64 MB)%s\n",
+        static_cast<double>(fs::file_size(opus)) / 1e6, encoded.ms / 1000,
+        static_cast<double>(encoded.peak_kb) / 1024, encoded.ok ? "" : "   (FAILED)");
+    fs::remove(opus);
+    const fs::path chapters = dir / "chapters";
+    const Run split =
+        run({say, "--voice", voice, book.string(), "--chapters", "-o", chapters.string() + "/"});
+    std::printf(
+        "  to Opus chapter files (--chapters): %zu files in %.1f s, peak memory %.1f MB "
+        "(goal: under 64 MB)%s\n",
+        static_cast<std::size_t>(std::distance(fs::directory_iterator(chapters), {})),
+        split.ms / 1000, static_cast<double>(split.peak_kb) / 1024, split.ok ? "" : "   (FAILED)");
+    fs::remove_all(chapters);
     fs::remove(book);
 }
 

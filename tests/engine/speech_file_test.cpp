@@ -109,17 +109,21 @@ TEST(SpeechFile, EveryFormatHoldsAsManySamplesAsTheWav) {
     }
 }
 
-TEST(SpeechFile, OpusOfNoSpeechOrASampleOrTwoIsAValidStream) {
+// Rates Opus does not take are converted to 24 kHz, from above and below.
+TEST(SpeechFile, OpusOfAnyLengthAtAnyRateIsAValidStream) {
     TempFolder folder;
     const std::string path = folder.path("short.opus");
-    for (std::size_t count : {0, 1, 2}) {
-        SCOPED_TRACE(count);
-        AudioOptions options;
-        options.format = AudioFormat::opus;
-        ASSERT_TRUE(write_speech(path, options, 22050, nullptr, count));
-        EXPECT_EQ(run("opusinfo '" + path + "' > /dev/null"), 0);
-        const std::size_t got = decoded(folder, path).size() / 2;
-        EXPECT_NEAR(static_cast<double>(got) * 22050 / 48000, count, 1.0);
+    for (std::uint32_t rate : {22050u, 44100u, 11025u}) {
+        for (std::size_t count : {0, 1, 2, 4321}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(count) + " samples");
+            AudioOptions options;
+            options.format = AudioFormat::opus;
+            ASSERT_TRUE(write_speech(path, options, rate, nullptr, count));
+            EXPECT_EQ(run("opusinfo '" + path + "' > /dev/null"), 0);
+            // within a sample of the file's own rate
+            const std::size_t got = decoded(folder, path).size() / 2;
+            EXPECT_NEAR(static_cast<double>(got) * rate / 48000, count, std::max(1.0, rate / 24e3));
+        }
     }
 }
 
