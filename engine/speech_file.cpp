@@ -12,6 +12,7 @@ namespace {
 
 constexpr int opus_rate = 24000;  // for a voice whose rate Opus does not take
 constexpr unsigned most_opus_encoders = 8;
+constexpr std::size_t conversion_block = 8192;  // samples
 constexpr int min_sample_rate = 1000;  // what a voice could be made at, with room either side
 constexpr int max_sample_rate = 384000;
 
@@ -162,8 +163,17 @@ bool write_converted(SpeechFile& out, const std::int16_t* samples, std::size_t c
     if (opus_takes_rate(out.sample_rate)) {
         return write_opus(out, samples, count);
     }
-    convert_rate(out.conversion, samples, count, last);
-    return write_opus(out, out.conversion.out.data(), out.conversion.out.size());
+    // A block at a time, so that a long render needs no copy of its own.
+    std::size_t at = 0;
+    do {
+        const std::size_t block = std::min(count - at, conversion_block);
+        convert_rate(out.conversion, samples + at, block, last && at + block == count);
+        if (!write_opus(out, out.conversion.out.data(), out.conversion.out.size())) {
+            return false;
+        }
+        at += block;
+    } while (at < count);
+    return true;
 }
 
 bool close_encoder(SpeechFile& out) {

@@ -188,8 +188,10 @@ int write_chapters(SpeechEngine& engine, const BookText& book, const SayOptions&
     run.audio.author = book.author;
     run.workers = render_workers();
     // The chapters' files are encoded side by side: each gets its share of the processors.
-    run.audio.encoders =
-        std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / run.workers);
+    const std::size_t side_by_side =
+        std::clamp<std::size_t>(book.chapters.size(), 1, static_cast<std::size_t>(run.workers));
+    run.audio.encoders = static_cast<int>(
+        std::max<std::size_t>(1, std::thread::hardware_concurrency() / side_by_side));
     Progress progress;
     std::int64_t total = 0;
     for (const BookChapter& chapter : book.chapters) {
