@@ -207,7 +207,7 @@ std::string chapter_file_name(std::size_t number, std::size_t count, const std::
     return digits + (name.empty() ? "" : " " + name) + "." + audio_format_extension(format);
 }
 
-bool write_chapter_files(SpeechEngine& engine, const BookText& book, const ChapterRun& run,
+bool write_chapter_files(SpeechEngine& engine, BookText& book, const ChapterRun& run,
                          std::string& error) {
     if (book.chapters.empty() || !make_folder(run.folder, error)) {
         return false;
@@ -216,6 +216,7 @@ bool write_chapter_files(SpeechEngine& engine, const BookText& book, const Chapt
     const std::size_t count = book.chapters.size();
     for (std::size_t k = 0; k < count; ++k) {
         writing.texts.push_back(utf8_to_cp1251(chapter_speech_text(book.chapters[k]), ' '));
+        book.chapters[k].paragraphs = {};
         writing.names.push_back(
             chapter_file_name(k + 1, count, book.chapters[k].title, run.audio.format));
     }

@@ -26,6 +26,7 @@ struct ChapterRun {
 };
 
 // Writes the files into folder (made when missing); true, or false with the reason in error
-// and none of this run's files left.
-bool write_chapter_files(SpeechEngine& engine, const BookText& book, const ChapterRun& run,
+// and none of this run's files left. Each chapter's paragraphs are let go once its speech text
+// is made, so a book is not held twice; the titles stay.
+bool write_chapter_files(SpeechEngine& engine, BookText& book, const ChapterRun& run,
                          std::string& error);

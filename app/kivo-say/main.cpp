@@ -177,7 +177,7 @@ int write_speech(SpeechEngine& engine, TextSource& text, const SayOptions& optio
     return written ? 0 : fail("cannot write " + name + ": " + speech_file_error(out));
 }
 
-int write_chapters(SpeechEngine& engine, const BookText& book, const SayOptions& options) {
+int write_chapters(SpeechEngine& engine, BookText& book, const SayOptions& options) {
     ChapterRun run;
     run.folder = options.output_path;
     if (run.folder.back() != '/') {
@@ -226,7 +226,7 @@ int play_speech(SpeechEngine& engine, TextSource& text) {
     return words && !sounded ? no_sound() : 0;
 }
 
-int speak(const SayOptions& options, TextSource& text, const BookText* book = nullptr) {
+int speak(const SayOptions& options, TextSource& text, BookText* book = nullptr) {
     std::optional<fs::path> voice = find_voice_folder(options.voice_dir);
     if (!voice) {
         return fail(options.voice_dir.empty()
@@ -310,7 +310,9 @@ int open_book(const SayOptions& options, TextSource& text, BookText& book, bool&
         std::fwrite(plain.data(), 1, plain.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : fail("cannot write the text");
     }
-    hold_text_source(text, utf8_to_speech_text(book_speech_text(read.book)));
+    // Chapters are spoken from the book itself, so the whole text is not held a second time.
+    hold_text_source(
+        text, options.chapters ? std::string() : utf8_to_speech_text(book_speech_text(read.book)));
     text.title = read.book.title;
     text.author = read.book.author;
     book = std::move(read.book);
