@@ -70,6 +70,7 @@ void append_tonal(SpeechEngine& engine, const SoundEntry& row, int i) {
     const std::int32_t period = static_cast<std::int32_t>(
         fetch_segment(engine, row.file_name, static_cast<std::uint32_t>(start), samples,
                       static_cast<std::uint32_t>(size)));
+    mix_reduced_origin(engine, i, samples + start, static_cast<std::uint32_t>(period));
     apply_gain(samples + start, static_cast<std::uint32_t>(period), stress_gain(engine, i));
     engine.buffers.write_pos += period;
     for (std::int32_t k = 1; k < count && period > 0; ++k) {

@@ -27,7 +27,7 @@ inline constexpr int work_buffer_count = 5;
 enum WorkBuffer : int {
     work_outgoing = 0,
     work_incoming = 1,
-    work_outgoing_stretched = 2,
+    work_reduced_origin = 2,  // the unreduced sound a reduced vowel is mixed with
     work_incoming_stretched = 3,
     work_timbre_source = 4,
 };

@@ -104,6 +104,8 @@ void insert_transition(SpeechEngine& engine, int i) {
     std::int16_t* incoming = engine.buffers.work_buffers[work_incoming].get();
     const std::uint32_t len_out = fetch_segment(engine, out_row->file_name, 0, outgoing, work);
     const std::uint32_t len_in = fetch_segment(engine, in_row->file_name, 0, incoming, work);
+    mix_reduced_origin(engine, i, outgoing, len_out);
+    mix_reduced_origin(engine, i + 1, incoming, len_in);
     apply_gain(outgoing, len_out, stress_gain(engine, i));
     apply_gain(incoming, len_in, stress_gain(engine, i + 1));
 

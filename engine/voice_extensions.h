@@ -63,6 +63,7 @@ inline constexpr int stress_word_size = 32;  // bytes of a word or ending, its N
 inline constexpr int stress_vowel_letter_capacity = 32;
 inline constexpr int stress_sound_capacity = 128;
 inline constexpr int stress_reduce_capacity = 32;
+inline constexpr int stress_reduced_sound_capacity = 256;
 inline constexpr int stress_list_capacity = 1 << 20;  // unstressed words, stems, endings, model
 inline constexpr int stress_pattern_capacity = 1 << 14;
 inline constexpr int stress_place_limit = 30;  // places count at most this many vowels back
@@ -104,6 +105,13 @@ struct Stress {
     std::int32_t reduce_count = 0;
     std::int16_t reduce_from[stress_reduce_capacity] = {};  // spoken so when unstressed
     std::int16_t reduce_to[stress_reduce_capacity] = {};
+    // How far a reduced vowel goes: at 1 it is spoken as its reduce_to sound; below, each
+    // sound it is spoken with keeps only this share, mixed with the same sound of the vowel
+    // it was reduced from, which lies between the two vowels.
+    float reduce_share = 1.0f;
+    std::int32_t reduced_sound_count = 0;
+    std::int16_t reduced_sounds[stress_reduced_sound_capacity] = {};
+    std::int16_t reduced_origins[stress_reduced_sound_capacity] = {};
     // Never changed once read: the engines made from the voice share it, and a new load
     // reads a new one. Always there, empty for a voice without stress.
     std::shared_ptr<const StressLexicon> lexicon = std::make_shared<const StressLexicon>();
@@ -111,7 +119,12 @@ struct Stress {
 
 // What the front end marks each sound of an utterance with; the renderer lengthens and
 // strengthens vowels by it. A voice without stress marks nothing.
-enum StressMark : std::uint8_t { stress_none = 0, stress_unstressed = 1, stress_stressed = 2 };
+enum StressMark : std::uint8_t {
+    stress_none = 0,
+    stress_unstressed = 1,
+    stress_stressed = 2,
+    stress_reduced = 3,  // unstressed, and spoken with the sound its vowel reduces to
+};
 
 // Where sound `before` is followed by sound `after` in a plan, sound `between` is put between
 // them: the end of a vowel moving towards the consonant after it, or its start after one.

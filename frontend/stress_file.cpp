@@ -113,12 +113,14 @@ void read_sounds(StressReader& in, Stress& stress) {
     }
 }
 
-void read_reduce(StressReader& in, Stress& stress) {
-    const std::int32_t n = in.count(stress_reduce_capacity);
+// N pairs of sound codes, into first and second; count says how many were read.
+void read_code_pairs(StressReader& in, std::int32_t capacity, std::int16_t* first,
+                     std::int16_t* second, std::int32_t& count) {
+    const std::int32_t n = in.count(capacity);
     for (std::int32_t k = 0; k < n && in.ok(); ++k) {
-        stress.reduce_from[k] = sound_code(in);
-        stress.reduce_to[k] = sound_code(in);
-        stress.reduce_count = k + 1;
+        first[k] = sound_code(in);
+        second[k] = sound_code(in);
+        count = k + 1;
     }
 }
 
@@ -193,7 +195,13 @@ bool read_value(StressReader& in, std::string_view key, Stress& stress, StressLe
     } else if (is("vowel_sounds")) {
         read_sounds(in, stress);
     } else if (is("reduce")) {
-        read_reduce(in, stress);
+        read_code_pairs(in, stress_reduce_capacity, stress.reduce_from, stress.reduce_to,
+                        stress.reduce_count);
+    } else if (is("reduce_share")) {
+        stress.reduce_share = std::min(in.factor(), 1.0f);
+    } else if (is("reduced_from")) {
+        read_code_pairs(in, stress_reduced_sound_capacity, stress.reduced_sounds,
+                        stress.reduced_origins, stress.reduced_sound_count);
     } else if (is("unstressed")) {
         read_words(in, lexicon.unstressed);
     } else if (is("patterns")) {

@@ -8,6 +8,9 @@
 //   vowels LETTERS      the letters that carry a syllable
 //   vowel_sounds N CODE…        the sounds of a vowel that stress lengthens and strengthens
 //   reduce N FROM TO …          an unstressed vowel's sound FROM is spoken as TO
+//   reduce_share F              how much of TO it takes, 0 to 1 (1: all, and the default)
+//   reduced_from N SOUND FROM … a sound a reduced vowel may be spoken with (its starts, ends
+//                               and pitch variants too) and the same sound of the vowel FROM
 //   unstressed N WORD…          words spoken without a stress of their own
 //   patterns N, then each: COUNT ENDING PLACE …      the endings of a paradigm
 //   words N, then each: STEM PATTERN                 a stem and its paradigm

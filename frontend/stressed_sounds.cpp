@@ -62,8 +62,11 @@ void mark_stressed_sounds(SpeechEngine& engine, const char* text, const VowelStr
         for (int k = 0; k < unit.code_count && token + k < token_capacity; ++k) {
             std::int16_t& code = tables.token_codes[token + k];
             if (mark != stress_none && is_vowel_sound(stress, code)) {
-                tables.token_stress[token + k] = mark;
-                code = mark == stress_unstressed ? reduced(stress, code) : code;
+                const std::int16_t spoken =
+                    mark == stress_unstressed ? reduced(stress, code) : code;
+                tables.token_stress[token + k] =
+                    spoken != code ? static_cast<std::uint8_t>(stress_reduced) : mark;
+                code = spoken;
             }
         }
         token += unit.code_count;

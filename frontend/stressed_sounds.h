@@ -1,6 +1,7 @@
 #pragma once
 // Stress carried from the letters to the sounds: each sound of a vowel takes the mark of the
-// vowel letter its unit holds, and an unstressed vowel is spoken as the voice reduces it.
+// vowel letter its unit holds, and an unstressed vowel is spoken as the voice reduces it
+// (and marked stress_reduced when that changed its sound).
 
 #include "engine/speech_engine.h"
 #include "frontend/word_stress.h"

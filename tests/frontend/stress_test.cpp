@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/sound_table.h"
 #include "engine/speech_engine.h"
+#include "engine/stress_sound.h"
 #include "frontend/lower_case.h"
 #include "frontend/speak_utterance.h"
 #include "frontend/stress_display.h"
@@ -190,7 +193,7 @@ TEST_F(StressFile, WhatDoesNotFitIsLeftOutAndTheRestIsRead) {
     const std::string long_stem(40, 'x');
     Stress& stress = load(
         "stressed_length nan unstressed_length 9 accent 99 "
-        "vowel_sounds 3 2 500 -7 reduce 1 2 3 "
+        "vowel_sounds 3 2 500 -7 reduce 1 2 3 reduce_share 7 reduced_from 2 5 6 900 -3 "
         "patterns 1 2 - 1 " +
         long_stem +
         " 1 "
@@ -205,6 +208,10 @@ TEST_F(StressFile, WhatDoesNotFitIsLeftOutAndTheRestIsRead) {
     EXPECT_EQ(stress.vowel_sound_count, 3);
     EXPECT_EQ(stress.vowel_sounds[1], sound_table_size - 1);
     EXPECT_EQ(stress.vowel_sounds[2], -1);
+    EXPECT_EQ(stress.reduce_share, 1.0f);
+    ASSERT_EQ(stress.reduced_sound_count, 2);
+    EXPECT_EQ(stress.reduced_sounds[1], sound_table_size - 1);
+    EXPECT_EQ(stress.reduced_origins[1], -1);
     ASSERT_EQ(stress.lexicon->patterns.size(), 1u);
     EXPECT_EQ(stress.lexicon->patterns[0].size(), 1u) << "the ending longer than its field";
     ASSERT_EQ(stress.lexicon->stems.size(), 1u)
@@ -224,7 +231,7 @@ TEST_F(StressFile, ACountBeyondItsRoomEndsTheFile) {
 }
 
 // The marks each sound of an utterance takes with the default voice, and how they render.
-TEST_F(DefaultVoiceStress, StressedVowelsAreLongerAndLouderAndUnstressedАIsЪ) {
+TEST_F(DefaultVoiceStress, StressedVowelsAreLongerAndLouderAndUnstressedАIsReducedTowardЪ) {
     SpeechEngine& engine = *engine_;
     const Stress& stress = engine.text.stress;
     std::vector<int> marks;
@@ -235,21 +242,70 @@ TEST_F(DefaultVoiceStress, StressedVowelsAreLongerAndLouderAndUnstressedАIsЪ) 
             marks.push_back(e.buffers.plan_stress[k]);
         }
     });
-    // ма́ма: the sounds of the first vowel stressed, those of the second unstressed and of ъ.
-    const auto first_unstressed = std::find(marks.begin(), marks.end(), stress_unstressed);
+    // ма́ма: the sounds of the first vowel stressed, those of the second reduced, with ъ's.
+    const auto first_reduced = std::find(marks.begin(), marks.end(), stress_reduced);
     ASSERT_NE(std::find(marks.begin(), marks.end(), stress_stressed), marks.end());
-    ASSERT_NE(first_unstressed, marks.end());
-    EXPECT_EQ(std::find(first_unstressed, marks.end(), stress_stressed), marks.end());
-    bool spoken_as_y = false;
+    ASSERT_NE(first_reduced, marks.end());
+    EXPECT_EQ(std::find(first_reduced, marks.end(), stress_stressed), marks.end());
     for (std::size_t k = 0; k < marks.size(); ++k) {
         const std::string name = engine.sound.sound_table[codes[k]].file_name;
-        EXPECT_TRUE(marks[k] != stress_unstressed || name.find("zvuci/a") == std::string::npos)
-            << name;
-        spoken_as_y = spoken_as_y || (marks[k] == stress_unstressed && name.starts_with("zvuci/y"));
+        EXPECT_TRUE(marks[k] != stress_reduced || name.starts_with("zvuci/y")) << name;
     }
-    EXPECT_TRUE(spoken_as_y);
     EXPECT_GT(stress.stressed_length, stress.unstressed_length);
     EXPECT_GT(stress.stressed_gain, stress.unstressed_gain);
+    EXPECT_GT(stress.reduce_share, 0.0f);
+    EXPECT_LT(stress.reduce_share, 1.0f);
+}
+
+// Each period of a reduced а is ъ's period and а's own mixed by the voice's share, sample by
+// sample, as loud as the two between them; an unstressed ъ, which reduces to nothing, keeps
+// its own.
+TEST_F(DefaultVoiceStress, AReducedАLiesBetweenАAndЪ) {
+    SpeechEngine& engine = *engine_;
+    allocate_buffers(engine);
+    const float share = engine.text.stress.reduce_share;
+    int mixed = 0;
+    auto check = [&](SpeechEngine& e) {
+        for (int k = 0; e.buffers.plan[k] >= 0; ++k) {
+            const std::string name = e.sound.sound_table[e.buffers.plan[k]].file_name;
+            if (!name.starts_with("zvuci/y")) {
+                continue;
+            }
+            std::vector<std::int16_t> own(4096), other(4096);
+            const std::uint32_t n = fetch_segment(e, name.c_str(), 0, own.data(), 4096);
+            const std::string origin = "zvuci/a" + name.substr(7);
+            const std::uint32_t m = fetch_segment(e, origin.c_str(), 0, other.data(), 4096);
+            ASSERT_GT(n, 0u);
+            std::vector<std::int16_t> period(own.begin(), own.begin() + n);
+            mix_reduced_origin(e, k, period.data(), n);
+            if (e.buffers.plan_stress[k] != stress_reduced) {
+                EXPECT_EQ(period, std::vector<std::int16_t>(own.begin(), own.begin() + n)) << name;
+                continue;
+            }
+            ASSERT_EQ(m, n) << origin;
+            // The mix, brought to the loudness between the two: the same up to one factor.
+            double own_energy = 0, other_energy = 0, mix_energy = 0, result_energy = 0;
+            std::vector<double> mix(n);
+            for (std::uint32_t j = 0; j < n; ++j) {
+                mix[j] = own[j] * share + other[j] * (1 - share);
+                own_energy += own[j] * own[j];
+                other_energy += other[j] * other[j];
+                mix_energy += mix[j] * mix[j];
+                result_energy += period[j] * period[j];
+            }
+            const double loudness =
+                share * std::sqrt(own_energy) + (1 - share) * std::sqrt(other_energy);
+            EXPECT_NEAR(std::sqrt(result_energy), loudness, 0.01 * loudness) << name;
+            const double factor = loudness / std::sqrt(mix_energy);
+            for (std::uint32_t j = 0; j < n; ++j) {
+                EXPECT_NEAR(period[j], mix[j] * factor, 2.0) << name;
+            }
+            ++mixed;
+        }
+    };
+    plan_utterance(engine, utf8_to_cp1251("мама"), check);
+    EXPECT_GT(mixed, 0);
+    plan_utterance(engine, utf8_to_cp1251("огън"), check);
 }
 
 TEST_F(DefaultVoiceStress, AVoiceWithoutStressDropsTheWrittenMarksAndMarksNothing) {

@@ -16,7 +16,8 @@ namespace {
 
 constexpr StressSound stress_sound;
 
-// Unstressed а is spoken as ъ, in the vowel and in its soft starts.
+// Unstressed а is spoken with ъ's sounds, in the vowel and in its soft starts, mixed with а's
+// own by the share; the first pair names the two vowels, whose every sound is paired.
 constexpr std::pair<const char*, const char*> reduced_sounds[] = {{"a", "y"},
                                                                   {"a_lab_on", "y_lab_on"},
                                                                   {"a_alv_on", "y_alv_on"},
@@ -245,6 +246,25 @@ std::string number(double value) {
     return text;
 }
 
+// Each sound named after the reduced vowel ("y", "y_alv_on_p3") with the same sound of the
+// vowel it stands for ("a", "a_alv_on_p3"), for the renderer to mix them.
+std::string reduced_from_line(const std::map<std::string, int>& sound_codes) {
+    const std::string to = reduced_sounds[0].second;
+    const std::string from = reduced_sounds[0].first;
+    std::string pairs;
+    int count = 0;
+    for (const auto& [name, code] : sound_codes) {
+        const bool named_after = name == to || name.rfind(to + "_", 0) == 0;
+        const auto origin =
+            named_after ? sound_codes.find(from + name.substr(to.size())) : sound_codes.end();
+        if (origin != sound_codes.end()) {
+            pairs += " " + std::to_string(code) + " " + std::to_string(origin->second);
+            ++count;
+        }
+    }
+    return "reduced_from " + std::to_string(count) + pairs + "\n";
+}
+
 bool sound_lines(const std::map<std::string, int>& sound_codes, std::string& out,
                  std::string& error) {
     out += "stressed_length " + number(stress_sound.stressed_length) + "\n";
@@ -280,6 +300,8 @@ bool sound_lines(const std::map<std::string, int>& sound_codes, std::string& out
         return false;
     }
     out += "reduce " + std::to_string(pair_count) + pairs + "\n";
+    out += "reduce_share " + number(stress_sound.reduce_share) + "\n";
+    out += reduced_from_line(sound_codes);
     return true;
 }
 

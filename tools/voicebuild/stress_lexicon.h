@@ -7,6 +7,8 @@
 //   stressed_gain F    unstressed_gain F     their loudness, as a factor
 //   accent N                                 pitch levels a stressed vowel rises in the body
 //   reduce N  FROM TO …                      sound codes an unstressed vowel is spoken with
+//   reduce_share F                           how much of TO it takes (the rest stays FROM)
+//   reduced_from N  SOUND FROM …             every sound of TO's vowel and the same of FROM's
 //   unstressed N  WORD …
 //   patterns N, then each: COUNT  ENDING PLACE …     ("-" is the empty ending)
 //   words N, then each: STEM PATTERN                 (sorted by bytes; "-" is the empty stem)
@@ -21,11 +23,14 @@
 
 // How stress sounds with this voice's vowels; the sound names map to codes when written.
 struct StressSound {
-    double stressed_length = 1.35;
+    double stressed_length = 1.6;
     double unstressed_length = 0.9;
     double stressed_gain = 1.25;
     double unstressed_gain = 0.9;
     int accent = 1;
+    // Unstressed а halfway to ъ: Bulgarian's unstressed а lies between the two, and the voice
+    // has no vowel of its own there.
+    double reduce_share = 0.5;
 };
 
 // The whole stress file; false with the reason in error when a sound it names is missing.
