@@ -1,5 +1,6 @@
 #include "app/kivo-say/chapter_files.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +221,9 @@ bool write_chapter_files(SpeechEngine& engine, BookText& book, const ChapterRun&
         writing.names.push_back(
             chapter_file_name(k + 1, count, book.chapters[k].title, run.audio.format));
     }
+    // The paragraphs' memory, in small blocks between others, goes back to the system before
+    // the engines and encoders take theirs: a book's text is most of a run's memory.
+    malloc_trim(0);
     writing.frames.assign(count, 0);
     writing.sample_rates.assign(count, 0);
     writing.written.assign(count, 0);

@@ -1,5 +1,6 @@
-// sd_kivo as the server runs it: the time from the end of a SPEAK (its closing dot) to the
-// first audio block the module sends back, for a sentence and for a 5,000-character text.
+// sd_kivo as the server runs it: the time INIT takes to load the voice, and the time from the
+// end of a SPEAK (its closing dot) to the first audio block the module sends back, for a
+// sentence and for a 5,000-character text.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -35,10 +36,15 @@ std::string long_text() {
     return utf8;
 }
 
-std::unique_ptr<ModuleProcess> started_module() {
+std::filesystem::path module_config() {
     const std::filesystem::path config =
         std::filesystem::temp_directory_path() / ("kivo_bench_sd_" + std::to_string(getpid()));
     std::ofstream(config) << "KivoVoiceFolder \"" << bundled_voice_folder() << "\"\n";
+    return config;
+}
+
+std::unique_ptr<ModuleProcess> started_module() {
+    const std::filesystem::path config = module_config();
     auto module = std::make_unique<ModuleProcess>(SD_KIVO_PATH, config.string());
     module->send("INIT\nAUDIO\naudio_output_method=server\n.\nSET\nvolume=0\nrate=0\n.\n");
     for (int i = 0; i < 5; ++i) {
@@ -46,6 +52,20 @@ std::unique_ptr<ModuleProcess> started_module() {
     }
     std::filesystem::remove(config);
     return module;
+}
+
+// INIT loads the default voice: from INIT to its answer, the module's start-up left out.
+void BM_init_loads_the_voice(benchmark::State& state) {
+    const std::filesystem::path config = module_config();
+    for (auto _ : state) {
+        ModuleProcess module(SD_KIVO_PATH, config.string());
+        usleep(200000);  // its libraries are loaded meanwhile
+        const auto sent = Clock::now();
+        module.send("INIT\n");
+        module.reply();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
+    }
+    std::filesystem::remove(config);
 }
 
 void first_audio_block(benchmark::State& state, const std::string& text) {
@@ -90,6 +110,7 @@ void BM_read_ssml_8_MiB_of_ampersands(benchmark::State& state) {
     }
 }
 
+BENCHMARK(BM_init_loads_the_voice)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_first_audio_sentence)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_ssml_8_MiB_of_ampersands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_first_audio_5000_characters)->UseManualTime()->Unit(benchmark::kMillisecond);
