@@ -28,7 +28,7 @@ struct Nasal {
     Formant zero;
 };
 constexpr Nasal nasals[] = {
-    {"m", &lips, {1000, 100}}, {"n", &ridge, {1900, 150}}, {"ng", &velum, {2800, 200}}};
+    {"m", &lips, {600, 100}}, {"n", &ridge, {1900, 150}}, {"ng", &velum, {2800, 200}}};
 constexpr Formant nasal_pole{270, 100};
 
 struct VoicedConsonant {
