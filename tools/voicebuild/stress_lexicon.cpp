@@ -22,6 +22,7 @@ constexpr std::pair<const char*, const char*> reduced_sounds[] = {{"a", "y"},
                                                                   {"a_lab_on", "y_lab_on"},
                                                                   {"a_alv_on", "y_alv_on"},
                                                                   {"a_vel_on", "y_vel_on"},
+                                                                  {"a_hush_on", "y_hush_on"},
                                                                   {"a_lab_von", "y_lab_von"},
                                                                   {"a_alv_von", "y_alv_von"},
                                                                   {"a_hush_von", "y_hush_von"}};

@@ -49,6 +49,7 @@ struct Locus {
 constexpr Locus labial{800, 2200};
 constexpr Locus alveolar{1700, 2700};
 constexpr Locus velar{1900, 2300};
+constexpr Locus hushing{1900, 2400};  // ш and ч: tongue behind the ridge, lips rounded
 
 constexpr SoundRecipe onset(const SoundRecipe& vowel, const char* name, Locus locus) {
     SoundRecipe s = vowel;
@@ -155,6 +156,9 @@ constexpr SoundRecipe sounds[] = {
     released(vowel_a, "a_vel_rel", velar), released(vowel_y, "y_vel_rel", velar),
     released(vowel_o, "o_vel_rel", velar), released(vowel_u, "u_vel_rel", velar),
     released(vowel_e, "e_vel_rel", velar), released(vowel_i, "i_vel_rel", velar),
+    onset(vowel_a, "a_hush_on", hushing), onset(vowel_y, "y_hush_on", hushing),
+    onset(vowel_o, "o_hush_on", hushing), onset(vowel_u, "u_hush_on", hushing),
+    onset(vowel_e, "e_hush_on", hushing), onset(vowel_i, "i_hush_on", hushing),
 
     // Sonorants. The nasals' murmur: the low resonance of the nasal tract (270 Hz) under the
     // mouth's first resonance, and the antiresonance of the closed mouth by place, low for м
@@ -169,7 +173,7 @@ constexpr SoundRecipe sounds[] = {
      .formants = {{{420, 80}, {1900, 150}, {2600, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
      .nasal_zero = {2800, 200}, .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
     {.name = "l", .kind = K::T, .make = M::voiced, .level_db = -5,
-    .formants = {{{360, 70}, {1050, 110}, {2600, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.45},
+    .formants = {{{360, 70}, {950, 110}, {2800, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.45},
     // The clear л before е and и.
     {.name = "l_front", .kind = K::T, .make = M::voiced, .level_db = -5,
     .formants = {{{330, 70}, {1600, 120}, {2700, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.45},
@@ -180,8 +184,8 @@ constexpr SoundRecipe sounds[] = {
     .formants = {{{280, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.45},
     // р: the short closure of a tap, released into a vowel-like period.
     {.name = "r", .kind = K::T, .make = M::voiced, .level_db = -4,
-    .formants = {{{450, 90}, {1300, 130}, {2300, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.5},
-    {.name = "tap", .kind = K::N, .make = M::tap, .level_db = -18,
+    .formants = {{{450, 90}, {1500, 130}, {2500, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.5},
+    {.name = "tap", .kind = K::N, .make = M::tap, .level_db = -24,
     .formants = {{{250, 120}, {1200, 300}, {}, {}, {}}}, .tilt = 0.6, .duration_ms = 18},
 
     // Voiced fricatives: voicing with the frication baked into the period. Each is spoken as
@@ -197,11 +201,11 @@ constexpr SoundRecipe sounds[] = {
     {.name = "f", .kind = K::N, .make = M::fricative, .level_db = -20,
      .noise = {{{1400, 2500, -3}, {4500, 4000, 0}, {8000, 3000, -3}}}, .duration_ms = 75},
     {.name = "s", .kind = K::N, .make = M::fricative, .level_db = -10,
-     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {4500, 1000, -12}}}, .duration_ms = 90},
+     .noise = {{{6000, 1600, 0}, {7600, 1400, -2}, {4500, 1000, -12}}}, .duration_ms = 75},
     {.name = "sh", .kind = K::N, .make = M::fricative, .level_db = -11,
-     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 85},
+     .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 95},
     {.name = "h", .kind = K::N, .make = M::fricative, .level_db = -18,
-     .noise = {{{1300, 500, 0}, {2300, 900, -6}, {}}}, .duration_ms = 75},
+     .noise = {{{1800, 700, 0}, {2600, 900, -6}, {}}}, .duration_ms = 75},
     {.name = "ts", .kind = K::N, .make = M::affricate, .level_db = -10,
      .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {4500, 1000, -12}}}, .duration_ms = 65,
      .closure_ms = 30},
@@ -254,6 +258,9 @@ constexpr Phoneme phonemes[] = {
     {"ε", "e_lab_on e"}, {"ι", "i_lab_on i"},
     {"Α", "a_vel_on a"}, {"Ψ", "y_vel_on y"}, {"Ο", "o_vel_on o"}, {"Υ", "u_vel_on u"},
     {"Ε", "e_vel_on e"}, {"Ι", "i_vel_on i"},
+    // After ш and ч: the Cyrillic letters with a diaeresis.
+    {"ӓ", "a_hush_on a"}, {"ӛ", "y_hush_on y"}, {"ӧ", "o_hush_on o"}, {"ӱ", "u_hush_on u"},
+    {"ӭ", "e_hush_on e"}, {"ӥ", "i_hush_on i"},
     // Sonorants: ŋ the velar nasal, ľ the clear л, ј the glide of я and ю.
     {"м", "m"}, {"н", "n"}, {"ŋ", "ng"}, {"л", "l"}, {"ľ", "l_front"}, {"й", "j"}, {"ј", "jg"},
     {"р", "tap r"},
@@ -358,7 +365,7 @@ constexpr VoiceRules rules = {
 // starts softly (breathy after a stop), к is made further forward and л is clear before е and
 // и. Each pair is a unit, and so is each pair with г, ч or с after it, for the same reason as
 // the vowel units above ("шест." stays a word).
-enum class Place { lips, ridge, velum };
+enum class Place { lips, ridge, velum, hushing };
 enum class Start { plain, soft, released };
 
 struct ConsonantBeforeVowel {
@@ -374,10 +381,10 @@ constexpr ConsonantBeforeVowel consonants_before_vowels[] = {
     {"к", "к", "ќ", Start::released, Place::velum},
     {"ф", "ф", "ф", Start::soft, Place::lips},
     {"с", "с", "с", Start::soft, Place::ridge},
-    {"ш", "ш", "ш", Start::soft, Place::ridge},
+    {"ш", "ш", "ш", Start::soft, Place::hushing},
     {"х", "х", "х", Start::soft, Place::velum},
     {"ц", "ц", "ц", Start::soft, Place::ridge},
-    {"ч", "ч", "ч", Start::soft, Place::ridge},
+    {"ч", "ч", "ч", Start::soft, Place::hushing},
     {"щ", "шт", "шт", Start::released, Place::ridge},
     {"л", "л", "ľ", Start::plain, Place::ridge},
 };
@@ -391,12 +398,13 @@ std::string released_symbol(Place place, int vowel) {
 
 struct VowelAfterConsonant {
     const char* letter;
-    const char* soft[3];  // its spelling after a voiceless consonant, by place
+    const char* soft[4];  // its spelling after a voiceless consonant, by place
     bool front;
 };
 constexpr VowelAfterConsonant vowels_after_consonants[] = {
-    {"а", {"α", "А", "Α"}, false}, {"ъ", {"ψ", "Ъ", "Ψ"}, false}, {"о", {"ο", "О", "Ο"}, false},
-    {"у", {"υ", "У", "Υ"}, false}, {"е", {"ε", "Е", "Ε"}, true},  {"и", {"ι", "И", "Ι"}, true},
+    {"а", {"α", "А", "Α", "ӓ"}, false}, {"ъ", {"ψ", "Ъ", "Ψ", "ӛ"}, false},
+    {"о", {"ο", "О", "Ο", "ӧ"}, false}, {"у", {"υ", "У", "Υ", "ӱ"}, false},
+    {"е", {"ε", "Е", "Ε", "ӭ"}, true},  {"и", {"ι", "И", "Ι", "ӥ"}, true},
 };
 
 // The vowel (in the order of the table above) after consonant c.
