@@ -7,7 +7,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev qt6-qpa-plugins qt6
             sox libsox-fmt-base ffmpeg opus-tools \
             xvfb openbox dbus-daemon at-spi2-core python3-pyatspi xdotool x11-xkb-utils orca
 # The free dictionary data the voice builder learns the stress lexicon from: make voice only.
-VOICE_PACKAGES := dict-freedict-eng-bul hunspell-bg wbulgarian
+VOICE_PACKAGES := dict-freedict-eng-bul wbulgarian
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)

@@ -1,6 +1,7 @@
 #include "tools/voicebuild/stress_forms.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/cp1251.h"
 
@@ -23,23 +24,71 @@ bool ends_in_vowel(const std::string& word) {
     return !word.empty() && is_vowel(word.back());
 }
 
-// Endings the word list may add to a lemma that hunspell gives fewer forms; only those the
-// list holds are taken.
-const std::vector<std::string>& guessed_endings(const std::string& lemma) {
-    static const std::vector<std::string> neuter_o = {cp("о"),   cp("ото"), cp("а"),
-                                                      cp("ата"), cp("ета"), cp("етата")};
-    static const std::vector<std::string> neuter_e = {
-        cp("е"), cp("ето"), cp("ета"), cp("етата"), cp("ена"), cp("ената"), cp("а"), cp("ата")};
-    static const std::vector<std::string> masculine = {
-        "", cp("ът"), cp("а"), cp("ове"), cp("овете"), cp("и"), cp("ите"), cp("я"), cp("ят")};
-    static const std::vector<std::string> none;
-    if (ends_with(lemma, cp("о"))) {
-        return neuter_o;
+std::vector<std::string> cp_list(std::initializer_list<const char*> utf8) {
+    std::vector<std::string> out;
+    for (const char* ending : utf8) {
+        out.push_back(cp(ending));
     }
-    if (ends_with(lemma, cp("е"))) {
-        return neuter_e;
+    return out;
+}
+
+// A stem and the endings Bulgarian may add to it.
+struct Endings {
+    std::string stem;
+    const std::vector<std::string>* endings;
+};
+
+// Our own table of Bulgarian inflection, by the lemma's ending: the articles, plurals and
+// counted forms of nouns, the genders and articles of adjectives, the persons, tenses and
+// participles of verbs. It makes more forms than a word has; the word list keeps the real ones.
+std::vector<Endings> inflections(const std::string& lemma) {
+    static const auto consonant =
+        cp_list({"ът", "а", "я", "ят", "ове", "овете", "еве", "евете", "и", "ите", "та", "о", "ия",
+                 "ият", "ата", "ото", "е", "ища", "ищата"});
+    static const auto dropped =
+        cp_list({"а", "о", "и", "ия", "ият", "ата", "ото", "ите", "ове", "овете", "ът", "ят", "я"});
+    static const auto a_final = cp_list(
+        {"ата",  "ята", "и",    "ите",  "еш",   "е",   "ем",   "ете",  "ат",   "ят",   "иш",
+         "им",   "ах",  "ахме", "ахте", "аха",  "ях",  "яхме", "яхте", "яха",  "ох",   "охме",
+         "охте", "оха", "их",   "ихме", "ихте", "иха", "ех",   "еше",  "ехме", "ехте", "еха",
+         "яше",  "аше", "ел",   "ела",  "ело",  "ели", "ал",   "ала",  "ало",  "али",  "ял",
+         "яла",  "яло", "яли",  "ил",   "ила",  "ило", "или",  "ейки", "ещ"});
+    static const auto m_final =
+        cp_list({"ш",  "",   "ме", "те",  "т", "х",  "хме", "хте", "ха", "ше",   "л", "ла",
+                 "ло", "ли", "й",  "йте", "н", "на", "но",  "ни",  "не", "нето", "щ", "йки"});
+    static const auto o_final = cp_list({"ото", "а", "ата", "ета", "етата"});
+    static const auto e_final = cp_list({"ето", "ета", "етата", "ена", "ената", "а", "ата"});
+    static const auto i_final = cp_list({"ия", "ият", "а", "о", "ата", "ото", "ите"});
+    if (lemma.size() < 2) {
+        return {};
     }
-    return ends_in_vowel(lemma) ? none : masculine;
+    const std::string most = lemma.substr(0, lemma.size() - 1);
+    const char last = lemma.back();
+    if (last == cp("м")[0] && is_vowel(most.back())) {
+        return {{most, &m_final}};
+    }
+    if (last == cp("а")[0] || last == cp("я")[0]) {
+        return {{most, &a_final}};
+    }
+    if (last == cp("о")[0]) {
+        return {{most, &o_final}};
+    }
+    if (last == cp("е")[0]) {
+        return {{most, &e_final}};
+    }
+    if (last == cp("и")[0]) {
+        return {{most, &i_final}};
+    }
+    if (is_vowel(last)) {
+        return {};
+    }
+    std::vector<Endings> out = {{lemma, &consonant}};
+    // A vowel before the last consonant that its forms drop: до́бър -> до́бра, ве́тър -> ве́трове.
+    const char before = most.back();
+    if (lemma.size() >= 3 && (before == cp("ъ")[0] || before == cp("е")[0])) {
+        out.push_back({most.substr(0, most.size() - 1) + last, &dropped});
+    }
+    return out;
 }
 
 std::size_t common_prefix(const std::string& a, const std::string& b) {
@@ -111,29 +160,15 @@ int form_vowel(const Lemma& lemma, const std::string& form) {
 }  // namespace
 
 std::vector<StressedForm> stressed_forms(const std::string& lemma, int lemma_vowel,
-                                         const std::string& flags, const HunspellData& hunspell,
                                          const std::unordered_set<std::string>& word_list) {
     std::vector<std::string> forms = {lemma};
-    auto add = [&forms](std::string form) {
-        if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
-            forms.push_back(std::move(form));
-        }
-    };
-    for (char flag : flags) {
-        const auto rules = hunspell.rules.find(flag);
-        if (rules == hunspell.rules.end()) {
-            continue;
-        }
-        for (const AffixRule& rule : rules->second) {
-            if (ends_with(lemma, rule.strip)) {
-                add(lemma.substr(0, lemma.size() - rule.strip.size()) + rule.add);
+    for (const Endings& endings : inflections(lemma)) {
+        for (const std::string& ending : *endings.endings) {
+            const std::string form = endings.stem + ending;
+            if (word_list.count(form) == 1 &&
+                std::find(forms.begin(), forms.end(), form) == forms.end()) {
+                forms.push_back(form);
             }
-        }
-    }
-    const std::string stem = ends_in_vowel(lemma) ? lemma.substr(0, lemma.size() - 1) : lemma;
-    for (const std::string& ending : guessed_endings(lemma)) {
-        if (word_list.count(stem + ending) == 1) {
-            add(stem + ending);
         }
     }
     const bool verb = std::any_of(forms.begin(), forms.end(),
@@ -143,9 +178,6 @@ std::vector<StressedForm> stressed_forms(const std::string& lemma, int lemma_vow
     const Lemma source{lemma, lemma_vowel, verb, plural_in_ove};
     std::vector<StressedForm> stressed;
     for (const std::string& form : forms) {
-        if (form != lemma && word_list.count(form) == 0) {
-            continue;  // a rule's form that Bulgarian does not use
-        }
         const int vowel = form == lemma ? lemma_vowel : form_vowel(source, form);
         stressed.push_back({form, std::min(vowel, std::max(vowel_count(form) - 1, 0))});
     }

@@ -1,8 +1,8 @@
 #pragma once
-// The word forms of a lemma and where each is stressed: hunspell's suffix rules make the
-// forms, the word list adds those the rules miss, and the rules of Bulgarian stress carry the
-// lemma's stress to them, with the known movements (град -> градове́, про́лет -> пролетта́,
-// дърво́ -> дървета́, чета́ -> че́тох).
+// The word forms of a lemma and where each is stressed: our own table of Bulgarian endings
+// makes the forms, the word list keeps those Bulgarian uses, and the rules of Bulgarian
+// stress carry the lemma's stress to them, with the known movements (град -> градове́, про́лет ->
+// пролетта́, дърво́ -> дървета́, чета́ -> че́тох).
 
 #include <string>
 #include <unordered_set>
@@ -17,5 +17,4 @@ struct StressedForm {
 
 // The lemma itself first, then its other forms, each once.
 std::vector<StressedForm> stressed_forms(const std::string& lemma, int lemma_vowel,
-                                         const std::string& flags, const HunspellData& hunspell,
                                          const std::unordered_set<std::string>& word_list);

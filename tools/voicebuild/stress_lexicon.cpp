@@ -57,7 +57,6 @@ constexpr std::size_t longest_word = 30;  // bytes; the reader's field holds 31
 struct Lemma {
     std::string word;
     int vowel = 0;
-    std::string flags;
 };
 
 struct WordGroup {
@@ -103,7 +102,7 @@ std::vector<Lemma> dictionary_lemmas(const StressedWords& stressed) {
                 best = &place;
             }
         }
-        counted.push_back({total, Lemma{word, best->vowel, ""}});
+        counted.push_back({total, Lemma{word, best->vowel}});
     }
     std::stable_sort(counted.begin(), counted.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -115,7 +114,7 @@ std::vector<Lemma> dictionary_lemmas(const StressedWords& stressed) {
 }
 
 // The words to learn from, first those that decide: the grammar's words, then the
-// dictionary's, then every root of one syllable, whose only vowel is its stress.
+// dictionary's.
 std::vector<Lemma> all_lemmas(const StressData& data) {
     std::vector<Lemma> lemmas;
     for (const char* word : grammar_words()) {
@@ -123,21 +122,6 @@ std::vector<Lemma> all_lemmas(const StressData& data) {
     }
     for (Lemma& lemma : dictionary_lemmas(data.stressed)) {
         lemmas.push_back(std::move(lemma));
-    }
-    for (const auto& [root, root_flags] : data.hunspell.roots) {
-        if (vowel_count(root) == 1) {
-            lemmas.push_back(Lemma{root, 0, ""});
-        }
-    }
-    std::unordered_map<std::string, std::string> flags;
-    for (const auto& [root, root_flags] : data.hunspell.roots) {
-        flags[root] += root_flags;
-    }
-    for (Lemma& lemma : lemmas) {
-        const auto found = flags.find(lemma.word);
-        if (found != flags.end()) {
-            lemma.flags = found->second;
-        }
     }
     return lemmas;
 }
@@ -173,8 +157,7 @@ void stress_all_forms(const StressData& data, std::map<std::string, int>& places
         if (!learnable(lemma.word, unstressed) || !done.insert(lemma.word).second) {
             continue;
         }
-        std::vector<StressedForm> forms =
-            stressed_forms(lemma.word, lemma.vowel, lemma.flags, data.hunspell, data.forms);
+        std::vector<StressedForm> forms = stressed_forms(lemma.word, lemma.vowel, data.forms);
         forms.erase(
             std::remove_if(forms.begin(), forms.end(),
                            [&](const StressedForm& f) { return !learnable(f.form, unstressed); }),

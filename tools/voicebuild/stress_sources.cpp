@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "platform/cp1251.h"
@@ -48,12 +47,17 @@ bool read_file(const std::string& path, std::string& out) {
     return true;
 }
 
-// Every run of Cyrillic letters that carries exactly one acute accent after a vowel.
+// Every run of Cyrillic letters that carries exactly one acute accent after a vowel, and
+// every one of one syllable, whose stress is its vowel.
 void collect_stressed_words(const std::string& utf8, StressedWords& words) {
     std::string word;
     int stressed = -1;
     int marks = 0;
     auto finish = [&] {
+        if (marks == 0 && vowel_count(word) == 1) {
+            stressed = 0;
+            marks = 1;
+        }
         if (marks == 1 && stressed >= 0 && vowel_count(word) >= 1) {
             auto& places = words[word];
             auto place = places.begin();
@@ -82,38 +86,6 @@ void collect_stressed_words(const std::string& utf8, StressedWords& words) {
         }
     }
     finish();
-}
-
-void read_affixes(const std::string& utf8, HunspellData& data) {
-    std::istringstream lines(utf8);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string tag, flag, strip, add, condition;
-        if (!(fields >> tag >> flag >> strip >> add) || tag != "SFX" || flag.size() != 1 ||
-            strip == "Y" || strip == "N") {
-            continue;  // not a rule, or a rule set's header
-        }
-        data.rules[flag[0]].push_back(
-            {strip == "0" ? "" : utf8_to_cp1251(strip), add == "0" ? "" : utf8_to_cp1251(add)});
-    }
-}
-
-void read_roots(const std::string& utf8, HunspellData& data) {
-    std::istringstream lines(utf8);
-    std::string line;
-    std::getline(lines, line);  // the count
-    while (std::getline(lines, line)) {
-        const std::size_t slash = line.find('/');
-        std::string root = utf8_to_cp1251(line.substr(0, slash));
-        if (root.empty() || root.find('?') != std::string::npos) {
-            continue;
-        }
-        for (char& c : root) {
-            c = static_cast<char>(lower(static_cast<unsigned char>(c)));
-        }
-        data.roots.emplace_back(root, slash == std::string::npos ? "" : line.substr(slash + 1));
-    }
 }
 
 void read_forms(const std::string& utf8, std::unordered_set<std::string>& forms) {
@@ -155,8 +127,7 @@ int vowel_count(const std::string& word) {
 }
 
 bool stress_sources_present(const StressSources& sources) {
-    for (const std::string* path : {&sources.dictionary, &sources.hunspell_words,
-                                    &sources.hunspell_affixes, &sources.word_forms}) {
+    for (const std::string* path : {&sources.dictionary, &sources.word_forms}) {
         if (!std::filesystem::is_regular_file(*path)) {
             return false;
         }
@@ -171,23 +142,10 @@ bool read_stress_sources(const StressSources& sources, StressData& data, std::st
         return false;
     }
     collect_stressed_words(text, data.stressed);
-    const struct {
-        const std::string& path;
-        const char* package;
-        std::function<void(const std::string&)> read;
-    } files[] = {
-        {sources.hunspell_affixes, "hunspell-bg",
-         [&](const auto& t) { read_affixes(t, data.hunspell); }},
-        {sources.hunspell_words, "hunspell-bg",
-         [&](const auto& t) { read_roots(t, data.hunspell); }},
-        {sources.word_forms, "wbulgarian", [&](const auto& t) { read_forms(t, data.forms); }},
-    };
-    for (const auto& file : files) {
-        if (!read_file(file.path, text)) {
-            error = "cannot read " + file.path + " (install " + file.package + ")";
-            return false;
-        }
-        file.read(text);
+    if (!read_file(sources.word_forms, text)) {
+        error = "cannot read " + sources.word_forms + " (install wbulgarian)";
+        return false;
     }
+    read_forms(text, data.forms);
     return true;
 }

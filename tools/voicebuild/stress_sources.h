@@ -7,11 +7,11 @@
 #include <unordered_set>
 #include <vector>
 
-// Where Debian installs the data (dict-freedict-eng-bul, hunspell-bg, wbulgarian).
+// Where Debian installs the data (dict-freedict-eng-bul, wbulgarian). The dictionary gives the
+// words and their stress; the word list only answers whether a form made by our own rules is
+// a Bulgarian word, and nothing of it is written into the lexicon but that answer.
 struct StressSources {
     std::string dictionary = "/usr/share/dictd/freedict-eng-bul.dict.dz";
-    std::string hunspell_words = "/usr/share/hunspell/bg_BG.dic";
-    std::string hunspell_affixes = "/usr/share/hunspell/bg_BG.aff";
     std::string word_forms = "/usr/share/dict/bulgarian";
 };
 
@@ -23,28 +23,17 @@ struct WrittenStress {
     int count = 0;  // how often the dictionary writes it so
 };
 
-// The dictionary's Bulgarian words written with one stress mark, by their letters; a word
-// written with its stress in more than one place keeps every place with its count.
+// The dictionary's Bulgarian words written with one stress mark, and its words of one syllable,
+// by their letters; a word written with its stress in more than one place keeps every place
+// with its count.
 using StressedWords = std::map<std::string, std::vector<WrittenStress>>;
-
-// One suffix rule of hunspell: the root ending strip becomes add.
-struct AffixRule {
-    std::string strip;
-    std::string add;
-};
-
-struct HunspellData {
-    std::map<char, std::vector<AffixRule>> rules;            // by flag
-    std::vector<std::pair<std::string, std::string>> roots;  // root and its flags, in file order
-};
 
 struct StressData {
     StressedWords stressed;
-    HunspellData hunspell;
     std::unordered_set<std::string> forms;  // every word form of the word list
 };
 
-// Reads all three; false with the reason in error when one cannot be read.
+// Reads both; false with the reason in error when one cannot be read.
 bool read_stress_sources(const StressSources& sources, StressData& data, std::string& error);
 
 // The vowels of Bulgarian in lower-case Windows-1251: а е и о у ъ ю я.
