@@ -89,7 +89,7 @@ void end_book_paragraph(BookBuilder& builder) {
     }
     BookChapter& chapter = current_chapter(book);
     builder.text_bytes += text.size() + 1;
-    chapter.paragraphs.push_back(std::move(text));
+    chapter.paragraphs.push_back(text);  // a copy takes no more room than the text
     text.clear();
 }
 
@@ -117,10 +117,11 @@ std::string chapter_speech_text(const BookChapter& chapter) {
     return text;
 }
 
-std::string book_speech_text(const BookText& book) {
+std::string chapter_plain_text(const BookChapter& chapter) {
     std::string text;
-    for (const BookChapter& chapter : book.chapters) {
-        text += (text.empty() ? "" : "\n") + chapter_speech_text(chapter);
+    for (const std::string& paragraph : chapter.paragraphs) {
+        text += paragraph;
+        text += '\n';
     }
     return text;
 }
@@ -128,13 +129,7 @@ std::string book_speech_text(const BookText& book) {
 std::string book_plain_text(const BookText& book) {
     std::string text;
     for (const BookChapter& chapter : book.chapters) {
-        if (!text.empty()) {
-            text += '\n';
-        }
-        for (const std::string& paragraph : chapter.paragraphs) {
-            text += paragraph;
-            text += '\n';
-        }
+        text += (text.empty() ? "" : "\n") + chapter_plain_text(chapter);
     }
     return text;
 }

@@ -50,7 +50,8 @@ BookText finish_book(BookBuilder& builder);
 
 // The text as kivo-say --text prints it: a paragraph a line, an empty line between chapters.
 std::string book_plain_text(const BookText& book);
+std::string chapter_plain_text(const BookChapter& chapter);
 // The text as the voice reads it: the plain text, with a full stop after a paragraph that
-// ends without a mark (a heading), so that it ends its sentence.
-std::string book_speech_text(const BookText& book);
+// ends without a mark (a heading), so that it ends its sentence; chapters are joined by an
+// empty line.
 std::string chapter_speech_text(const BookChapter& chapter);

@@ -304,18 +304,37 @@ int open_book(const SayOptions& options, TextSource& text, BookText& book, bool&
         done = true;
         return fail("cannot read " + input_name(options) + ": " + read.error);
     }
+    // A chapter at a time, so that a long book is not held twice over.
     if (options.text_only) {
         done = true;
-        const std::string plain = book_plain_text(read.book);
-        std::fwrite(plain.data(), 1, plain.size(), stdout);
+        for (std::size_t k = 0; k < read.book.chapters.size(); ++k) {
+            const std::string plain =
+                (k > 0 ? "\n" : "") + chapter_plain_text(read.book.chapters[k]);
+            std::fwrite(plain.data(), 1, plain.size(), stdout);
+        }
         return std::fflush(stdout) == 0 ? 0 : fail("cannot write the text");
     }
-    // Chapters are spoken from the book itself, so the whole text is not held a second time.
-    hold_text_source(
-        text, options.chapters ? std::string() : utf8_to_speech_text(book_speech_text(read.book)));
     text.title = read.book.title;
     text.author = read.book.author;
-    book = std::move(read.book);
+    // Chapters are spoken from the book itself; one file from its speech text alone.
+    if (options.chapters) {
+        hold_text_source(text, {});
+        book = std::move(read.book);
+        return 0;
+    }
+    std::string speech;
+    std::size_t most = 0;  // Windows-1251 takes no more bytes than UTF-8
+    for (const BookChapter& chapter : read.book.chapters) {
+        for (const std::string& paragraph : chapter.paragraphs) {
+            most += paragraph.size() + 2;
+        }
+    }
+    speech.reserve(most + read.book.chapters.size());
+    for (const BookChapter& chapter : read.book.chapters) {
+        speech += (speech.empty() ? "" : "\n") + utf8_to_speech_text(chapter_speech_text(chapter));
+    }
+    read.book = {};
+    hold_text_source(text, std::move(speech));
     return 0;
 }
 
@@ -346,7 +365,7 @@ int main(int argc, char** argv) {
     if (done) {
         return book_status;
     }
-    if (text.at_end) {
+    if (text.whole) {
         return speak(options, text, &book);  // a book's text
     }
     if (!open_text_source(text, options.input_path, options.code,

@@ -52,8 +52,26 @@ void decide_code(TextSource& source, std::string_view bytes) {
     }
 }
 
+// A block of a text held whole, as if it were read: each utterance handed out is taken off
+// the front of the text, which so stays short.
+bool take_held_block(TextSource& source) {
+    const std::size_t taken = std::min(block_size, source.held.size() - source.held_taken);
+    source.text.append(source.held, source.held_taken, taken);
+    source.held_taken += taken;
+    source.bytes_read = static_cast<std::int64_t>(source.held_taken);
+    if (source.held_taken == source.held.size()) {
+        source.at_end = true;
+        source.held = {};
+        source.held_taken = 0;
+    }
+    return true;
+}
+
 // What the input has ready, up to a block: a pipe's text is spoken as it arrives.
 bool read_block(TextSource& source) {
+    if (source.whole) {
+        return take_held_block(source);
+    }
     char block[block_size];
     ssize_t got = 0;
     do {
@@ -110,9 +128,9 @@ bool open_text_source(TextSource& source, const std::string& path, InputCode cod
 
 void hold_text_source(TextSource& source, std::string text) {
     source.input_size = static_cast<std::int64_t>(text.size());
-    source.bytes_read = source.input_size;
-    source.text = std::move(text);
-    source.at_end = true;
+    source.whole = true;
+    source.held = std::move(text);
+    take_held_block(source);
 }
 
 void close_text_source(TextSource& source) {

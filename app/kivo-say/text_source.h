@@ -23,6 +23,9 @@ struct TextSource {
     bool handed_out = false;  // at least one utterance was given
     std::int64_t bytes_read = 0;  // from the input so far
     std::int64_t input_size = 0;  // of a regular file; 0 for anything else
+    bool whole = false;           // the text was given whole (a book's), not read
+    std::string held;             // that text, Windows-1251, taken a block at a time
+    std::size_t held_taken = 0;
     std::string title;        // of a book, UTF-8, for the output's tags
     std::string author;
 };
