@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/support/child_run.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int runs = 15;
+constexpr int runs = 21;
 
 struct Timing {
     double median = 0;
@@ -33,20 +34,39 @@ struct Timing {
     bool ok = true;
 };
 
+Timing timing_of(std::vector<double> times, bool ok) {
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front(), ok};
+}
+
 // Each run after removing `target`, so every run writes a new file.
 Timing time_runs(const std::vector<std::string>& arguments, const fs::path& target, int count) {
     std::vector<double> times;
-    Timing timing;
+    bool ok = true;
     for (int i = 0; i < count; ++i) {
         fs::remove(target);
         const Run r = run(arguments);
-        timing.ok = timing.ok && r.ok;
+        ok = ok && r.ok;
         times.push_back(r.ms);
     }
-    std::sort(times.begin(), times.end());
-    timing.median = times[times.size() / 2];
-    timing.best = times.front();
-    return timing;
+    return timing_of(times, ok);
+}
+
+// Two commands run by turns, so that a machine whose load changes meanwhile weighs on both alike.
+std::pair<Timing, Timing> time_by_turns(const std::vector<std::string>& first,
+                                        const std::vector<std::string>& second,
+                                        const fs::path& target, int count) {
+    std::vector<double> times[2];
+    bool ok[2] = {true, true};
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            fs::remove(target);
+            const Run r = run(k == 0 ? first : second);
+            ok[k] = ok[k] && r.ok;
+            times[k].push_back(r.ms);
+        }
+    }
+    return {timing_of(times[0], ok[0]), timing_of(times[1], ok[1])};
 }
 
 bool installed(const std::string& program) {
@@ -86,13 +106,13 @@ int main() {
     const fs::path copy = dir / "copy.wav";
 
     std::printf("kivo-say, whole process, %d runs each (the page has 4,992 characters)\n", runs);
-    const Timing ours =
-        time_runs({say, "--voice", voice, "--utf8", "-o", wav.string(), page}, wav, runs);
+    const auto [ours, unstressed] =
+        time_by_turns({say, "--voice", voice, "--utf8", "-o", wav.string(), page},
+                      {say, "--voice", voice_without_stress(voice, dir).string(), "--utf8", "-o",
+                       wav.string(), page},
+                      wav, runs);
     run({say, "--voice", voice, "--utf8", "-o", wav.string(), page});
     std::printf("  output: %.1f MB\n", static_cast<double>(fs::file_size(wav)) / 1e6);
-    const Timing unstressed = time_runs({say, "--voice", voice_without_stress(voice, dir).string(),
-                                         "--utf8", "-o", wav.string(), page},
-                                        wav, runs);
     const Timing cp = time_runs({"cp", wav.string(), copy.string()}, copy, runs);
     line("kivo-say --utf8 -o page.wav page.txt", ours);
     line("the same without stress", unstressed);
