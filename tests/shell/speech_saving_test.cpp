@@ -115,6 +115,26 @@ TEST_F(SpeechSavingTest, TheSelectionsSpeechHoldsTheBytesKivoSayWritesWithTheSam
     EXPECT_FALSE(bytes == kivo_say(text.substr(17), "--utterance 15"));
 }
 
+// The saving's engine shares the voice the editor loaded; reloading it meanwhile changes
+// nothing of what is being saved.
+TEST_F(SpeechSavingTest, AVoiceReloadWhileSavingLeavesTheSavedSpeechAsItWas) {
+    std::string text;
+    while (text.size() < 6000) {
+        text += bg("Днес е 25 декември, а пролетта е далеч. ");
+    }
+    state->edit_control->set_text(text.c_str());
+    const std::string saved = folder.path("reload.wav");
+    ASSERT_TRUE(
+        ModalScript().choose_file(saved, 0).run([&] { menu_command(command_id::save_speech); }));
+    EXPECT_TRUE(saving_speech(state->saving));
+    for (int reload = 0; reload < 3; ++reload) {
+        menu_command(command_id::reload_voice);
+    }
+    ASSERT_TRUE(saving_ends());
+    EXPECT_EQ(status(), status_message::speech_saved);
+    EXPECT_TRUE(read_file(saved) == kivo_say(text, ""));
+}
+
 TEST_F(SpeechSavingTest, TheFormatIsTheNamesOrElseTheChosenFiltersWithItsExtension) {
     const std::string text = bg("Добър ден, как сте?");
     state->edit_control->set_text(text.c_str());
