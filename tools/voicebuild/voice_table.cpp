@@ -48,7 +48,9 @@ struct Locus {
 };
 constexpr Locus labial{800, 2200};
 constexpr Locus alveolar{1700, 2700};
-constexpr Locus velar{1900, 2300};
+// The velum meets а ъ о у further back than е и: F2 lower, and F3 down towards it.
+constexpr Locus velar{1500, 2000};
+constexpr Locus velar_front{1900, 2300};
 constexpr Locus hushing{1900, 2400};  // ш and ч: tongue behind the ridge, lips rounded
 
 constexpr SoundRecipe onset(const SoundRecipe& vowel, const char* name, Locus locus) {
@@ -145,7 +147,7 @@ constexpr SoundRecipe sounds[] = {
     onset(vowel_e, "e_alv_on", alveolar), onset(vowel_i, "i_alv_on", alveolar),
     onset(vowel_a, "a_vel_on", velar), onset(vowel_y, "y_vel_on", velar),
     onset(vowel_o, "o_vel_on", velar), onset(vowel_u, "u_vel_on", velar),
-    onset(vowel_e, "e_vel_on", velar), onset(vowel_i, "i_vel_on", velar),
+    onset(vowel_e, "e_vel_on", velar_front), onset(vowel_i, "i_vel_on", velar_front),
     // The same after the release of п, т and к.
     released(vowel_a, "a_lab_rel", labial), released(vowel_y, "y_lab_rel", labial),
     released(vowel_o, "o_lab_rel", labial), released(vowel_u, "u_lab_rel", labial),
@@ -155,7 +157,7 @@ constexpr SoundRecipe sounds[] = {
     released(vowel_e, "e_alv_rel", alveolar), released(vowel_i, "i_alv_rel", alveolar),
     released(vowel_a, "a_vel_rel", velar), released(vowel_y, "y_vel_rel", velar),
     released(vowel_o, "o_vel_rel", velar), released(vowel_u, "u_vel_rel", velar),
-    released(vowel_e, "e_vel_rel", velar), released(vowel_i, "i_vel_rel", velar),
+    released(vowel_e, "e_vel_rel", velar_front), released(vowel_i, "i_vel_rel", velar_front),
     onset(vowel_a, "a_hush_on", hushing), onset(vowel_y, "y_hush_on", hushing),
     onset(vowel_o, "o_hush_on", hushing), onset(vowel_u, "u_hush_on", hushing),
     onset(vowel_e, "e_hush_on", hushing), onset(vowel_i, "i_hush_on", hushing),
