@@ -301,6 +301,14 @@ TEST_F(ModuleTest, VoicesThatCannotBeLoaded) {
     EXPECT_EQ(all_audio(module->until_message_ends()), rendered_speech(text));  // the default
 }
 
+// A second voice of the default voice's folder shares its tables and speaks as it does.
+TEST_F(ModuleTest, AVoiceOfTheDefaultVoicesFolderSpeaksAsTheDefaultVoice) {
+    auto module = started("KivoAddVoice \"twin\" \"" + bundled_voice_folder() + "\"\n");
+    const std::string text = "Днес е 25 декември, а пролетта е далеч.";
+    speak(*module, text, "volume=0\nsynthesis_voice=twin\n");
+    EXPECT_EQ(all_audio(module->until_message_ends()), rendered_speech(text));
+}
+
 TEST_F(ModuleTest, AlsaOutputOfItsOwnWhenConfigured) {
     const fs::path capture = dir_ / "captured.wav";
     const fs::path asound = dir_ / "asound.conf";
