@@ -73,6 +73,20 @@ protected:
     }
     std::string status() const { return state->status_bar->text(); }
 
+    // The whole of text saved as WAV into saved, through the menu and the file dialog.
+    bool start_saving(const std::string& text, const std::string& saved) {
+        state->edit_control->set_text(text.c_str());
+        return ModalScript().choose_file(saved, 0).run(
+            [&] { menu_command(command_id::save_speech); });
+    }
+    static std::string repeated(const std::string& sentence, std::size_t size) {
+        std::string text;
+        while (text.size() < size) {
+            text += sentence;
+        }
+        return text;
+    }
+
     // kivo-say -o of text with the bundled voice and arguments; its file's bytes.
     std::string kivo_say(const std::string& text, const std::string& arguments,
                          const std::string& name = "kivo-say.wav") const {
@@ -118,14 +132,9 @@ TEST_F(SpeechSavingTest, TheSelectionsSpeechHoldsTheBytesKivoSayWritesWithTheSam
 // The saving's engine shares the voice the editor loaded; reloading it meanwhile changes
 // nothing of what is being saved.
 TEST_F(SpeechSavingTest, AVoiceReloadWhileSavingLeavesTheSavedSpeechAsItWas) {
-    std::string text;
-    while (text.size() < 6000) {
-        text += bg("Днес е 25 декември, а пролетта е далеч. ");
-    }
-    state->edit_control->set_text(text.c_str());
+    const std::string text = repeated(bg("Днес е 25 декември, а пролетта е далеч. "), 6000);
     const std::string saved = folder.path("reload.wav");
-    ASSERT_TRUE(
-        ModalScript().choose_file(saved, 0).run([&] { menu_command(command_id::save_speech); }));
+    ASSERT_TRUE(start_saving(text, saved));
     EXPECT_TRUE(saving_speech(state->saving));
     for (int reload = 0; reload < 3; ++reload) {
         menu_command(command_id::reload_voice);
@@ -161,15 +170,9 @@ TEST_F(SpeechSavingTest, TheFormatIsTheNamesOrElseTheChosenFiltersWithItsExtensi
 }
 
 TEST_F(SpeechSavingTest, AStoppedSavingLeavesNoFile) {
-    std::string text;
-    while (text.size() < 1000000) {
-        text += bg("Дълъг текст, който се записва дълго. ");
-    }
-    state->edit_control->set_text(text.c_str());
     const std::string saved = folder.path("long.wav");
-    ASSERT_TRUE(ModalScript().choose_file(saved, 0).run([&] {
-        menu_command(command_id::save_speech);
-    }));
+    ASSERT_TRUE(
+        start_saving(repeated(bg("Дълъг текст, който се записва дълго. "), 1000000), saved));
     ASSERT_TRUE(saving_speech(state->saving));
     EXPECT_NE(status().find(bg("Записвам звука: ")), std::string::npos);
     QTest::qWait(150);
