@@ -1,5 +1,9 @@
 #include "documents/book_reading.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <string_view>
@@ -10,14 +14,21 @@ namespace {
 
 constexpr std::size_t sniffed_bytes = 4096;
 
+// A book is a regular file. Anything else (a FIFO, a device) is left alone: what this read
+// took from it would be lost to the reader of its text, or the open would wait for a writer.
 std::string first_bytes(const std::string& path) {
-    std::string bytes(sniffed_bytes, '\0');
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0) {
         return {};
     }
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
+    std::string bytes;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        bytes.resize(sniffed_bytes);
+        const ssize_t got = ::read(fd, bytes.data(), bytes.size());
+        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    ::close(fd);
     return bytes;
 }
 

@@ -446,6 +446,39 @@ TEST_F(KivoSayTest, PipesFifosAndStandardOutputGetTheFilesBytesAndAreNeverReplac
     EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
 }
 
+// Opus is written as the speech is made: its first audio pages come out while the text is
+// still arriving.
+TEST_F(KivoSayTest, OpusComesOutWhileItsTextIsStillArriving) {
+    const fs::path work = work_dir();
+    ASSERT_EQ(mkfifo((work / "text.fifo").c_str(), 0600), 0);
+    const std::string command = "cd '" + work.string() + "' && '" KIVO_SAY_PATH "' --voice '" +
+                                voice_dir().string() + "' -o - --format opus text.fifo > out.opus";
+    std::thread say([&] { EXPECT_EQ(shell(command), 0); });
+    const int fifo = ::open((work / "text.fifo").c_str(), O_WRONLY);  // once kivo-say reads it
+    std::string text;  // half a minute of the test voice's speech
+    for (int k = 0; k < 20000; ++k) {
+        text += utf8_to_cp1251("ааааааабв. ");
+    }
+    EXPECT_EQ(::write(fifo, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const auto pages = [&] {
+        const std::string opus = read_file(work / "out.opus");
+        std::size_t count = 0;
+        for (std::size_t at = opus.find("OggS"); at != std::string::npos;
+             at = opus.find("OggS", at + 4)) {
+            ++count;
+        }
+        return count;
+    };
+    // The head and the tags are two pages; a minute at most for the first page of speech.
+    for (int tries = 0; tries < 600 && pages() < 3; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GE(pages(), 3u);
+    ::close(fifo);
+    say.join();
+    EXPECT_GT(pages(), 3u);
+}
+
 TEST_F(KivoSayTest, AFailedWriteLeavesNoFileAndEndsWithStatusOne) {
     const std::string text = scratch.write("text.txt", long_text(3000));
     const std::string say_path = "'" KIVO_SAY_PATH "' --voice '" + voice_dir().string() + "' ";
