@@ -13,11 +13,12 @@ constexpr int sustained_periods = 120;
 constexpr double fade_ms = 6.0;                 // fade at both ends of a noise
 constexpr double vowel_reference_rms = 7000.0;  // the RMS of а, the 0 dB of every level
 // A cascade of six formants falls ever more steeply above the sixth, where a vocal tract's
-// higher resonances keep the voice's highs some 40 dB under its peak. They are put back as
-// one broad resonance in parallel, fed by the source's first difference, for every sound
-// whose cascade reaches F6 (a closure's voice bar and a tap stay dull).
-constexpr Formant higher_resonances{7000, 1500};
-constexpr double higher_resonances_db = -58;  // against the source
+// higher resonances keep some of the voice's highs. They are put back as one resonance near
+// 7 kHz in parallel, fed by the source's first difference, for every voiced sound whose
+// cascade reaches F6; between it and F6 the valley stays, as in a natural voice. A closure's
+// voice bar and a tap stay dull, and a voiced fricative's highs are its noise's.
+constexpr Formant higher_resonances{7300, 800};
+constexpr double higher_resonances_db = -61;  // against the source
 
 // Klatt's second-order digital resonator, unity gain at 0 Hz.
 struct Resonator {
@@ -143,7 +144,7 @@ Samples voiced_sustained(const SoundRecipe& params, int length) {
     const bool nasal = params.nasal_zero.freq > 0;
     Antiresonator zero(nasal ? params.nasal_zero.freq : 1000,
                        nasal ? params.nasal_zero.bandwidth : 100);
-    const bool highs = params.formants[5].freq > 0;
+    const bool highs = params.formants[5].freq > 0 && params.make != Make::voiced_fricative;
     HigherResonances higher;
     Samples out(length);
     const int period = period_of(params);

@@ -2,7 +2,7 @@
 //
 // Vowel formants F1-F3 are round figures for a Bulgarian man's stressed vowels, which sit
 // apart from the English ones of Peterson and Barney (1952): а is open and central,
-// 800/1300/2600; ъ is mid and back of central, unrounded, 530/1250/2500, so that F1 tells it
+// 850/1300/2600; ъ is mid and back of central, unrounded, 530/1250/2500, so that F1 tells it
 // from а; о is mid and back, 550/900/2550; у close and back, 340/800/2350, its F1 under о's;
 // е 550/1800/2550 and и 310/2200/2900. F4 and F5 follow Klatt (1980); the vowels' bandwidths
 // are those of a closed glottis, narrower than his. Consonant values are round figures from
@@ -31,7 +31,7 @@ constexpr Formant f4{3400, 250};
 constexpr Formant f5{4200, 300};
 constexpr Formant f6{5000, 500};  // stands for the formants above, which brighten the voice
 // Lifts the glottal pulse's highs, so that F2 and F3 stand out as in a natural voice.
-constexpr double vowel_emphasis = 0.6;
+constexpr double vowel_emphasis = 0.3;
 constexpr Formant nasal_murmur{270, 100};
 // The vowels' formants are sharper than the consonants' (bandwidths of a closed glottis), so
 // that F2 and F3 stand clear of the valleys between them.
@@ -78,7 +78,7 @@ constexpr SoundRecipe released(const SoundRecipe& vowel, const char* name, Locus
 // clang-format off
 // Vowels.
 constexpr SoundRecipe vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
-    .formants = {{{800, 50}, {1300, 55}, {2600, 85}, vowel_f4, vowel_f5, vowel_f6}},
+    .formants = {{{850, 50}, {1300, 55}, {2600, 85}, vowel_f4, vowel_f5, vowel_f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundRecipe vowel_y{.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
     .formants = {{{530, 45}, {1250, 55}, {2500, 85}, vowel_f4, vowel_f5, vowel_f6}},
