@@ -12,6 +12,7 @@
 #include <mutex>
 #include <random>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,9 +20,9 @@
 
 namespace {
 
-// Complexity 4 encodes speech about ten times as fast as 10 and keeps the bands' loudness at
-// least as close to the speech (measured on our voice at 24 kb/s); the application "audio"
-// lets the encoder take its transform mode, the faster one at this rate.
+// At 24 kb/s the application "audio" at complexity 4 codes our voice in Opus's transform mode,
+// about ten times as fast as complexity 10 (its hybrid mode): measured, the bands' loudness
+// stays closer to the speech, the harmonics' fine detail below 4 kHz a little less close.
 constexpr int encoder_complexity = 4;
 constexpr int encoder_application = OPUS_APPLICATION_AUDIO;
 constexpr int frames_a_second = 50;  // 20 ms frames
@@ -53,9 +54,13 @@ using EncoderPtr = std::unique_ptr<OpusEncoder, EncoderEnd>;
 EncoderPtr new_encoder(const OpusSettings& settings, std::string& error) {
     int status = OPUS_OK;
     EncoderPtr encoder(opus_encoder_create(settings.sample_rate, 1, encoder_application, &status));
-    if (status != OPUS_OK ||
-        opus_encoder_ctl(encoder.get(), OPUS_SET_BITRATE(settings.bitrate)) != OPUS_OK ||
-        opus_encoder_ctl(encoder.get(), OPUS_SET_COMPLEXITY(encoder_complexity)) != OPUS_OK) {
+    if (status == OPUS_OK) {
+        status = opus_encoder_ctl(encoder.get(), OPUS_SET_BITRATE(settings.bitrate));
+    }
+    if (status == OPUS_OK) {
+        status = opus_encoder_ctl(encoder.get(), OPUS_SET_COMPLEXITY(encoder_complexity));
+    }
+    if (status != OPUS_OK) {
         error = std::string("the Opus encoder cannot start: ") + opus_strerror(status);
         return nullptr;
     }
@@ -349,8 +354,15 @@ OpusStreamPtr open_opus_stream(int fd, const OpusSettings& settings, std::string
         error = stream->error;
         return nullptr;
     }
-    for (int k = 0; k < settings.threads; ++k) {
-        stream->encoders.emplace_back([&stream = *stream] { encode_pieces(stream); });
+    try {
+        for (int k = 0; k < settings.threads; ++k) {
+            stream->encoders.emplace_back([&stream = *stream] { encode_pieces(stream); });
+        }
+    } catch (const std::system_error&) {  // fewer threads will do, but not none
+        if (stream->encoders.empty()) {
+            error = "the Opus encoder cannot start a thread";
+            return nullptr;
+        }
     }
     return stream;
 }
