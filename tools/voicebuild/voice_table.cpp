@@ -83,11 +83,12 @@ constexpr SoundRecipe vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .lev
 constexpr SoundRecipe vowel_y{.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
     .formants = {{{530, 45}, {1250, 55}, {2500, 85}, vowel_f4, vowel_f5, vowel_f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
+// о and у have a sharper F3, which the cascade buries under their low F1 and F2.
 constexpr SoundRecipe vowel_o{.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
-    .formants = {{{550, 45}, {900, 50}, {2550, 85}, vowel_f4, vowel_f5, vowel_f6}},
+    .formants = {{{550, 45}, {900, 50}, {2550, 55}, vowel_f4, vowel_f5, vowel_f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundRecipe vowel_u{.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
-    .formants = {{{340, 40}, {800, 50}, {2350, 85}, vowel_f4, vowel_f5, vowel_f6}},
+    .formants = {{{340, 40}, {800, 50}, {2350, 55}, vowel_f4, vowel_f5, vowel_f6}},
     .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
 constexpr SoundRecipe vowel_e{.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
     .formants = {{{550, 45}, {1800, 60}, {2550, 90}, {3450, 150}, vowel_f5, vowel_f6}},
