@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr int keyed_word_size = 24;      // bytes of one word, its NUL included
@@ -71,20 +72,25 @@ inline constexpr int stress_place_limit = 30;  // places count at most this many
 // A word's ending and the place of its stressed vowel, counted from the word's end: 1 is its
 // last vowel.
 struct StressEnding {
-    std::string text;
+    std::string_view text;
     std::int8_t place = 0;
 };
 
 // A stem and the pattern of endings its forms take.
 struct StressStem {
-    std::string text;
+    std::string_view text;
     std::int32_t pattern = 0;
 };
 
 // The words and endings, each sorted by its texts' bytes, so that a word is found by a binary
-// search.
+// search. Their texts lie in the file's bytes, which the lexicon holds, so it is never copied.
 struct StressLexicon {
-    std::vector<std::string> unstressed;
+    StressLexicon() = default;
+    StressLexicon(const StressLexicon&) = delete;
+    StressLexicon& operator=(const StressLexicon&) = delete;
+
+    std::string bytes;  // the stress file as read
+    std::vector<std::string_view> unstressed;
     std::vector<std::vector<StressEnding>> patterns;
     std::vector<StressStem> stems;
     std::vector<StressEnding> model;  // the place of a word the stems lack, by its ending

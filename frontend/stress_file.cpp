@@ -17,8 +17,7 @@ namespace {
 // once for every engine.
 class StressReader {
 public:
-    StressReader(std::string bytes, int sound_rows)
-        : bytes_(std::move(bytes)), sound_rows_(sound_rows) {}
+    StressReader(std::string_view bytes, int sound_rows) : bytes_(bytes), sound_rows_(sound_rows) {}
 
     bool ok() const { return ok_; }
     // Rows of at least row_bytes each that the rest of the file can hold: room to reserve.
@@ -54,7 +53,7 @@ public:
 
     // A word that fits its field; "-" is the empty word. False, with the word left out,
     // when it is longer.
-    bool word(std::string& out) {
+    bool word(std::string_view& out) {
         const std::string_view token = next();
         ok_ = ok_ && !token.empty();
         if (!ok_ || token.size() >= static_cast<std::size_t>(stress_word_size)) {
@@ -77,7 +76,7 @@ private:
         while (at_ < bytes_.size() && !is_space(bytes_[at_])) {
             ++at_;
         }
-        return std::string_view(bytes_).substr(start, at_ - start);
+        return bytes_.substr(start, at_ - start);
     }
 
     // As parse_int_token reads it, without a copy of the token: the lexicon holds tens of
@@ -96,7 +95,7 @@ private:
         return error == std::errc() && stop == end;
     }
 
-    std::string bytes_;
+    std::string_view bytes_;
     std::size_t at_ = 0;
     int sound_rows_;  // of the voice's sound table, which a sound code lies in
     bool ok_ = true;
@@ -124,13 +123,13 @@ void read_code_pairs(StressReader& in, std::int32_t capacity, std::int16_t* firs
     }
 }
 
-void read_words(StressReader& in, std::vector<std::string>& words) {
+void read_words(StressReader& in, std::vector<std::string_view>& words) {
     const std::int32_t n = in.count(stress_list_capacity);
     words.reserve(words.size() + in.rows_left(n, 2));
-    std::string word;
+    std::string_view word;
     for (std::int32_t k = 0; k < n && in.ok(); ++k) {
         if (in.word(word)) {
-            words.push_back(std::move(word));
+            words.push_back(word);
         }
     }
 }
@@ -142,7 +141,7 @@ void read_endings(StressReader& in, std::int32_t n, std::vector<StressEnding>& e
         const bool fits = in.word(ending.text);
         ending.place = static_cast<std::int8_t>(in.number(0, stress_place_limit));
         if (fits && in.ok()) {
-            endings.push_back(std::move(ending));
+            endings.push_back(ending);
         }
     }
 }
@@ -170,7 +169,7 @@ void read_stems(StressReader& in, StressLexicon& lexicon) {
         stem.pattern = in.number(-1, stress_pattern_capacity);
         if (fits && in.ok() && stem.pattern >= 0 &&
             stem.pattern < static_cast<std::int32_t>(lexicon.patterns.size())) {
-            lexicon.stems.push_back(std::move(stem));
+            lexicon.stems.push_back(stem);
         }
     }
 }
@@ -188,9 +187,9 @@ bool read_value(StressReader& in, std::string_view key, Stress& stress, StressLe
     } else if (is("accent")) {
         stress.accent = in.number(-pitch_level_capacity, pitch_level_capacity);
     } else if (is("vowels")) {
-        std::string letters;
+        std::string_view letters;
         if (in.word(letters)) {
-            std::strncpy(stress.vowels, letters.c_str(), sizeof stress.vowels - 1);
+            std::strncpy(stress.vowels, std::string(letters).c_str(), sizeof stress.vowels - 1);
         }
     } else if (is("vowel_sounds")) {
         read_sounds(in, stress);
@@ -229,7 +228,7 @@ void sort_rows(Rows& rows, Less less) {
 
 // The lookups search by bytes; a file that is not sorted is sorted here.
 void sort_tables(StressLexicon& lexicon) {
-    sort_rows(lexicon.unstressed, std::less<std::string>());
+    sort_rows(lexicon.unstressed, std::less<std::string_view>());
     for (std::vector<StressEnding>& pattern : lexicon.patterns) {
         sort_rows(pattern, by_text);
     }
@@ -256,17 +255,17 @@ bool read_file(const char* path, std::string& bytes) {
 bool load_stress(SpeechEngine& engine, const char* path) {
     Stress& stress = engine.text.stress;
     stress = Stress{};
-    std::string bytes;
-    if (!read_file(voice_path(engine.voice_folder, path).c_str(), bytes)) {
+    // Made in place: its texts will point into its own bytes.
+    auto lexicon = std::make_shared<StressLexicon>();
+    if (!read_file(voice_path(engine.voice_folder, path).c_str(), lexicon->bytes)) {
         return false;
     }
-    StressReader in(std::move(bytes), engine.sound.sound_rows);
-    StressLexicon lexicon;
+    StressReader in(lexicon->bytes, engine.sound.sound_rows);
     std::string_view key;
-    while (in.key(key) && read_value(in, key, stress, lexicon)) {
+    while (in.key(key) && read_value(in, key, stress, *lexicon)) {
     }
-    sort_tables(lexicon);
-    stress.lexicon = std::make_shared<const StressLexicon>(std::move(lexicon));
+    sort_tables(*lexicon);
+    stress.lexicon = std::move(lexicon);
     stress.loaded = true;
     return true;
 }
