@@ -52,7 +52,8 @@ constexpr ConsonantStart consonant_starts[] = {
     {"cl_lab", &lips},  {"vb_lab", &lips},     {"v", &lips},       {"cl_alv", &ridge},
     {"vb_alv", &ridge}, {"z", &ridge},         {"l", &ridge},      {"l_front", &ridge},
     {"tap", &ridge},    {"cl_hush", &hushing}, {"zh", &hushing},   {"j", &hushing},
-    {"jg", &hushing},   {"cl_vel", &velum},    {"vb_vel", &velum},
+    {"jg", &hushing},   {"cl_vel", &velum},    {"vb_vel", &velum}, {"f", &lips},
+    {"s", &ridge},      {"sh", &hushing},      {"h", &velum},
 };
 
 struct Vowel {

@@ -131,8 +131,8 @@ constexpr SoundRecipe sounds[] = {
     // (the cross-fade into a silent period) ahead of every pause.
     {.name = "space", .kind = K::T, .make = M::silence, .repeats = 2, .step = 0.4},
     {.name = "sil", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
-    // The same before a voiceless consonant, named by its place, so that a join can end the
-    // vowel before it towards that place.
+    // The same as the closure of a voiceless stop or affricate, named by its place, so that a
+    // join can end the vowel before it towards that place.
     {.name = "cl_lab", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
     {.name = "cl_alv", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
     {.name = "cl_hush", .kind = K::T, .make = M::silence, .repeats = 1, .step = 0.5},
@@ -267,9 +267,10 @@ constexpr Phoneme phonemes[] = {
     // Sonorants: ŋ the velar nasal, ľ the clear л, ј the glide of я and ю.
     {"м", "m"}, {"н", "n"}, {"ŋ", "ng"}, {"л", "l"}, {"ľ", "l_front"}, {"й", "j"}, {"ј", "jg"},
     {"р", "tap r"},
-    // Fricatives and affricates.
-    {"в", "v v_2 v_3"}, {"з", "z z_2 z_3"}, {"ж", "zh zh_2 zh_3"}, {"ф", "cl_lab f"},
-    {"с", "cl_alv s"}, {"ш", "cl_hush sh"}, {"х", "cl_vel h"}, {"ц", "cl_alv ts"}, {"ч", "cl_hush ch"},
+    // Fricatives and affricates: a fricative follows its vowel at once, an affricate after a
+    // closure.
+    {"в", "v v_2 v_3"}, {"з", "z z_2 z_3"}, {"ж", "zh zh_2 zh_3"}, {"ф", "f"},
+    {"с", "s"}, {"ш", "sh"}, {"х", "h"}, {"ц", "cl_alv ts"}, {"ч", "cl_hush ch"},
     {"џ", "vb_alv d zh zh_2 zh_3"}, {"ѕ", "vb_alv d z z_2 z_3"},
     // Stops; ќ is к made further forward.
     {"п", "cl_lab p"}, {"т", "cl_alv t"}, {"к", "cl_vel k"}, {"ќ", "cl_vel k_front"}, {"б", "vb_lab b"},
