@@ -210,7 +210,7 @@ constexpr SoundRecipe sounds[] = {
     {.name = "h", .kind = K::N, .make = M::fricative, .level_db = -18,
      .noise = {{{1800, 700, 0}, {2600, 900, -6}, {}}}, .duration_ms = 75},
     {.name = "ts", .kind = K::N, .make = M::affricate, .level_db = -10,
-     .noise = {{{6200, 1800, 0}, {8500, 2200, -2}, {4500, 1000, -12}}}, .duration_ms = 65,
+     .noise = {{{6000, 1600, 0}, {7600, 1400, -2}, {4500, 1000, -12}}}, .duration_ms = 65,
      .closure_ms = 30},
     {.name = "ch", .kind = K::N, .make = M::affricate, .level_db = -10,
      .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 70,
