@@ -183,12 +183,21 @@ constexpr const char* grammar[] = {
     "ка́зва",
     "ка́зах",
     "ка́за",
-    // words the dictionary writes in another sense more often
+    // words the dictionary stresses wrongly, or more often in another sense
     "чета́",
     "мо́ре",
     "морета́",
-    "добъ́р",
+    "до́бър",
+    "добри́",
+    "добри́я",
+    "добри́ят",
+    "добри́те",
+    "добра́та",
+    "добро́то",
     "ра́бота",
+    "село́",
+    "моми́че",
+    "весе́л",
     // forms no paradigm makes
     "дете́",
     "дете́то",
