@@ -49,7 +49,7 @@ public:
         WavHeader format;
         std::memcpy(format.bytes, wav_image, wav_header_size);
         const auto* samples = reinterpret_cast<const std::int16_t*>(wav_image + skipped);
-        if (!queue_.write(samples, (bytes - skipped) / 2, format, index)) {
+        if (!queue_.write(samples, (bytes - skipped) / 2, format)) {
             std::lock_guard lock(queue_.mutex);
             queue_.failed = true;
             queue_.turn_passed.notify_all();
@@ -158,7 +158,7 @@ bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
 bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavStream& out,
                       WavHeader& format, int workers) {
     const SampleSink sink = [&out](const std::int16_t* samples, std::size_t count,
-                                   const WavHeader& render_format, std::int64_t) {
+                                   const WavHeader& render_format) {
         update_wav_format(out, render_format);  // a stream's header: the first render's format
         return append_wav_samples(out, samples, count);
     };
@@ -168,7 +168,7 @@ bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavSt
 bool write_speech_file(SpeechEngine& engine, const UtteranceSource& source, SpeechFile& out,
                        WavHeader& format, int workers) {
     const SampleSink sink = [&out](const std::int16_t* samples, std::size_t count,
-                                   const WavHeader& render_format, std::int64_t) {
+                                   const WavHeader& render_format) {
         return append_speech_samples(out, samples, count, render_format);
     };
     return write_speech_samples(engine, source, sink, format, workers);

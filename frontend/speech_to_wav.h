@@ -52,8 +52,8 @@ bool write_speech_file(SpeechEngine& engine, const UtteranceSource& source, Spee
 
 // Receives each render's samples in order, with the render's format and the number of the
 // utterance (from 0, in the order the source gave them); false stops the writing.
-using SampleSink = std::function<bool(const std::int16_t* samples, std::size_t count,
-                                      const WavHeader& format, std::int64_t utterance)>;
+using SampleSink =
+    std::function<bool(const std::int16_t* samples, std::size_t count, const WavHeader& format)>;
 
 bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
                           const SampleSink& sink, WavHeader& format, int workers = 1);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/speech_engine.h"
+#include "frontend/speech_to_wav.h"
 #include "frontend/voice_loader.h"
 #include "platform/cp1251_literal.h"
 #include "platform/dialogs.h"
@@ -22,9 +23,7 @@ namespace {
 void keep_loaded_voice(EditorState& editor) {
     editor.loaded_voice.reset();
     if (editor.voice_ready) {
-        auto voice = std::make_shared<SpeechEngine>(nullptr, editor.engine->voice_folder);
-        share_voice(*editor.engine, *voice);
-        editor.loaded_voice = std::move(voice);
+        editor.loaded_voice = engine_like(*editor.engine);
     }
 }
 

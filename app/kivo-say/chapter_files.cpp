@@ -20,17 +20,12 @@
 #include "frontend/utterance_splitter.h"
 #include "platform/cp1251.h"
 #include "platform/file_replacement.h"
+#include "platform/utf8.h"
 
 namespace {
 
 constexpr std::size_t max_name_bytes = 100;
 constexpr std::string_view unsafe_characters = "/\\:*?\"<>|";
-
-std::size_t utf8_length_at(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return std::min(length, text.size() - at);
-}
 
 void trim(std::string& name) {
     while (!name.empty() && (name.back() == ' ' || name.back() == '.')) {
@@ -85,7 +80,7 @@ bool write_chapter(ChapterWriting& writing, SpeechEngine& engine, std::size_t k,
         return true;
     };
     const SampleSink sink = [&](const std::int16_t* samples, std::size_t count,
-                                const WavHeader& format, std::int64_t) {
+                                const WavHeader& format) {
         writing.frames[k] += count;
         writing.sample_rates[k] = static_cast<int>(read_le32(format.bytes + wav_rate_offset));
         if (writing.run.progress != nullptr) {
@@ -180,7 +175,7 @@ bool make_folder(const std::string& folder, std::string& error) {
 std::string safe_file_name(const std::string& title) {
     std::string name;
     for (std::size_t at = 0; at < title.size();) {
-        const std::size_t length = utf8_length_at(title, at);
+        const std::size_t length = std::max<std::size_t>(1, utf8_sequence_length(title, at));
         const auto byte = static_cast<unsigned char>(title[at]);
         const bool unsafe = byte < 0x20 || byte == 0x7F ||
                             (length == 1 && unsafe_characters.find(title[at]) != std::string::npos);
@@ -215,15 +210,20 @@ bool write_chapter_files(SpeechEngine& engine, BookText& book, const ChapterRun&
     }
     ChapterWriting writing(book, run);
     const std::size_t count = book.chapters.size();
+    std::int64_t text_bytes = 0;
     for (std::size_t k = 0; k < count; ++k) {
         writing.texts.push_back(utf8_to_cp1251(chapter_speech_text(book.chapters[k]), ' '));
         book.chapters[k].paragraphs = {};
+        text_bytes += static_cast<std::int64_t>(writing.texts.back().size());
         writing.names.push_back(
             chapter_file_name(k + 1, count, book.chapters[k].title, run.audio.format));
     }
     // The paragraphs' memory, in small blocks between others, goes back to the system before
     // the engines and encoders take theirs: a book's text is most of a run's memory.
     malloc_trim(0);
+    if (run.progress != nullptr) {
+        start_progress(*run.progress, text_bytes);
+    }
     writing.frames.assign(count, 0);
     writing.sample_rates.assign(count, 0);
     writing.written.assign(count, 0);

@@ -154,7 +154,7 @@ int write_speech(SpeechEngine& engine, TextSource& text, const SayOptions& optio
         return more;
     };
     const SampleSink sink = [&](const std::int16_t* samples, std::size_t count,
-                                const WavHeader& render_format, std::int64_t) {
+                                const WavHeader& render_format) {
         advance_progress(progress, count,
                          static_cast<int>(read_le32(render_format.bytes + wav_rate_offset)));
         return append_speech_samples(out, samples, count, render_format);
@@ -192,13 +192,7 @@ int write_chapters(SpeechEngine& engine, BookText& book, const SayOptions& optio
         std::clamp<std::size_t>(book.chapters.size(), 1, static_cast<std::size_t>(run.workers));
     run.audio.encoders = static_cast<int>(
         std::max<std::size_t>(1, std::thread::hardware_concurrency() / side_by_side));
-    Progress progress;
-    std::int64_t total = 0;
-    for (const BookChapter& chapter : book.chapters) {
-        total +=
-            static_cast<std::int64_t>(utf8_to_cp1251(chapter_speech_text(chapter), ' ').size());
-    }
-    start_progress(progress, total);
+    Progress progress;  // started once the chapters' texts are made
     run.progress = &progress;
     std::string error;
     const bool written = write_chapter_files(engine, book, run, error);

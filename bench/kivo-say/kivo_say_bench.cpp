@@ -69,10 +69,6 @@ std::pair<Timing, Timing> time_by_turns(const std::vector<std::string>& first,
     return {timing_of(times[0], ok[0]), timing_of(times[1], ok[1])};
 }
 
-bool installed(const std::string& program) {
-    return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
-}
-
 void line(const char* what, const Timing& t) {
     std::printf("  %-38s median %8.1f ms   best %8.1f ms%s\n", what, t.median, t.best,
                 t.ok ? "" : "   (FAILED)");

@@ -60,10 +60,6 @@ void write_book(const fs::path& path, double megabytes) {
     out << "</section></body></FictionBook>\n";
 }
 
-bool installed(const std::string& program) {
-    return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
-}
-
 void book_to_opus(const fs::path& dir, const std::string& say, const std::string& voice) {
     const double megabytes = megabytes_from("KIVO_BENCH_BOOK_MB", 1.0);
     const fs::path book = dir / "book.fb2";

@@ -15,3 +15,6 @@ struct Run {
 
 // Runs argv with standard output to /dev/null, or into a pipe that is read and counted.
 Run run(const std::vector<std::string>& arguments, bool count_output = false);
+
+// True when the shell finds program on the PATH.
+bool installed(const std::string& program);

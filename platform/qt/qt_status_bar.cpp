@@ -24,7 +24,10 @@ void QtStatusBar::place_along_bottom() {
 }
 
 void QtStatusBar::set_name(const char* name) {
-    setAccessibleName(qstring_from_cp1251(name != nullptr ? name : ""));
+    const QString text = qstring_from_cp1251(name != nullptr ? name : "");
+    if (accessibleName() != text) {  // a screen reader hears every change
+        setAccessibleName(text);
+    }
 }
 
 std::int32_t QtStatusBar::height() const {

@@ -4,6 +4,8 @@
 #include <deque>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace {
 
 struct Place {
@@ -162,11 +164,8 @@ private:
 }  // namespace
 
 std::string private_symbol(int n) {
-    const char32_t cp = 0xE000 + n;
     std::string out;
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    append_utf8(out, static_cast<char32_t>(0xE000 + n));
     return out;
 }
 

@@ -313,7 +313,8 @@ std::string variant_row(const char* key, const char* name, const PitchLevels& le
     return row + "\n";
 }
 
-// The intonation file: its contours, then each pitched sound's codes at every level.
+// The number words, and the intonation file: its contours, then each pitched sound's codes at
+// every level.
 bool make_extensions(Voice& voice, const std::map<std::string, int>& codes, std::string& error) {
     const PitchLevels& levels = voice_pitch_levels();
     if (levels.periods.size() > static_cast<std::size_t>(pitch_level_capacity) ||
@@ -332,7 +333,7 @@ bool make_extensions(Voice& voice, const std::map<std::string, int>& codes, std:
     for (const char* name : levels.carried) {
         voice.intonation += variant_row("carried", name, levels, codes);
     }
-    return make_inventory(voice, codes, error);
+    return true;
 }
 
 // ---- Writing ---------------------------------------------------------------------------------
@@ -562,6 +563,7 @@ bool build_voice(const std::string& folder, std::string& error, const StressSour
     return make_sounds(voice, sound_codes, error) && phoneme_codes(sound_codes, phonemes, error) &&
            make_units(voice, phonemes, error) && make_rules(voice, error) &&
            make_extensions(voice, sound_codes, error) &&
+           make_inventory(voice, sound_codes, error) &&
            (sources == nullptr || (read_stress_sources(*sources, stress_data, error) &&
                                    stress_file(stress_data, sound_codes, voice.stress, error))) &&
            write_voice(voice, folder, error);
