@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/token_reader.h"
+#include "engine/voice_file.h"
 #include "engine/voice_path.h"
 
 namespace {
@@ -26,7 +27,7 @@ void inventory_name(std::FILE* configuration, char* name) {
 
 // The N of the file's first record "sounds 1 N"; 0 when the file holds none.
 std::int32_t inventory_sounds(const char* path) {
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = open_voice_file(path, voice_table_size_limit);
     if (file == nullptr) {
         return 0;
     }

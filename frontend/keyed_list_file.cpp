@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "engine/token_reader.h"
+#include "engine/voice_file.h"
 
 bool read_keyed_lists(const char* path, const KeyedRecord& record) {
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = open_voice_file(path, voice_table_size_limit);
     if (file == nullptr) {
         return false;
     }

@@ -212,7 +212,7 @@ bool write_chapter_files(SpeechEngine& engine, BookText& book, const ChapterRun&
     const std::size_t count = book.chapters.size();
     std::int64_t text_bytes = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        writing.texts.push_back(utf8_to_cp1251(chapter_speech_text(book.chapters[k]), ' '));
+        writing.texts.push_back(utf8_to_speech_text(chapter_speech_text(book.chapters[k])));
         book.chapters[k].paragraphs = {};
         text_bytes += static_cast<std::int64_t>(writing.texts.back().size());
         writing.names.push_back(

@@ -3,6 +3,8 @@
 
 #include "engine/sound_inventory.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -43,11 +45,13 @@ protected:
 TEST_F(Inventory, AVoiceThatAsksForNoMoreKeepsTheOriginalSizes) {
     write_text("small.txt", "sounds 1 80\njoin 3 1 2 3\n");
     write_text("large.txt", "sounds 1 300\n");
+    ASSERT_EQ(mkfifo("pipe.txt", 0600), 0);  // would wait for a writer for ever
     const char* cases[] = {
         "",                                   // the original 35 tokens
         "chisla.txt\nintonacia.txt\n",        // numbers and intonation, no more
         "chisla.txt\nintonacia.txt\n-\n-\n",  // "-" for the 39th
         "a b -\nnone.txt\n",                  // a file that cannot be opened
+        "a b - pipe.txt\n",                   // a pipe, refused at once
         "a b - small.txt\n",                  // a file that asks for no more than 100
     };
     for (const char* tokens : cases) {

@@ -765,6 +765,22 @@ TEST_F(KivoSayTest, ChaptersBecomeFilesOfTheirOwnWithAPlaylist) {
     }
 }
 
+// A written stress and ѝ are spoken in a chapter file as in the book spoken into one file.
+TEST_F(KivoSayTest, AChapterKeepsItsWrittenStress) {
+    const fs::path work = work_dir();
+    write_file((work / "book.fb2").string(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><body><section><title>"
+               "<p>Замък</p></title><p>Видях замъ́к, а не за́мък, и ѝ казах.</p></section>"
+               "</body></FictionBook>");
+    ASSERT_EQ(say("book.fb2 --chapters -o parts/ --format flac").status, 0);
+    ASSERT_EQ(say("book.fb2 -o whole.wav").status, 0);
+    ASSERT_EQ(shell("cd '" + work.string() +
+                    "' && sox 'parts/01 Замък.flac' -t raw -e signed -b 16 decoded.raw"),
+              0);
+    EXPECT_TRUE(read_file(work / "decoded.raw") ==
+                read_file(work / "whole.wav").substr(wav_header_size));
+}
+
 TEST_F(KivoSayTest, ChapterNamesAreSafeForEveryFileSystem) {
     const fs::path work = work_dir();
     write_file((work / "book.fb2").string(),

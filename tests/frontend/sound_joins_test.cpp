@@ -4,6 +4,7 @@
 #include "frontend/sound_joins.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -46,6 +47,13 @@ protected:
     std::unique_ptr<SpeechEngine> owner = std::make_unique<SpeechEngine>(nullptr);
     SpeechEngine& engine = *owner;
 };
+
+// A pipe named as the file would wait for a writer for ever; it is refused at once.
+TEST_F(SoundJoins, APipeInPlaceOfTheFileIsRefused) {
+    const std::string pipe = folder.path("pipe.txt");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(load_joins(engine, pipe.c_str()));
+}
 
 TEST_F(SoundJoins, AJoinComesBetweenItsTwoSounds) {
     EXPECT_EQ(engine.text.joins.count, 3);
