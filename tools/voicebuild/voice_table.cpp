@@ -218,13 +218,13 @@ constexpr SoundRecipe sounds[] = {
 
     // Stops: closure, then a burst that tells the place (п low and flat, т high, к compact in
     // the middle, further forward before е and и) and the short lag of Bulgarian voiceless
-    // stops, which are not aspirated: 16 to 25 ms from the release to the voicing. The voiced
+    // stops, which are not aspirated: 22 to 25 ms from the release to the voicing. The voiced
     // ones are their voice bar ("vb_…") followed by a weaker release.
     {.name = "p", .kind = K::N, .make = M::stop, .level_db = -12,
-     .noise = {{{700, 900, 0}, {1600, 1600, -5}, {3200, 2500, -12}}}, .duration_ms = 16,
+     .noise = {{{700, 900, 0}, {1600, 1600, -5}, {3200, 2500, -12}}}, .duration_ms = 22,
      .closure_ms = 38},
     {.name = "t", .kind = K::N, .make = M::stop, .level_db = -10,
-     .noise = {{{4500, 2000, 0}, {6500, 2500, -1}, {3000, 1500, -10}}}, .duration_ms = 20,
+     .noise = {{{4500, 2000, 0}, {6500, 2500, -1}, {3000, 1500, -10}}}, .duration_ms = 22,
      .closure_ms = 38},
     {.name = "k", .kind = K::N, .make = M::stop, .level_db = -9,
      .noise = {{{1800, 500, 0}, {2600, 900, -8}, {}}}, .duration_ms = 25, .closure_ms = 38},
