@@ -172,12 +172,13 @@ bool set_file_replacement_mode(FileReplacement& file, mode_t mode) {
     return file.fd >= 0 && (::fchmod(file.fd, mode) == 0 || fail(file));
 }
 
-bool commit_file_replacement(FileReplacement& file) {
+bool commit_file_replacement(FileReplacement& file, CommitFlush flush) {
     if (file.fd < 0) {
         return false;
     }
     struct stat made {};
-    if (::fsync(file.fd) != 0 || ::fstat(file.fd, &made) != 0) {
+    const bool flushed = flush == CommitFlush::by_system || ::fsync(file.fd) == 0;
+    if (!flushed || ::fstat(file.fd, &made) != 0) {
         return fail(file);
     }
     // Only root may give a file away; for anyone else the old owner is the user anyway. A
@@ -195,7 +196,9 @@ bool commit_file_replacement(FileReplacement& file) {
         return fail(file);
     }
     file.temporary.clear();
-    sync_folder_of(file.target);
+    if (flush == CommitFlush::to_disk) {
+        sync_folder_of(file.target);
+    }
     return true;
 }
 

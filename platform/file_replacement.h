@@ -11,8 +11,8 @@
 // The new file is made beside the target as ".NAME.kivo-PID-RANDOM" (".kivo-PID-RANDOM" when
 // the name leaves no room), created O_CREAT|O_EXCL|O_NOFOLLOW, so an existing file or link is
 // never opened, with mode 0600 until the target's own mode is set, before the first byte. The
-// commit flushes it, gives it the old file's owner, renames it over the target and flushes the
-// folder.
+// commit flushes it (unless told otherwise), gives it the old file's owner, renames it over the
+// target and flushes the folder.
 
 #include <sys/types.h>
 
@@ -39,7 +39,15 @@ struct FileReplacement {
 bool begin_file_replacement(FileReplacement& file, const std::string& target);
 // The mode the file will have, when it is not the one begin chose.
 bool set_file_replacement_mode(FileReplacement& file, mode_t mode);
-bool commit_file_replacement(FileReplacement& file);
+
+// Whether a commit waits for the disk. A user's text and the programs' own files are flushed
+// before the rename and the folder after it, so that a power cut leaves the old file or the new
+// one. Audio the programs make can be made again and is left to the system's own writing, as
+// cp, sox and ffmpeg leave theirs: flushing 16 MB of a page's speech took as long as making it.
+// The rename still keeps a killed run from leaving a partial file under the target's name.
+enum class CommitFlush { to_disk, by_system };
+
+bool commit_file_replacement(FileReplacement& file, CommitFlush flush = CommitFlush::to_disk);
 void abandon_file_replacement(FileReplacement& file);
 
 // The whole of a small file at once: begin, write, commit.

@@ -66,7 +66,7 @@ bool commit_output_file(OutputFile& out) {
     if (out.replacing) {
         out.fd = -1;
         out.replacing = false;
-        if (!commit_file_replacement(out.replacement)) {
+        if (!commit_file_replacement(out.replacement, CommitFlush::by_system)) {
             errno = out.replacement.error;
             return failed(out);
         }

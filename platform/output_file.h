@@ -2,7 +2,8 @@
 // Opening an output the user named (kivo-say -o, the editor's saved speech) so that it is
 // written as the user meant and as no one else sharing a folder could steer it:
 // - a regular file, or a name not yet taken, is replaced whole (file_replacement.h): it appears
-//   complete or not at all, with the old file's mode;
+//   complete or not at all, with the old file's mode, and is left to the system to flush
+//   (CommitFlush::by_system), since what goes here is audio that can be made again;
 // - a symbolic link is opened through the kernel's own path resolution, so that the kernel's
 //   protections for shared folders hold, and the file it names is written in place; a link
 //   that another user owns in a sticky folder such as /tmp is not followed at all (EACCES);

@@ -151,7 +151,7 @@ bool write_playlist(ChapterWriting& writing, std::string& error) {
     const std::string path = writing.run.folder + (name.empty() ? "kniga" : name) + ".m3u";
     FileReplacement file;
     if (!begin_file_replacement(file, path) || !write_all_bytes(file.fd, playlist(writing)) ||
-        !commit_file_replacement(file)) {
+        !commit_file_replacement(file, CommitFlush::by_system)) {
         error = "cannot write \"" + path + "\": " + std::strerror(file.error ? file.error : EIO);
         return false;
     }
