@@ -24,7 +24,7 @@
 // How stress sounds with this voice's vowels; the sound names map to codes when written.
 struct StressSound {
     double stressed_length = 1.6;
-    double unstressed_length = 0.9;
+    double unstressed_length = 0.75;
     double stressed_gain = 1.25;
     double unstressed_gain = 0.9;
     int accent = 1;

@@ -14,24 +14,22 @@ struct Place {
     double f2, f3;    // the locus
 };
 
-constexpr Place lips{"lab", 0.75, 800, 2200};
-constexpr Place ridge{"alv", 0.8, 1700, 2700};
-constexpr Place hushing{"hush", 0.8, 1900, 2400};
-constexpr Place velum{"vel", 0.8, 1900, 2300};
+constexpr Place lips{"lab", 0.9, 800, 2200};
+constexpr Place ridge{"alv", 0.9, 1700, 2700};
+constexpr Place hushing{"hush", 0.9, 1900, 2400};
+constexpr Place velum{"vel", 0.9, 1900, 2300};
 constexpr const Place* places[] = {&lips, &ridge, &hushing, &velum};
 constexpr double towards_locus = 0.5;  // how far the first or last period lies towards it
 constexpr double start_db = -3;        // under the vowel, which the start swells into
 constexpr double end_db = -4;
 
-// A nasal's antiresonance, which the vowel before it takes on as it is nasalised.
+// The nasals, whose resonance and antiresonance the vowel before them takes on as it is
+// nasalised.
 struct Nasal {
     const char* sound;
     const Place* place;
-    Formant zero;
 };
-constexpr Nasal nasals[] = {
-    {"m", &lips, {600, 100}}, {"n", &ridge, {1900, 150}}, {"ng", &velum, {2800, 200}}};
-constexpr Formant nasal_pole{270, 100};
+constexpr Nasal nasals[] = {{"m", &lips}, {"n", &ridge}, {"ng", &velum}};
 
 struct VoicedConsonant {
     const char* letter;
@@ -103,8 +101,8 @@ public:
             for (const Nasal& nasal : nasals) {
                 SoundRecipe s =
                     towards(vowel, *nasal.place, keep(name(vowel, nasal.sound, "noff")), end_db);
-                s.nasal_pole = nasal_pole;
-                s.nasal_zero = nasal.zero;
+                s.nasal_pole = find(nasal.sound).nasal_pole;
+                s.nasal_zero = find(nasal.sound).nasal_zero;
                 out_.sounds.push_back(s);
                 out_.joins.push_back({vowel.name, nasal.sound, s.name});
             }
