@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "documents/book_formats.h"
+#include "documents/book_readers.h"
+#include "platform/program_module.h"
 
 namespace {
 
@@ -40,35 +41,12 @@ std::string lower_case(std::string_view text) {
     return lower;
 }
 
-BookFormat archive_format(const std::string& path) {
-    BookArchive archive;
-    std::string error;
-    if (!open_book_archive(archive, path, error)) {
-        return BookFormat::none;
-    }
-    if (archive_has_entry(archive, "mimetype")) {
-        std::string type;
-        if (read_archive_entry(archive, "mimetype", type, error)) {
-            if (type.rfind("application/epub+zip", 0) == 0) {
-                return BookFormat::epub;
-            }
-            if (type.rfind("application/vnd.oasis.opendocument.text", 0) == 0) {
-                return BookFormat::odt;
-            }
-        }
-    }
-    if (archive_has_entry(archive, "META-INF/container.xml")) {
-        return BookFormat::epub;
-    }
-    if (archive_has_entry(archive, "word/document.xml")) {
-        return BookFormat::docx;
-    }
-    for (const std::string& name : archive_entry_names(archive)) {
-        if (name.size() > 4 && lower_case(name.substr(name.size() - 4)) == ".fb2") {
-            return BookFormat::zipped_fb2;
-        }
-    }
-    return BookFormat::none;
+const BookReaders* book_readers(std::string& error) {
+    static const ProgramModule module =
+        load_program_module(book_readers_module, book_readers_entry);
+    error =
+        module.error.empty() ? std::string() : "the book readers cannot be loaded: " + module.error;
+    return static_cast<const BookReaders*>(module.table);
 }
 
 }  // namespace
@@ -76,7 +54,9 @@ BookFormat archive_format(const std::string& path) {
 BookFormat book_format(const std::string& path) {
     const std::string bytes = first_bytes(path);
     if (bytes.rfind("PK\x03\x04", 0) == 0) {
-        return archive_format(path);
+        std::string error;
+        const BookReaders* readers = book_readers(error);
+        return readers != nullptr ? readers->archive_format(path) : BookFormat::archive;
     }
     if (bytes.find("%PDF-") < 1024) {
         return BookFormat::pdf;
@@ -96,44 +76,12 @@ BookFormat book_format(const std::string& path) {
 }
 
 BookRead read_book_as(const std::string& path, BookFormat format) {
-    BookBuilder builder;
-    switch (format) {
-        case BookFormat::epub:
-            read_epub(path, builder);
-            break;
-        case BookFormat::fb2:
-            read_fb2(path, builder);
-            break;
-        case BookFormat::zipped_fb2:
-            read_zipped_fb2(path, builder);
-            break;
-        case BookFormat::odt:
-            read_odt(path, builder);
-            break;
-        case BookFormat::docx:
-            read_docx(path, builder);
-            break;
-        case BookFormat::html:
-            read_html(path, builder);
-            break;
-        case BookFormat::pdf:
-            read_pdf(path, builder);
-            break;
-        case BookFormat::none:
-            refuse_book(builder, "it is no book: EPUB, FB2, ODT, DOCX, HTML or PDF");
-            break;
-    }
     BookRead result;
-    result.book = finish_book(builder);
-    if (result.book.chapters.empty()) {
-        refuse_book(builder, "it holds no text to read");
+    const BookReaders* readers = book_readers(result.error);
+    if (readers == nullptr) {
+        return result;
     }
-    result.error = builder.error;
-    result.read = result.error.empty();
-    if (!result.read) {
-        result.book = {};
-    }
-    return result;
+    return readers->read(path, format);
 }
 
 BookRead read_book(const std::string& path) {
@@ -155,6 +103,8 @@ const char* book_format_name(BookFormat format) {
             return "HTML";
         case BookFormat::pdf:
             return "PDF";
+        case BookFormat::archive:
+            return "ZIP";
         case BookFormat::none:
             break;
     }

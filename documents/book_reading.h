@@ -2,22 +2,15 @@
 // Books and documents read into the text the voice reads: EPUB, FB2 (also zipped), ODT, DOCX,
 // HTML and PDF, told apart by their content. A damaged or hostile file is refused with a
 // one-line reason, within bounded memory and time (book_archive.h, book_markup.h, book_text.h).
+// The readers themselves are loaded when a book first comes (book_readers.h).
 
 #include <string>
 
-#include "documents/book_text.h"
-
-enum class BookFormat { none, epub, fb2, zipped_fb2, odt, docx, html, pdf };
+#include "documents/book_read.h"
 
 // What the file holds, by its first bytes and, for an archive, its entries; none for anything
 // else (a plain text).
 BookFormat book_format(const std::string& path);
-
-struct BookRead {
-    bool read = false;
-    std::string error;  // why not, one line, for a message after the file's name
-    BookText book;
-};
 
 // The file as the format its content shows; a file of no book format is refused.
 BookRead read_book(const std::string& path);

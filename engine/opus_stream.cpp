@@ -317,10 +317,6 @@ bool time_to_cut(const OpusStream& stream) {
 
 }  // namespace
 
-bool opus_takes_rate(int rate) {
-    return rate == 8000 || rate == 12000 || rate == 16000 || rate == 24000 || rate == 48000;
-}
-
 void OpusStreamEnd::operator()(OpusStream* stream) const {
     {
         std::lock_guard lock(stream->mutex);

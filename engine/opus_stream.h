@@ -31,7 +31,9 @@ struct OpusSettings {
 };
 
 // Opus encodes 8, 12, 16, 24 and 48 kHz only.
-bool opus_takes_rate(int rate);
+inline bool opus_takes_rate(int rate) {
+    return rate == 8000 || rate == 12000 || rate == 16000 || rate == 24000 || rate == 48000;
+}
 
 struct OpusStream;
 struct OpusStreamEnd {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstring>
 #include <thread>
+
+#include "engine/opus_stream.h"
+#include "platform/program_module.h"
 
 namespace {
 
@@ -19,18 +21,13 @@ constexpr int max_sample_rate = 384000;
 struct FormatRow {
     AudioFormat format;
     const char* name;
-    int sndfile_format;     // none for the formats written here
     float default_quality;  // for speech: Opus about 24 kb/s, Vorbis and MP3 about 30-40
 };
 
-// libsndfile's compression level runs from 0 (best) to 1 (smallest). Opus's quality is linear
-// in the bit rate, from 6 kb/s at 0 to 256 kb/s at 10.
 constexpr FormatRow formats[] = {
-    {AudioFormat::wav, "wav", 0, 10.0f},
-    {AudioFormat::flac, "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 5.0f},
-    {AudioFormat::ogg, "ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2.0f},
-    {AudioFormat::opus, "opus", 0, 0.72f},
-    {AudioFormat::mp3, "mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2.0f},
+    {AudioFormat::wav, "wav", 10.0f}, {AudioFormat::flac, "flac", 5.0f},
+    {AudioFormat::ogg, "ogg", 2.0f},  {AudioFormat::opus, "opus", 0.72f},
+    {AudioFormat::mp3, "mp3", 2.0f},
 };
 
 const FormatRow& row_of(AudioFormat format) {
@@ -89,22 +86,13 @@ int opus_encoders(const AudioOptions& options) {
         std::clamp(std::thread::hardware_concurrency(), 1u, most_opus_encoders));
 }
 
-bool open_opus(SpeechFile& out) {
-    OpusSettings settings;
-    settings.input_rate = out.sample_rate;
-    settings.sample_rate = out.sample_rate;
-    if (!opus_takes_rate(out.sample_rate)) {
-        settings.sample_rate = opus_rate;
-        out.conversion.step = static_cast<double>(out.sample_rate) / opus_rate;
+const AudioEncoders* audio_encoders(std::string& error) {
+    static const ProgramModule module =
+        load_program_module(audio_encoders_module, audio_encoders_entry);
+    if (!module.error.empty()) {
+        error = "the audio encoders cannot be loaded: " + module.error;
     }
-    settings.bitrate = static_cast<int>(std::lround(6000 + quality_of(out.options) * 25000));
-    settings.threads = opus_encoders(out.options);
-    settings.title = out.options.title;
-    settings.artist = out.options.author;
-    settings.album = out.options.album;
-    std::string error;
-    out.opus = open_opus_stream(out.fd, settings, error);
-    return out.opus != nullptr || fail(out, error);
+    return static_cast<const AudioEncoders*>(module.table);
 }
 
 bool open_sound(SpeechFile& out, const WavHeader& format) {
@@ -114,61 +102,47 @@ bool open_sound(SpeechFile& out, const WavHeader& format) {
         read_le16(header + wav_channels_offset) != 1) {
         return fail(out, "the voice's sounds are not mono at a usual rate");
     }
-    if (out.options.format == AudioFormat::opus) {
-        return open_opus(out);
+    CompressedSettings settings;
+    settings.format = out.options.format;
+    settings.sample_rate = out.sample_rate;
+    settings.input_rate = out.sample_rate;
+    if (out.options.format == AudioFormat::opus && !opus_takes_rate(out.sample_rate)) {
+        settings.sample_rate = opus_rate;
+        out.conversion.step = static_cast<double>(out.sample_rate) / opus_rate;
     }
-    SF_INFO info = {};
-    info.samplerate = out.sample_rate;
-    info.channels = 1;
-    info.format = row_of(out.options.format).sndfile_format;
-    out.sound = sf_open_fd(out.fd, SFM_WRITE, &info, SF_FALSE);
-    if (out.sound == nullptr) {
-        return fail(out, sf_strerror(nullptr));
+    settings.quality = quality_of(out.options);
+    settings.threads = opus_encoders(out.options);
+    settings.title = out.options.title;
+    settings.author = out.options.author;
+    settings.album = out.options.album;
+    std::string error;
+    out.encoders = audio_encoders(error);
+    if (out.encoders == nullptr) {
+        return fail(out, error);
     }
-    if (!out.options.title.empty()) {
-        sf_set_string(out.sound, SF_STR_TITLE, out.options.title.c_str());
-    }
-    if (!out.options.author.empty()) {
-        sf_set_string(out.sound, SF_STR_ARTIST, out.options.author.c_str());
-    }
-    if (!out.options.album.empty()) {
-        sf_set_string(out.sound, SF_STR_ALBUM, out.options.album.c_str());
-    }
-    double level = 1.0 - quality_of(out.options) / max_audio_quality;
-    sf_command(out.sound, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
-    return true;
+    out.encoder = out.encoders->open(out.fd, settings, error);
+    return out.encoder != nullptr || fail(out, error);
 }
 
 bool encoder_open(const SpeechFile& out) {
-    return out.sound != nullptr || out.opus != nullptr;
+    return out.encoder != nullptr;
 }
 
 bool write_sound(SpeechFile& out, const std::int16_t* samples, std::size_t count) {
-    const sf_count_t frames = static_cast<sf_count_t>(count);
-    if (count > 0 && sf_write_short(out.sound, samples, frames) != frames) {
-        return fail(out, sf_strerror(out.sound));
-    }
-    return true;
-}
-
-bool write_opus(SpeechFile& out, const std::int16_t* samples, std::size_t count) {
-    return append_opus_samples(*out.opus, samples, count) ||
-           fail(out, opus_stream_error(*out.opus));
+    std::string error;
+    return out.encoders->write(*out.encoder, samples, count, error) || fail(out, error);
 }
 
 bool write_converted(SpeechFile& out, const std::int16_t* samples, std::size_t count, bool last) {
-    if (out.options.format != AudioFormat::opus) {
+    if (out.options.format != AudioFormat::opus || opus_takes_rate(out.sample_rate)) {
         return write_sound(out, samples, count);
-    }
-    if (opus_takes_rate(out.sample_rate)) {
-        return write_opus(out, samples, count);
     }
     // A block at a time, so that a long render needs no copy of its own.
     std::size_t at = 0;
     do {
         const std::size_t block = std::min(count - at, conversion_block);
         convert_rate(out.conversion, samples + at, block, last && at + block == count);
-        if (!write_opus(out, out.conversion.out.data(), out.conversion.out.size())) {
+        if (!write_sound(out, out.conversion.out.data(), out.conversion.out.size())) {
             return false;
         }
         at += block;
@@ -177,17 +151,11 @@ bool write_converted(SpeechFile& out, const std::int16_t* samples, std::size_t c
 }
 
 bool close_encoder(SpeechFile& out) {
-    if (out.opus != nullptr) {
-        const bool finished = finish_opus_stream(*out.opus);
-        if (!finished) {
-            fail(out, opus_stream_error(*out.opus));
-        }
-        out.opus.reset();
-        return finished;
-    }
-    SNDFILE* sound = out.sound;
-    out.sound = nullptr;
-    return sf_close(sound) == 0 || fail(out, "the encoder could not finish the file");
+    std::string error;
+    const bool finished = out.encoders->finish(*out.encoder, error);
+    out.encoders->close(out.encoder);
+    out.encoder = nullptr;
+    return finished || fail(out, error);
 }
 
 }  // namespace
@@ -301,10 +269,9 @@ void abandon_speech_file(SpeechFile& out) {
         abandon_wav_stream(out.wav);
         return;
     }
-    out.opus.reset();
-    if (out.sound != nullptr) {
-        sf_close(out.sound);
-        out.sound = nullptr;
+    if (out.encoder != nullptr) {
+        out.encoders->close(out.encoder);
+        out.encoder = nullptr;
     }
     if (out.fd >= 0 && out.fd != STDOUT_FILENO) {
         abandon_output_file(out.output);

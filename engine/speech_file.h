@@ -2,7 +2,8 @@
 // One file of speech in the format the user asked for. WAV goes through our own writer
 // (wav_stream.h), so its bytes stay what they always were; Ogg Opus through ours
 // (opus_stream.h), which encodes on several threads; FLAC, Ogg Vorbis and MP3 go through
-// libsndfile, which is used nowhere else.
+// libsndfile, which is used nowhere else. The compressed formats are written by the encoders'
+// module (compressed_audio.h), opened at the first compressed file.
 //
 //     SpeechFile out;
 //     if (!open_speech_file(out, path, options, engine.wav_header)) -> speech_file_error(out)
@@ -14,8 +15,6 @@
 // compressed file is opened at the first samples, with their sample rate; Opus, which knows
 // only a few rates, gets the speech converted to 24 kHz.
 
-#include <sndfile.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,15 +22,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/opus_stream.h"
+#include "engine/audio_format.h"
+#include "engine/compressed_audio.h"
 #include "engine/wav_stream.h"
 #include "platform/output_file.h"
 #include "platform/wav_header.h"
-
-enum class AudioFormat { wav, flac, ogg, opus, mp3 };
-
-inline constexpr float min_audio_quality = 0.0f;
-inline constexpr float max_audio_quality = 10.0f;
 
 struct AudioOptions {
     AudioFormat format = AudioFormat::wav;
@@ -67,8 +62,8 @@ struct SpeechFile {
     std::string path;
     OutputFile output;  // for the other formats; unused for standard output
     int fd = -1;
-    SNDFILE* sound = nullptr;
-    OpusStreamPtr opus;
+    const AudioEncoders* encoders = nullptr;  // the module's, once a compressed file opens
+    CompressedAudio* encoder = nullptr;
     int sample_rate = 0;  // of the speech; the file's may differ (Opus)
     RateConversion conversion;
     std::uint64_t frames = 0;  // speech samples taken

@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 
-#include "documents/book_reading.h"
+#include "documents/book_readers.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     InputFile input = open_input_file(data, size);
-    const BookRead read = read_book_as(input.path, BookFormat::KIVO_BOOK_FORMAT);
+    const BookRead read = read_book_with_readers(input.path, BookFormat::KIVO_BOOK_FORMAT);
     close_input_file(input);
     if (read.read != read.error.empty() || read.error.find('\n') != std::string::npos) {
         std::abort();

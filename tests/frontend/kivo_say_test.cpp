@@ -43,17 +43,18 @@ std::string read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// Runs kivo-say with arguments from the folder cwd, standard input from input, and
-// environment (assignments for the shell) in front of it.
+// Runs kivo-say (or a copy of it at program) with arguments from the folder cwd, standard
+// input from input, and environment (assignments for the shell) in front of it.
 SayResult kivo_say(const TempFolder& scratch, const std::string& arguments,
                    const std::string& input, const fs::path& cwd,
-                   const std::string& environment = "") {
+                   const std::string& environment = "",
+                   const std::string& program = KIVO_SAY_PATH) {
     const std::string in = scratch.write("stdin.txt", input);
     const fs::path out = scratch.path() / "stdout.txt";
     const fs::path err = scratch.path() / "stderr.txt";
-    const std::string command = "cd '" + cwd.string() + "' && " + environment +
-                                "'" KIVO_SAY_PATH "' " + arguments + " < '" + in + "' > '" +
-                                out.string() + "' 2> '" + err.string() + "'";
+    const std::string command = "cd '" + cwd.string() + "' && " + environment + "'" + program +
+                                "' " + arguments + " < '" + in + "' > '" + out.string() + "' 2> '" +
+                                err.string() + "'";
     SayResult run;
     int result = std::system(command.c_str());
     run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
@@ -659,6 +660,80 @@ TEST_F(KivoSayTest, ABookThatCannotBeReadWritesNothing) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
     EXPECT_FALSE(fs::exists(work_dir() / "out.wav"));
     EXPECT_EQ(count_entries(work_dir().string()), 1);
+}
+
+// The book readers and the encoders bring large libraries; a run loads them only once it
+// reads a book or writes a compressed file. The dynamic loader's trace names every file it
+// maps, those opened later included.
+TEST_F(KivoSayTest, OnlyABookOrACompressedFileLoadsTheLibrariesItNeeds) {
+    write_epub_fixture((work_dir() / "book.epub").string());
+    std::ofstream(work_dir() / "text.txt") << "Здравей, свят.";
+    const std::vector<std::string> readers = {"books.so", "libpoppler", "libxml2", "libzip"};
+    const std::vector<std::string> encoders = {"encoders.so", "libsndfile", "libopus", "libogg"};
+    struct {
+        const char* arguments;
+        bool book;
+        bool compressed;
+    } const cases[] = {
+        {"--utf8 text.txt -o text.wav", false, false},
+        {"--utf8 --plan text.txt", false, false},
+        {"--text book.epub", true, false},
+        {"book.epub -o book.wav", true, false},
+        {"--utf8 text.txt -o text.flac", false, true},
+        {"--utf8 text.txt -o text.opus", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const SayResult run =
+            kivo_say(scratch, "--voice '" + voice_dir().string() + "' " + c.arguments, "",
+                     work_dir(), "LD_DEBUG=files ");
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const std::string& name : readers) {
+            EXPECT_EQ(run.err.find(name) != std::string::npos, c.book) << name;
+        }
+        for (const std::string& name : encoders) {
+            EXPECT_EQ(run.err.find(name) != std::string::npos, c.compressed) << name;
+        }
+    }
+}
+
+// A copy of the program without its module folder beside it: plain text still speaks, and a
+// book or a compressed file fails with one line that names the missing module.
+TEST_F(KivoSayTest, AMissingModuleGivesOneLineAndWritesNothing) {
+    const fs::path bin = scratch.path() / "moved" / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KIVO_SAY_PATH, bin / "kivo-say");
+    write_epub_fixture((work_dir() / "book.epub").string());
+    std::ofstream(work_dir() / "text.txt") << "Здравей, свят.";
+    auto moved_say = [&](const std::string& arguments) {
+        return kivo_say(scratch, "--voice '" + voice_dir().string() + "' " + arguments, "",
+                        work_dir(), "", (bin / "kivo-say").string());
+    };
+    EXPECT_EQ(moved_say("--utf8 text.txt -o text.wav").status, 0);
+    struct {
+        const char* arguments;
+        const char* start;
+        const char* module;
+    } const cases[] = {
+        {"--text book.epub",
+         "kivo-say: cannot read \"book.epub\": the book readers cannot be "
+         "loaded: ",
+         "/lib/kivo/books.so"},
+        {"book.epub -o book.wav",
+         "kivo-say: cannot read \"book.epub\": the book readers "
+         "cannot be loaded: ",
+         "/lib/kivo/books.so"},
+        {"--utf8 text.txt -o text.flac", "kivo-say: ", "/lib/kivo/encoders.so"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const SayResult run = moved_say(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind(c.start, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.module), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    }
+    EXPECT_EQ(listing(work_dir()), (std::vector<std::string>{"book.epub", "text.txt", "text.wav"}));
 }
 
 TEST_F(KivoSayTest, TheOutputsFormatFollowsItsNameOrFormatAndStreamsThroughAPipe) {

@@ -25,6 +25,8 @@ expected=(
   usr/share/kivo/voices/default/wavhdr.wav
   usr/share/kivo/voices/default/readme/za_tavil_kivo_52004.htm
   usr/lib/speech-dispatcher-modules/sd_kivo
+  usr/lib/kivo/books.so
+  usr/lib/kivo/encoders.so
   usr/share/kivo/speech-dispatcher/kivo.conf
   usr/share/kivo/speech-dispatcher/addmodule-kivo.conf
   usr/share/kivo/speech-dispatcher/kivo-bulgarian.conf
@@ -56,6 +58,10 @@ speak() {
     || fail "$program did not speak"
   [ "$(head -c 4 "$wav")" = RIFF ] || fail "$wav is no WAV file"
   [ "$(stat -c %s "$wav")" -gt 8000 ] || fail "$wav holds too little speech"
+  # The encoders' module, found beside the program as well.
+  (cd "$work/elsewhere" && printf 'Добър ден!' | "$program" --utf8 -o "$wav.flac") \
+    || fail "$program did not write FLAC"
+  [ "$(head -c 4 "$wav.flac")" = fLaC ] || fail "$wav.flac is no FLAC file"
 }
 speak "$stage/usr/bin/kivo-say" "$work/elsewhere/staged.wav"
 # The speech-dispatcher module starts with the installed voice and no configuration file.

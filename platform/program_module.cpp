@@ -1,0 +1,54 @@
+#include "platform/program_module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+namespace {
+
+std::string running_program_folder() {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) {
+        return {};
+    }
+    std::string folder(path, static_cast<std::size_t>(length));
+    return folder.substr(0, folder.rfind('/') + 1);
+}
+
+}  // namespace
+
+std::string program_module_path(const char* file_name) {
+    const std::string folder = running_program_folder();
+    if (folder.empty()) {
+        return {};
+    }
+    return (std::filesystem::path(folder) / KIVO_MODULE_DIR_FROM_PROGRAM / file_name)
+        .lexically_normal();
+}
+
+ProgramModule load_program_module(const char* file_name, const char* entry_point) {
+    ProgramModule module;
+    const std::string path = program_module_path(file_name);
+    if (path.empty()) {
+        module.error = std::string(file_name) + ": the running program's folder is unknown";
+        return module;
+    }
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = ::dlerror();
+        module.error = reason != nullptr ? reason : path + ": cannot be opened";
+        return module;
+    }
+    using EntryPoint = const void* (*)();
+    const auto entry = reinterpret_cast<EntryPoint>(::dlsym(handle, entry_point));
+    if (entry == nullptr) {
+        module.error = path + ": of another version, without " + entry_point;
+        ::dlclose(handle);
+        return module;
+    }
+    module.table = entry();
+    return module;
+}
