@@ -121,9 +121,11 @@ constexpr SoundRecipe fresh_noise(const SoundRecipe& sound, const char* name) {
     return s;
 }
 
+// A voiced closure is shorter than a voiceless one: two periods, with no slow cross-fade from
+// the vowel before it or from the silence before a word.
 constexpr SoundRecipe voice_bar(const char* name) {
     return {.name = name, .kind = K::T, .make = M::voiced, .level_db = -12,
-            .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 3, .step = 0.4};
+            .formants = {{{180, 70}, {}, {}, {}, {}}}, .tilt = 0.7, .repeats = 2, .step = 1.0};
 }
 
 constexpr SoundRecipe sounds[] = {
