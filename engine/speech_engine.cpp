@@ -1,6 +1,10 @@
 #include "engine/speech_engine.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -10,10 +14,32 @@
 
 namespace {
 
+// Zeroes bytes without touching their whole pages: those are given back to the system, which
+// maps zeroed ones in only where they are written. An output buffer holds 2 MB, of which an
+// utterance writes about half, and every page touched costs a fault.
+void zero_untouched(void* data, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t end = start + bytes;
+    const std::uintptr_t first_page = (start + page - 1) / page * page;
+    const std::uintptr_t end_page = end / page * page;
+    if (end_page <= first_page ||
+        ::madvise(reinterpret_cast<void*>(first_page), end_page - first_page, MADV_DONTNEED) != 0) {
+        std::memset(data, 0, bytes);
+        return;
+    }
+    std::memset(data, 0, first_page - start);
+    std::memset(reinterpret_cast<void*>(end_page), 0, end - end_page);
+}
+
 // Zeroed on allocation so that a buffer never hands out stale memory.
 std::unique_ptr<std::int16_t[]> allocate_samples(std::int32_t count) {
-    return std::unique_ptr<std::int16_t[]>(new (std::nothrow)
-                                               std::int16_t[static_cast<std::size_t>(count)]());
+    const auto length = static_cast<std::size_t>(count);
+    std::unique_ptr<std::int16_t[]> samples(new (std::nothrow) std::int16_t[length]);
+    if (samples) {
+        zero_untouched(samples.get(), length * sizeof(std::int16_t));
+    }
+    return samples;
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
-#include <latch>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -116,6 +117,91 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
     engine.settings.play = saved_play;
 }
 
+// The helper engines of one writing. Each makes its engine and buffers as soon as the first
+// utterance is taken, while the first engine renders it, and copies the first engine's voice
+// once a second utterance is taken, between the first engine's renders (a copy must not overlap
+// a render). A text of one utterance lets them go without copying, and makes no engine wait.
+struct Helpers {
+    Helpers() = default;
+    Helpers(const Helpers&) = delete;
+    Helpers& operator=(const Helpers&) = delete;
+    ~Helpers();
+
+    enum class Step { preparing, copy, none };
+    std::mutex mutex;
+    std::condition_variable changed;
+    Step step = Step::preparing;
+    int copies_left = 0;  // helpers started that have not copied yet
+    std::vector<std::jthread> threads;
+};
+
+void move_on(Helpers& helpers, Helpers::Step step) {
+    std::unique_lock lock(helpers.mutex);
+    if (helpers.step == Helpers::Step::preparing) {
+        helpers.step = step;
+        helpers.changed.notify_all();
+    }
+    helpers.changed.wait(lock,
+                         [&] { return step == Helpers::Step::none || helpers.copies_left == 0; });
+}
+
+Helpers::~Helpers() {
+    move_on(*this, Step::none);
+    threads.clear();  // joins them
+}
+
+// True when the helper is to copy the voice, false when there is nothing for it to speak.
+bool wait_to_copy(Helpers& helpers) {
+    std::unique_lock lock(helpers.mutex);
+    helpers.changed.wait(lock, [&] { return helpers.step != Helpers::Step::preparing; });
+    return helpers.step == Helpers::Step::copy;
+}
+
+void count_copy(Helpers& helpers) {
+    std::lock_guard lock(helpers.mutex);
+    --helpers.copies_left;
+    helpers.changed.notify_all();
+}
+
+// A helper's whole life; buffers it cannot have leave its utterances to the others.
+void run_helper(const SpeechEngine& engine, const std::string& folder, const RenderSettings& sizes,
+                Helpers& helpers, SpeechQueue& queue) {
+    auto helper = std::make_unique<SpeechEngine>(nullptr, folder.c_str());
+    helper->settings.output_length = sizes.output_length;
+    helper->settings.work_length = sizes.work_length;
+    allocate_buffers(*helper);
+    if (!wait_to_copy(helpers)) {
+        return;
+    }
+    share_voice(engine, *helper);
+    count_copy(helpers);
+    if (helper->buffers.samples) {
+        render_utterances(*helper, queue, [](std::int64_t) {});
+    }
+}
+
+// As many helpers as can be started, up to count.
+void start_helpers(Helpers& helpers, const SpeechEngine& engine, SpeechQueue& queue, int count) {
+    const std::string folder = engine.voice_folder;
+    RenderSettings sizes;
+    sizes.output_length = engine.settings.output_length;
+    sizes.work_length = engine.settings.work_length;
+    for (int k = 0; k < count; ++k) {
+        {
+            std::lock_guard lock(helpers.mutex);
+            ++helpers.copies_left;
+        }
+        try {
+            helpers.threads.emplace_back([&engine, folder, sizes, &helpers, &queue] {
+                run_helper(engine, folder, sizes, helpers, queue);
+            });
+        } catch (const std::system_error&) {
+            count_copy(helpers);  // the others speak without it
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine) {
@@ -128,29 +214,19 @@ bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
                           const SampleSink& sink, WavHeader& format, int workers) {
     SpeechQueue queue(source, sink);
     queue.format = engine.wav_header;
-    std::latch copied(std::max(workers - 1, 0));  // outlives the helpers, which count it down
-    std::vector<std::jthread> helpers;
-    // Started once a second utterance exists, so that a short text makes no other engine. Each
-    // copies engine on its own thread while engine waits between two renders, since a copy
-    // must not overlap a render.
-    auto start_helpers = [&](std::int64_t index) {
-        if (index != 1 || workers < 2) {
-            return;
-        }
-        for (int k = 1; k < workers; ++k) {
-            helpers.emplace_back([&engine, &queue, &copied] {
-                const std::unique_ptr<SpeechEngine> helper = engine_like(engine);
-                copied.count_down();
-                allocate_buffers(*helper);
-                if (helper->buffers.samples) {
-                    render_utterances(*helper, queue, [](std::int64_t) {});
-                }
-            });
-        }
-        copied.wait();
-    };
-    render_utterances(engine, queue, start_helpers);
-    helpers.clear();  // joins them
+    {
+        Helpers helpers;
+        render_utterances(engine, queue, [&](std::int64_t index) {
+            if (workers < 2) {
+                return;
+            }
+            if (index == 0) {
+                start_helpers(helpers, engine, queue, workers - 1);
+            } else if (index == 1) {
+                move_on(helpers, Helpers::Step::copy);
+            }
+        });
+    }
     format = queue.format;
     return !queue.failed;
 }

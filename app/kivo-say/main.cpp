@@ -36,9 +36,9 @@ namespace {
 constexpr int exit_usage = 2;
 constexpr int exit_failure = 1;
 
-// At most this many engines render at once: each loads the voice again (a few milliseconds of
-// work that a short page does not win back on more engines) and holds its own sample buffers
-// (about 2.5 MB), so memory stays well under 32 MB.
+// At most this many engines render at once: the writing of the WAV file, not the rendering,
+// sets the pace of a page beyond four, and each engine holds its own tables (0.6 MB) and
+// sample buffers (about 2 MB), so memory stays well under 32 MB.
 constexpr unsigned max_render_workers = 4;
 
 int fail(const std::string& message) {

@@ -1,5 +1,6 @@
 #include "engine/speech_engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/engine/engine_fixture.h"
@@ -97,6 +98,29 @@ TEST_F(EngineObject, BuffersKeepTheSizesOfTheirAllocation) {
     EXPECT_EQ(engine().buffers.samples, nullptr);
     EXPECT_EQ(engine().buffers.buffer_output_length, 0);
     EXPECT_EQ(engine().buffers.buffer_work_length, 0);
+}
+
+// New buffers are zero even where the memory they take held samples before: their first and
+// last pages in part, the whole pages between.
+TEST_F(EngineObject, BuffersComeZeroedOverMemoryThatHeldSamples) {
+    for (std::int32_t length : {50, 4099, 300001}) {
+        SCOPED_TRACE(length);
+        for (int round = 0; round < 2; ++round) {
+            allocate(length, length / 3);
+            const auto all_zero = [](const std::int16_t* samples, std::int32_t count) {
+                return std::all_of(samples, samples + count, [](std::int16_t s) { return s == 0; });
+            };
+            EXPECT_TRUE(all_zero(engine().buffers.samples.get(), length));
+            for (const auto& buffer : engine().buffers.work_buffers) {
+                EXPECT_TRUE(all_zero(buffer.get(), length / 3));
+            }
+            std::fill_n(engine().buffers.samples.get(), length, std::int16_t{0x5555});
+            for (const auto& buffer : engine().buffers.work_buffers) {
+                std::fill_n(buffer.get(), length / 3, std::int16_t{-7});
+            }
+            release_buffers(engine());
+        }
+    }
 }
 
 TEST_F(EngineObject, OutputBufferAlwaysHoldsTheHeaderArea) {

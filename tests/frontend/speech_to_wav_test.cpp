@@ -30,7 +30,8 @@ std::string read_file(const std::filesystem::path& path) {
 class SpeechToWavTest : public testing::Test {
 protected:
     std::unique_ptr<SpeechEngine> loaded_engine() {
-        auto engine = std::make_unique<SpeechEngine>(nullptr, voice.path().c_str());
+        const std::string folder = default_voice ? KIVO_SOURCE_VOICE_DIR : voice.path().string();
+        auto engine = std::make_unique<SpeechEngine>(nullptr, folder.c_str());
         EXPECT_TRUE(load_voice(*engine));
         allocate_buffers(*engine);
         return engine;
@@ -46,13 +47,16 @@ protected:
         WavStream out;
         EXPECT_TRUE(speech_to_wav(*engine, text, path, out, workers)) << wav_stream_error(out);
         EXPECT_EQ(engine->sound_output, &sound);
-        EXPECT_EQ(engine->settings.write_wav, 1) << "the voice's own flags are back";
-        EXPECT_EQ(engine->settings.play, 1);
+        if (!default_voice) {
+            EXPECT_EQ(engine->settings.write_wav, 1) << "the voice's own flags are back";
+            EXPECT_EQ(engine->settings.play, 1);
+        }
         return read_file(path);
     }
 
     TempFolder scratch;
     TempFolder voice;
+    bool default_voice = false;
 };
 
 TEST_F(SpeechToWavTest, SeveralEnginesWriteTheBytesOfOne) {
@@ -71,6 +75,26 @@ TEST_F(SpeechToWavTest, SeveralEnginesWriteTheBytesOfOne) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(voice.path() / "render.wav"));
+}
+
+// The default voice: its stress, numbers and intonation keep nothing from one utterance to the
+// next that several engines would lose. No text, one utterance (the helpers never copy the
+// voice) and a page of them.
+TEST_F(SpeechToWavTest, SeveralEnginesWriteTheDefaultVoicesBytesOfOne) {
+    default_voice = true;
+    const std::string one = utf8_to_cp1251("Кой замък, коя пара и чия вълна?");
+    std::string page;
+    for (int i = 0; i < 6; ++i) {
+        page += utf8_to_cp1251(
+            "Днес е 25 декември 2026 г., а пролетта е далеч. Кой замък, коя пара и чия вълна? "
+            "Градовете, дърветата и имената на децата в сутринта бяха 137 на брой. ");
+    }
+    for (const std::string& text : {std::string(), one, page}) {
+        SCOPED_TRACE(text.size());
+        const std::string alone = speech(text, 1);
+        ASSERT_GE(alone.size(), 44u);
+        EXPECT_EQ(speech(text, 4), alone);
+    }
 }
 
 }  // namespace
