@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/packed_sounds.h"
 #include "engine/sound_table.h"
 #include "engine/token_reader.h"
 #include "engine/voice_file.h"
@@ -99,34 +100,67 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// A sound's WAV file, read through its descriptor: no stdio stream for each of hundreds.
-struct SoundFile : VoiceFile {
-    explicit SoundFile(VoiceFile file) : VoiceFile(file) {}
-    ~SoundFile() {
-        if (fd >= 0) {
-            ::close(fd);
+// A sound's WAV bytes: the packed sounds file's copy when it holds the sound, else its own
+// file, read through its descriptor (no stdio stream for each of hundreds).
+class SoundBytes {
+public:
+    SoundBytes(const SpeechEngine& engine, const PackedSounds& packed, const char* name) {
+        if (const PackedSound* sound = find_packed_sound(packed, name)) {
+            packed_ = sound->bytes;
+            size_ = packed_.size();
+            in_pack_ = true;
+            return;
+        }
+        const VoiceFile file =
+            open_voice_fd(voice_path(engine.voice_folder, name).c_str(), voice_sound_size_limit);
+        fd_ = file.fd;
+        size_ = file.size;
+    }
+    ~SoundBytes() {
+        if (fd_ >= 0) {
+            ::close(fd_);
         }
     }
-    SoundFile(const SoundFile&) = delete;
-    SoundFile& operator=(const SoundFile&) = delete;
+    SoundBytes(const SoundBytes&) = delete;
+    SoundBytes& operator=(const SoundBytes&) = delete;
+
+    std::uint64_t size() const { return size_; }
+
+    // Up to bytes bytes from where reading stands; how many arrived.
+    std::size_t read(void* into, std::size_t bytes) {
+        if (!in_pack_) {
+            return fd_ < 0 ? 0 : read_fully(fd_, into, bytes);
+        }
+        const std::size_t got = std::min(bytes, packed_.size() - at_);
+        std::memcpy(into, packed_.data() + at_, got);
+        at_ += got;
+        return got;
+    }
+
+private:
+    bool in_pack_ = false;
+    std::string_view packed_;
+    std::size_t at_ = 0;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
 };
 
 // Reads one sound into the store; the entry stays empty when its file cannot be read. A
 // sound that does not fit keeps its header with data size 0, so fetches read its file.
-void package_sound(SpeechEngine& engine, std::int16_t* store, int i, const char* name) {
+void package_sound(SpeechEngine& engine, const PackedSounds& packed, std::int16_t* store, int i,
+                   const char* name) {
     SoundPackage& package = engine.sound.package;
     package.starts[i] = static_cast<std::uint32_t>(package.top);
     package.lengths[i] = 0;
-    const SoundFile file(
-        open_voice_fd(voice_path(engine.voice_folder, name).c_str(), voice_sound_size_limit));
+    SoundBytes file(engine, packed, name);
     WavHeader header;
-    if (file.fd < 0 || read_fully(file.fd, header.bytes, wav_header_size) != wav_header_size) {
+    if (file.read(header.bytes, wav_header_size) != wav_header_size) {
         std::fprintf(stderr, "%s: cannot read the sound \"%s\" into the package\n", program_name,
                      name);
         return;
     }
     std::uint32_t n = 0;
-    if (!usable_sound_samples(engine, name, header, file.size, n)) {
+    if (!usable_sound_samples(engine, name, header, file.size(), n)) {
         return;
     }
     if (n < wav_data_size(header) / 2) {
@@ -142,19 +176,35 @@ void package_sound(SpeechEngine& engine, std::int16_t* store, int i, const char*
         return;
     }
     std::int16_t* at_top = store + package.top;
-    std::size_t got = read_fully(file.fd, at_top, static_cast<std::size_t>(n) * 2) / 2;
+    std::size_t got = file.read(at_top, static_cast<std::size_t>(n) * 2) / 2;
     std::fill(at_top + got, at_top + n, static_cast<std::int16_t>(0));
     package.lengths[i] = n;
     package.top += static_cast<std::int32_t>(n);
 }
 
+// The voice's packed sounds, when its inventory names them; a file that cannot be used is
+// said once and the sounds are read from their WAV files.
+PackedSounds voice_packed_sounds(const SpeechEngine& engine) {
+    PackedSounds packed;
+    const char* path = engine.sound.packed_sounds_path;
+    if (path[0] != '\0' &&
+        !read_packed_sounds(voice_path(engine.voice_folder, path).c_str(), packed)) {
+        std::fprintf(stderr,
+                     "%s: cannot read the packed sounds \"%s\"; sounds are read from their WAV "
+                     "files\n",
+                     program_name, path);
+    }
+    return packed;
+}
+
 }  // namespace
 
-bool build_package(SpeechEngine& engine, const char* sound_list_path) {
+bool build_package(SpeechEngine& engine, const char* sound_list_path,
+                   std::optional<TokenText>* sound_list) {
     SoundPackage& package = engine.sound.package;
-    File list(open_voice_file(voice_path(engine.voice_folder, sound_list_path).c_str(),
-                              voice_table_size_limit));
-    if (!list) {
+    TokenText list;
+    if (!read_token_text(voice_path(engine.voice_folder, sound_list_path).c_str(),
+                         voice_table_size_limit, list)) {
         forget_package(engine, "no package: cannot open the sound list", sound_list_path);
         return false;
     }
@@ -176,14 +226,15 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
     // The directory describes this sound list only, so no lookup finds a sound that a
     // previous voice left behind.
     clear_directory(package);
+    const PackedSounds packed = voice_packed_sounds(engine);
 
     std::int32_t i = 0;
     char name[package_name_size];
     char kind[4];
-    while (read_int_token(list.get(), i) && i >= 0) {
+    while (read_int_token(list, i) && i >= 0) {
         trace(engine, "\n%d", static_cast<int>(i));
-        if (!read_word_token(list.get(), name, sizeof name) ||
-            !read_word_token(list.get(), kind, sizeof kind)) {
+        if (!read_word_token(list, name, sizeof name) ||
+            !read_word_token(list, kind, sizeof kind)) {
             break;
         }
         const int entries = engine.sound.package_entry_limit;
@@ -191,7 +242,7 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
         std::int32_t count = 0;
         float step = 0.0f;
         if (std::strcmp(kind, "T") == 0 &&
-            !(read_int_token(list.get(), count) && read_float_token(list.get(), step))) {
+            !(read_int_token(list, count) && read_float_token(list, step))) {
             break;
         }
         if (!listed) {
@@ -210,12 +261,15 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path) {
             package.repeat_counts[i] = static_cast<std::uint8_t>(periods > 0 ? periods : count);
             package.steps[i] = step;
         }
-        package_sound(engine, store.get(), i, name);
+        package_sound(engine, packed, store.get(), i, name);
         trace(engine, "\nTOP = %d", static_cast<int>(package.top));
     }
     package.entry_count = engine.sound.package_entry_limit;
     package.store = std::move(store);
-    list.reset();
+    if (sound_list != nullptr) {
+        list.rewind();
+        *sound_list = std::move(list);
+    }
     index_package(engine);
     engine.sound.package_ready = 1;
 

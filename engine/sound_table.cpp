@@ -117,11 +117,16 @@ int searched_entries(const SoundVoice& sound) {
 }  // namespace
 
 bool load_sound_list(SpeechEngine& engine, const char* path) {
-    std::FILE* file =
-        open_voice_file(voice_path(engine.voice_folder, path).c_str(), voice_table_size_limit);
-    if (!file) {
+    TokenText list;
+    if (!read_token_text(voice_path(engine.voice_folder, path).c_str(), voice_table_size_limit,
+                         list)) {
         return false;
     }
+    read_sound_list(engine, list);
+    return true;
+}
+
+void read_sound_list(SpeechEngine& engine, TokenText& file) {
     std::int32_t index = 0;
     char name[sound_file_name_size];
     char kind[4];
@@ -156,14 +161,12 @@ bool load_sound_list(SpeechEngine& engine, const char* path) {
             row.step = step;
         }
     }
-    std::fclose(file);
     if (raised_steps > 0) {
         std::fprintf(
             stderr,
             "%s: %d transition steps of the sound list were below 0.001 and were raised to it\n",
             program_name, raised_steps);
     }
-    return true;
 }
 
 namespace {

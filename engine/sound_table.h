@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/speech_engine.h"
+#include "engine/token_reader.h"
 
 inline constexpr int no_packaged_sound = -1;
 
@@ -14,6 +15,8 @@ inline constexpr int no_packaged_sound = -1;
 // above (100, unless the voice's inventory asks for more) are read and skipped. False when the
 // file cannot be opened.
 bool load_sound_list(SpeechEngine& engine, const char* path);
+// The same from the list's text.
+void read_sound_list(SpeechEngine& engine, TokenText& list);
 
 // A sound file's header is adopted only when it is a 16-bit PCM header (is_pcm16_header);
 // any other file gives no samples. A header claiming more data than the file holds is cut to

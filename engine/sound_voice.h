@@ -83,6 +83,7 @@ struct SoundVoice {
     std::int32_t package_entry_limit = package_entries;
     std::int32_t package_store_limit = package_capacity;
     char sound_list_path[path_size] = {};
+    char packed_sounds_path[path_size] = {};  // none: the package is built from the WAV files
 
     SoundPackage package;
     Flag load_package{0};      // read package_path at load

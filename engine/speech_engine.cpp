@@ -75,16 +75,16 @@ void share_voice(const SpeechEngine& loaded, SpeechEngine& engine) {
 
 void load_wav_header(SpeechEngine& engine, const char* path) {
     trace(engine, "\nZaredi_WAV_HDR - %s", path);
-    std::FILE* file =
-        open_voice_file(voice_path(engine.voice_folder, path).c_str(), voice_sound_size_limit);
-    if (!file) {
+    const VoiceFile file =
+        open_voice_fd(voice_path(engine.voice_folder, path).c_str(), voice_sound_size_limit);
+    if (file.fd < 0) {
         return;
     }
     // A short file replaces only the bytes it has.
     std::uint8_t bytes[wav_header_size];
-    std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
+    std::size_t got = read_fully(file.fd, bytes, sizeof bytes);
     std::memcpy(engine.wav_header.bytes, bytes, got);
-    std::fclose(file);
+    ::close(file.fd);
 }
 
 void allocate_buffers(SpeechEngine& engine) {

@@ -1,11 +1,15 @@
 #include "engine/token_reader.h"
 
 #include <locale.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/voice_file.h"
 
 namespace {
 
@@ -20,23 +24,42 @@ locale_t c_numbers() {
 
 }  // namespace
 
-std::size_t read_token(std::FILE* file, char* buffer, std::size_t capacity) {
-    int c = std::fgetc(file);
-    while (c != EOF && is_space(c)) {
-        c = std::fgetc(file);
+bool read_token_text(const char* path, std::uint64_t size_limit, TokenText& text) {
+    text.bytes.clear();
+    text.at = 0;
+    const VoiceFile file = open_voice_fd(path, size_limit);
+    if (file.fd < 0) {
+        return false;
     }
-    std::size_t length = 0;
-    while (c != EOF && !is_space(c)) {
-        if (capacity > 0 && length < capacity - 1) {
-            buffer[length] = static_cast<char>(c);
-        }
-        ++length;
-        c = std::fgetc(file);
+    text.bytes.resize(static_cast<std::size_t>(file.size));
+    const std::size_t got = read_fully(file.fd, text.bytes.data(), text.bytes.size());
+    ::close(file.fd);
+    text.bytes.resize(got);
+    return true;
+}
+
+std::string_view next_token(TokenText& text) {
+    const std::string_view bytes = text.bytes;
+    std::size_t at = text.at;
+    while (at < bytes.size() && is_space(bytes[at])) {
+        ++at;
     }
+    const std::size_t start = at;
+    while (at < bytes.size() && !is_space(bytes[at])) {
+        ++at;
+    }
+    text.at = at;
+    return bytes.substr(start, at - start);
+}
+
+std::size_t read_token(TokenText& text, char* buffer, std::size_t capacity) {
+    const std::string_view token = next_token(text);
     if (capacity > 0) {
-        buffer[length < capacity - 1 ? length : capacity - 1] = '\0';
+        const std::size_t kept = std::min(token.size(), capacity - 1);
+        std::memcpy(buffer, token.data(), kept);
+        buffer[kept] = '\0';
     }
-    return length;
+    return token.size();
 }
 
 bool parse_int_token(const char* token, std::int32_t& value) {
@@ -68,18 +91,18 @@ bool parse_float_token(const char* token, float& value) {
     return true;
 }
 
-bool read_int_token(std::FILE* file, std::int32_t& value) {
+bool read_int_token(TokenText& text, std::int32_t& value) {
     char token[64];
-    std::size_t length = read_token(file, token, sizeof token);
+    std::size_t length = read_token(text, token, sizeof token);
     return length > 0 && length < sizeof token && parse_int_token(token, value);
 }
 
-bool read_float_token(std::FILE* file, float& value) {
+bool read_float_token(TokenText& text, float& value) {
     char token[64];
-    std::size_t length = read_token(file, token, sizeof token);
+    std::size_t length = read_token(text, token, sizeof token);
     return length > 0 && length < sizeof token && parse_float_token(token, value);
 }
 
-bool read_word_token(std::FILE* file, char* field, std::size_t field_size) {
-    return read_token(file, field, field_size) > 0;
+bool read_word_token(TokenText& text, char* field, std::size_t field_size) {
+    return read_token(text, field, field_size) > 0;
 }

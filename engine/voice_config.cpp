@@ -17,7 +17,7 @@ namespace {
 // is read from the file, so a bad token cannot be taken for a later one.
 class TokenRun {
 public:
-    explicit TokenRun(std::FILE* file) : file_(file), ok_(file != nullptr) {}
+    explicit TokenRun(TokenText& text) : text_(text) {}
 
     bool ok() const { return ok_; }
 
@@ -28,12 +28,12 @@ public:
         }
     }
 
-    bool integer(std::int32_t& value) { return keep(ok_ && read_int_token(file_, value)); }
+    bool integer(std::int32_t& value) { return keep(ok_ && read_int_token(text_, value)); }
 
     // written keeps the token as it stands in the file, for a warning about it.
     void real(std::atomic<float>& member, std::string* written = nullptr) {
         char token[64];
-        const std::size_t length = ok_ ? read_token(file_, token, sizeof token) : 0;
+        const std::size_t length = ok_ ? read_token(text_, token, sizeof token) : 0;
         float value = 0.0f;
         if (keep(length > 0 && length < sizeof token && parse_float_token(token, value))) {
             member = value;
@@ -45,7 +45,7 @@ public:
 
     void word(char* member, std::size_t size) {
         char value[output_path_size];
-        if (keep(ok_ && read_word_token(file_, value, size < sizeof value ? size : sizeof value))) {
+        if (keep(ok_ && read_word_token(text_, value, size < sizeof value ? size : sizeof value))) {
             std::strcpy(member, value);
         }
     }
@@ -54,20 +54,13 @@ private:
     bool keep(bool read) {
         if (!read && ok_) {
             ok_ = false;
-            end_file();
+            text_.end();
         }
         return read;
     }
 
-    void end_file() {
-        if (std::fseek(file_, 0, SEEK_END) != 0) {
-            while (std::fgetc(file_) != EOF) {
-            }
-        }
-    }
-
-    std::FILE* file_;
-    bool ok_;
+    TokenText& text_;
+    bool ok_ = true;
 };
 
 // A float as "%f" writes it in the C locale, whatever locale the program runs in.
@@ -157,8 +150,9 @@ void hold_to_ranges(SpeechEngine& engine, const WrittenReals& written) {
 
 }  // namespace
 
-bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
-    TokenRun run(file);
+bool read_voice_settings(SpeechEngine& engine, TokenText& configuration,
+                         std::optional<TokenText>* sound_list) {
+    TokenRun run(configuration);
     WrittenReals written;
     run.integer(engine.settings.timbre_on);
     run.real(engine.settings.timbre_factor, &written.timbre_factor);
@@ -200,13 +194,13 @@ bool read_voice_settings(SpeechEngine& engine, std::FILE* file) {
     if (engine.sound.load_package) {
         read_package(engine, engine.sound.package_path);
     } else if (engine.sound.build_package_on) {
-        build_package(engine, engine.sound.sound_list_path);
+        build_package(engine, engine.sound.sound_list_path, sound_list);
     }
     return run.ok();
 }
 
-bool read_output_settings(SpeechEngine& engine, std::FILE* file) {
-    TokenRun run(file);
+bool read_output_settings(SpeechEngine& engine, TokenText& configuration) {
+    TokenRun run(configuration);
     std::int32_t ignored_number = 0;
     char ignored_word[output_path_size];
     run.integer(ignored_number);
@@ -218,11 +212,11 @@ bool read_output_settings(SpeechEngine& engine, std::FILE* file) {
     return run.ok();
 }
 
-void read_extension_settings(SpeechEngine& engine, std::FILE* file) {
+void read_extension_settings(SpeechEngine& engine, TokenText& configuration) {
     engine.text.number_words_path[0] = '\0';
     engine.text.intonation_path[0] = '\0';
     engine.text.stress_path[0] = '\0';
-    TokenRun run(file);
+    TokenRun run(configuration);
     run.word(engine.text.number_words_path, path_size);
     run.word(engine.text.intonation_path, path_size);
     run.word(engine.text.stress_path, path_size);

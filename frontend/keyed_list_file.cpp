@@ -1,16 +1,20 @@
 #include "frontend/keyed_list_file.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "engine/token_reader.h"
 #include "engine/voice_file.h"
 
 bool read_keyed_lists(const char* path, const KeyedRecord& record) {
-    std::FILE* file = open_voice_file(path, voice_table_size_limit);
-    if (file == nullptr) {
+    TokenText text;
+    if (!read_token_text(path, voice_table_size_limit, text)) {
         return false;
     }
+    read_keyed_lists(text, record);
+    return true;
+}
+
+void read_keyed_lists(TokenText& file, const KeyedRecord& record) {
     char key[keyed_word_size];
     std::int32_t count = 0;
     WordList words;
@@ -36,8 +40,6 @@ bool read_keyed_lists(const char* path, const KeyedRecord& record) {
             record(key, words);
         }
     }
-    std::fclose(file);
-    return true;
 }
 
 int list_number(const WordList& list, int index, int fallback) {

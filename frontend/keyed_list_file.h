@@ -6,12 +6,15 @@
 
 #include <functional>
 
+#include "engine/token_reader.h"
 #include "engine/voice_extensions.h"
 
 using KeyedRecord = std::function<void(const char* key, const WordList& words)>;
 
 // Calls back once per complete record; false when the file cannot be opened.
 bool read_keyed_lists(const char* path, const KeyedRecord& record);
+// The same from the file's text.
+void read_keyed_lists(TokenText& text, const KeyedRecord& record);
 
 // The list's word as a number; fallback when it is none.
 int list_number(const WordList& list, int index, int fallback);

@@ -1,7 +1,6 @@
 #include "frontend/rule_tables.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/token_reader.h"
@@ -14,23 +13,17 @@ constexpr const char* end_of_abbreviations = "###";
 
 class RuleFile {
 public:
-    explicit RuleFile(const char* path) : file_(open_voice_file(path, voice_table_size_limit)) {}
-    ~RuleFile() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    RuleFile(const RuleFile&) = delete;
-    RuleFile& operator=(const RuleFile&) = delete;
+    explicit RuleFile(const char* path)
+        : open_(read_token_text(path, voice_table_size_limit, text_)) {}
 
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return open_; }
 
-    bool read_count(std::int32_t& count) { return read_int_token(file_, count); }
+    bool read_count(std::int32_t& count) { return read_int_token(text_, count); }
 
     // Only a token's first byte counts as its letter.
     bool read_letter(char& letter) {
         char token[8];
-        if (read_token(file_, token, sizeof token) == 0) {
+        if (read_token(text_, token, sizeof token) == 0) {
             return false;
         }
         letter = token[0];
@@ -56,10 +49,11 @@ public:
     }
 
     // A word and its full length (the stored word is cut to size - 1 bytes).
-    std::size_t read_word(char* word, std::size_t size) { return read_token(file_, word, size); }
+    std::size_t read_word(char* word, std::size_t size) { return read_token(text_, word, size); }
 
 private:
-    std::FILE* file_;
+    TokenText text_;
+    bool open_;
 };
 
 template <std::size_t N>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/voice_file.h"
 #include "engine/voice_path.h"
 #include "frontend/keyed_list_file.h"
 
@@ -79,6 +80,14 @@ int between(const Joins& joins, const PitchIndex& pitch, int a, int b) {
 }  // namespace
 
 bool load_joins(SpeechEngine& engine, const char* path) {
+    TokenText inventory;
+    const bool opened = read_token_text(voice_path(engine.voice_folder, path).c_str(),
+                                        voice_table_size_limit, inventory);
+    read_joins(engine, inventory);
+    return opened;
+}
+
+void read_joins(SpeechEngine& engine, TokenText& inventory) {
     Joins& joins = engine.text.joins;
     joins.count = 0;
     const int rows = engine.sound.sound_rows;
@@ -86,21 +95,20 @@ bool load_joins(SpeechEngine& engine, const char* path) {
         const int value = list_number(words, k, -1);
         return value >= 0 && value < rows ? value : -1;
     };
-    const bool opened = read_keyed_lists(
-        voice_path(engine.voice_folder, path).c_str(), [&](const char* key, const WordList& words) {
-            if (std::strcmp(key, "join") != 0 || words.count != 3 || joins.count == join_capacity) {
-                return;
-            }
-            const Join join{static_cast<std::int16_t>(code(words, 0)),
-                            static_cast<std::int16_t>(code(words, 1)),
-                            static_cast<std::int16_t>(code(words, 2))};
-            if (join.before >= 0 && join.after >= 0 && join.between >= 0) {
-                joins.rows[joins.count++] = join;
-            }
-        });
+    const auto take = [&](const char* key, const WordList& words) {
+        if (std::strcmp(key, "join") != 0 || words.count != 3 || joins.count == join_capacity) {
+            return;
+        }
+        const Join join{static_cast<std::int16_t>(code(words, 0)),
+                        static_cast<std::int16_t>(code(words, 1)),
+                        static_cast<std::int16_t>(code(words, 2))};
+        if (join.before >= 0 && join.after >= 0 && join.between >= 0) {
+            joins.rows[joins.count++] = join;
+        }
+    };
+    read_keyed_lists(inventory, take);
     // Of two rows for the same pair the first listed holds.
     std::stable_sort(joins.rows, joins.rows + joins.count, join_order);
-    return opened;
 }
 
 bool apply_joins(SpeechEngine& engine) {

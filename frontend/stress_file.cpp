@@ -68,15 +68,19 @@ private:
         return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
     }
 
+    // Through local pointers: the reader's own members would be stored back at every byte.
     std::string_view next() {
-        while (at_ < bytes_.size() && is_space(bytes_[at_])) {
-            ++at_;
+        const char* at = bytes_.data() + at_;
+        const char* const end = bytes_.data() + bytes_.size();
+        while (at != end && is_space(*at)) {
+            ++at;
         }
-        const std::size_t start = at_;
-        while (at_ < bytes_.size() && !is_space(bytes_[at_])) {
-            ++at_;
+        const char* const start = at;
+        while (at != end && !is_space(*at)) {
+            ++at;
         }
-        return bytes_.substr(start, at_ - start);
+        at_ = static_cast<std::size_t>(at - bytes_.data());
+        return {start, static_cast<std::size_t>(at - start)};
     }
 
     // As parse_int_token reads it, without a copy of the token: the lexicon holds tens of
@@ -237,19 +241,6 @@ void sort_tables(StressLexicon& lexicon) {
     sort_rows(lexicon.model, by_text);
 }
 
-bool read_file(const char* path, std::string& bytes) {
-    std::FILE* file = open_voice_file(path, voice_table_size_limit);
-    if (file == nullptr) {
-        return false;
-    }
-    char block[65536];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
-        bytes.append(block, got);
-    }
-    std::fclose(file);
-    return true;
-}
-
 }  // namespace
 
 bool load_stress(SpeechEngine& engine, const char* path) {
@@ -257,9 +248,12 @@ bool load_stress(SpeechEngine& engine, const char* path) {
     stress = Stress{};
     // Made in place: its texts will point into its own bytes.
     auto lexicon = std::make_shared<StressLexicon>();
-    if (!read_file(voice_path(engine.voice_folder, path).c_str(), lexicon->bytes)) {
+    TokenText file;
+    if (!read_token_text(voice_path(engine.voice_folder, path).c_str(), voice_table_size_limit,
+                         file)) {
         return false;
     }
+    lexicon->bytes = std::move(file.bytes);
     StressReader in(lexicon->bytes, engine.sound.sound_rows);
     std::string_view key;
     while (in.key(key) && read_value(in, key, stress, *lexicon)) {

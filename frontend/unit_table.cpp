@@ -1,8 +1,8 @@
 #include "frontend/unit_table.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -23,7 +23,7 @@ std::int16_t to_code(std::int32_t value) {
 }
 
 struct UnitTableReader {
-    std::FILE* file;
+    TokenText& file;
     std::vector<UnitEntry> rows;  // as many as the table in force holds
     int count = 0;
 
@@ -85,16 +85,34 @@ struct UnitTableReader {
     }
 };
 
-// Longest first; a row moves only past rows strictly shorter, so ties keep the earlier one.
+// Longest first, in the order a selection sort gives, which voices have always been read
+// with: for each place from the first, the first of the longest rows after it is swapped into
+// it. Ties therefore do not always keep their order. With at most eight lengths the first
+// longest row is the smallest place held by that length, so each length's places are kept in
+// a min-heap, and the sort takes a few steps per row instead of a pass over the rest.
 void order_longest_first(UnitEntry* rows, int count) {
-    for (int a = 0; a + 1 < count; ++a) {
-        int best = a;
-        for (int b = a + 1; b < count; ++b) {
-            if (rows[b].length > rows[best].length) {
-                best = b;
-            }
+    constexpr int lengths = unit_text_size + 1;
+    std::vector<int> places[lengths];
+    const auto length_of = [rows](int row) { return std::min<int>(rows[row].length, lengths - 1); };
+    for (int row = 0; row < count; ++row) {
+        places[length_of(row)].push_back(row);  // ascending: each is already a min-heap
+    }
+    const auto take_smallest = [](std::vector<int>& heap) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        heap.pop_back();
+    };
+    for (int a = 0; a < count; ++a) {
+        int longest = lengths - 1;
+        while (places[longest].empty()) {
+            --longest;
         }
+        const int best = places[longest].front();
+        const int own = length_of(a);
+        take_smallest(places[longest]);
         if (best != a) {
+            take_smallest(places[own]);  // a is the smallest place left
+            places[own].push_back(best);
+            std::push_heap(places[own].begin(), places[own].end(), std::greater<>());
             std::swap(rows[a], rows[best]);
         }
     }
@@ -107,9 +125,9 @@ bool unit_matches(const UnitEntry& unit, const char* text) {
 }  // namespace
 
 bool load_unit_table(SpeechEngine& engine, const char* path) {
-    std::FILE* file =
-        open_voice_file(voice_path(engine.voice_folder, path).c_str(), voice_table_size_limit);
-    if (file == nullptr) {
+    TokenText file;
+    if (!read_token_text(voice_path(engine.voice_folder, path).c_str(), voice_table_size_limit,
+                         file)) {
         engine.text.units_count = 0;
         index_units(engine);
         return false;
@@ -120,7 +138,6 @@ bool load_unit_table(SpeechEngine& engine, const char* path) {
         while (reader.read_record()) {
         }
     }
-    std::fclose(file);
     order_longest_first(reader.rows.data(), reader.count);
     std::copy_n(reader.rows.begin(), reader.count, engine.text.units);
     engine.text.units_count = reader.count;

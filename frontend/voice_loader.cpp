@@ -1,9 +1,11 @@
 #include "frontend/voice_loader.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "engine/sound_inventory.h"
 #include "engine/sound_table.h"
+#include "engine/token_reader.h"
 #include "engine/voice_config.h"
 #include "engine/voice_file.h"
 #include "engine/voice_path.h"
@@ -24,7 +26,9 @@ void report_unopened(const char* path) {
 
 // The number words, the intonation, the stress and the joins, each only when the voice names
 // its file.
-void load_voice_extensions(SpeechEngine& engine, const UnopenedFile& unopened) {
+// The inventory was read before the tables; only its joins are read here.
+void load_voice_extensions(SpeechEngine& engine, TokenText& inventory, bool inventory_opened,
+                           const UnopenedFile& unopened) {
     engine.text.number_words = NumberWords{};
     engine.text.intonation = Intonation{};
     engine.text.stress = Stress{};
@@ -40,17 +44,21 @@ void load_voice_extensions(SpeechEngine& engine, const UnopenedFile& unopened) {
     if (engine.text.stress_path[0] != '\0' && !load_stress(engine, engine.text.stress_path)) {
         unopened(engine.text.stress_path);
     }
-    if (engine.text.inventory_path[0] != '\0' && !load_joins(engine, engine.text.inventory_path)) {
-        unopened(engine.text.inventory_path);
+    if (engine.text.inventory_path[0] != '\0') {
+        if (inventory_opened) {
+            read_joins(engine, inventory);
+        } else {
+            unopened(engine.text.inventory_path);
+        }
     }
 }
 
 }  // namespace
 
 bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables) {
-    std::FILE* file = open_voice_file(voice_path(engine.voice_folder, voice_config_name).c_str(),
-                                      voice_table_size_limit);
-    if (file == nullptr) {
+    TokenText configuration;
+    if (!read_token_text(voice_path(engine.voice_folder, voice_config_name).c_str(),
+                         voice_table_size_limit, configuration)) {
         return false;
     }
     const UnopenedFile unopened = [unopened_tables](const char* path) {
@@ -60,19 +68,22 @@ bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables)
             report_unopened(path);
         }
     };
-    read_inventory(engine, file);
-    read_voice_settings(engine, file);
-    if (!load_sound_list(engine, engine.sound.sound_list_path)) {
+    TokenText inventory;
+    const bool inventory_opened = read_inventory(engine, configuration, inventory);
+    std::optional<TokenText> sound_list;
+    read_voice_settings(engine, configuration, &sound_list);
+    if (sound_list) {
+        read_sound_list(engine, *sound_list);
+    } else if (!load_sound_list(engine, engine.sound.sound_list_path)) {
         unopened(engine.sound.sound_list_path);
     }
     if (!load_unit_table(engine, engine.text.units_path)) {
         unopened(engine.text.units_path);
     }
     load_rule_tables(engine, unopened);
-    read_output_settings(engine, file);
-    read_extension_settings(engine, file);
-    load_voice_extensions(engine, unopened);
-    std::fclose(file);
+    read_output_settings(engine, configuration);
+    read_extension_settings(engine, configuration);
+    load_voice_extensions(engine, inventory, inventory_opened, unopened);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/sound_inventory.h"
+#include "engine/voice_file.h"
 #include "front_end_checks.h"
 #include "frontend/sound_joins.h"
 #include "frontend/speak_utterance.h"
@@ -17,14 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* text : {"\xE0\xE1\xE2 \xE2\xE2\xE0.", "\xE0\xE1\xE0\xE1\xE0\xE1\xE0\xE1?"}) {
         plan_utterance(engine, text, require_ended_plan);
     }
-    if (std::FILE* file = std::fopen(input.path.c_str(), "r")) {
-        read_inventory(engine, file);
-        std::fclose(file);
+    TokenText configuration;
+    TokenText inventory;
+    if (read_token_text(input.path.c_str(), voice_table_size_limit, configuration)) {
+        read_inventory(engine, configuration, inventory);
+        read_joins(engine, inventory);
     }
     close_input_file(input);
     // The shared voice keeps its own sizes and has no joins.
     engine.text.joins.count = 0;
     engine.text.inventory_path[0] = '\0';
+    engine.sound.packed_sounds_path[0] = '\0';
     engine.sound.sound_rows = sound_table_size;
     engine.sound.package_entry_limit = package_entries;
     engine.sound.package_store_limit = package_capacity;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/voice_config.h"
+#include "engine/voice_file.h"
 #include "engine/voice_path.h"
 #include "fuzz_engine.h"
 #include "fuzz_input.h"
@@ -40,11 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     SpeechEngine& engine = scratch_engine();
     InputFile input = open_input_file(data, size);
-    if (std::FILE* file = std::fopen(input.path.c_str(), "rb")) {
-        if (read_voice_settings(engine, file)) {
-            read_output_settings(engine, file);
-        }
-        std::fclose(file);
+    TokenText file;
+    if (read_token_text(input.path.c_str(), voice_table_size_limit, file) &&
+        read_voice_settings(engine, file)) {
+        read_output_settings(engine, file);
     }
     close_input_file(input);
 

@@ -11,6 +11,7 @@
 #include "engine/renderer.h"
 #include "engine/sound_package.h"
 #include "engine/sound_table.h"
+#include "engine/voice_file.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kivo_test {
@@ -25,13 +26,10 @@ protected:
             text += "0\n";
         }
         write_text("osnova_kivo.txt", text + extension_tokens);
-        std::FILE* file = std::fopen("osnova_kivo.txt", "r");
-        ASSERT_NE(file, nullptr);
-        read_inventory(engine(), file);
-        char first[8] = {};
-        EXPECT_EQ(std::fscanf(file, "%7s", first), 1);  // rewound for the readers after it
-        EXPECT_STREQ(first, "0");
-        std::fclose(file);
+        TokenText file;
+        ASSERT_TRUE(read_token_text("osnova_kivo.txt", voice_table_size_limit, file));
+        read_inventory(engine(), file, inventory_);
+        EXPECT_EQ(next_token(file), "0");  // rewound for the readers after it
     }
 
     void expect_original_sizes() {
@@ -40,6 +38,8 @@ protected:
         EXPECT_EQ(engine().sound.package_store_limit, package_capacity);
         EXPECT_EQ(engine().text.unit_limit, unit_capacity);
     }
+
+    TokenText inventory_;  // the inventory's text, as the joins' reader gets it
 };
 
 TEST_F(Inventory, AVoiceThatAsksForNoMoreKeepsTheOriginalSizes) {
@@ -62,6 +62,27 @@ TEST_F(Inventory, AVoiceThatAsksForNoMoreKeepsTheOriginalSizes) {
     EXPECT_STREQ(engine().text.inventory_path, "small.txt");  // its joins are still read
     read_configuration("chisla.txt\n");
     EXPECT_STREQ(engine().text.inventory_path, "");
+}
+
+TEST_F(Inventory, ItsPackedRecordNamesThePackedSoundsFile) {
+    const std::string too_long(path_size, 'x');
+    const std::pair<std::string, const char*> cases[] = {
+        {"sounds 1 300\npacked 1 zvuci.paket\njoin 3 1 2 3\n", "zvuci.paket"},
+        {"sounds 1 300\njoin 3 1 2 3\npacked 1 p.bin packed 1 q.bin\n", "p.bin"},
+        {"sounds 1 80\npacked 1 p.bin\n", "p.bin"},  // any voice may pack its sounds
+        {"sounds 1 300\npacked 2 p.bin q.bin\n", ""},
+        {"sounds 1 300\npacked 1 " + too_long + "\n", ""},  // no name of the voice is so long
+        {"sounds 1 300\njoin 3 1 2\n", ""},                 // cut short before any packed record
+        {"sounds 1 300\n", ""},
+    };
+    for (const auto& [inventory, packed] : cases) {
+        write_text("inventar.txt", inventory);
+        read_configuration("a b - inventar.txt\n");
+        EXPECT_STREQ(engine().sound.packed_sounds_path, packed) << inventory;
+        EXPECT_EQ(inventory_.bytes, inventory);
+        read_configuration("");  // a voice without an inventory packs nothing
+        EXPECT_STREQ(engine().sound.packed_sounds_path, "");
+    }
 }
 
 TEST_F(Inventory, ALargeInventoryListsPackagesAndRendersSoundsBeyondTheHundredth) {

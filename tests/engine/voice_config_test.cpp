@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/voice_file.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kivo_test {
@@ -32,10 +33,10 @@ protected:
     // Reads a configuration text the way the voice loader does, without the table loaders.
     std::pair<bool, bool> read(const std::string& text) {
         write_text("osnova_kivo.txt", text);
-        std::FILE* file = std::fopen("osnova_kivo.txt", "r");
+        TokenText file;
+        read_token_text("osnova_kivo.txt", voice_table_size_limit, file);
         bool settings = read_voice_settings(engine(), file);
         bool output = read_output_settings(engine(), file);
-        std::fclose(file);
         return {settings, output};
     }
 };
@@ -94,11 +95,11 @@ TEST_F(VoiceConfig, ExtensionFilesFollowTheThirtyFifthToken) {
     for (const Row& row : rows) {
         std::strcpy(engine().text.number_words_path, "old.txt");
         write_text("osnova_kivo.txt", join(full_configuration, 35) + row.tail);
-        std::FILE* file = std::fopen("osnova_kivo.txt", "r");
+        TokenText file;
+        read_token_text("osnova_kivo.txt", voice_table_size_limit, file);
         read_voice_settings(engine(), file);
         read_output_settings(engine(), file);
         read_extension_settings(engine(), file);
-        std::fclose(file);
         EXPECT_STREQ(engine().text.number_words_path, row.numbers) << row.tail;
         EXPECT_STREQ(engine().text.intonation_path, row.intonation) << row.tail;
     }
@@ -145,8 +146,10 @@ TEST_F(VoiceConfig, EarlyEndKeepsTheMissingMembersAndStillTraces) {
 }
 
 TEST_F(VoiceConfig, NoFileReadsNothing) {
-    EXPECT_FALSE(read_voice_settings(engine(), nullptr));
-    EXPECT_FALSE(read_output_settings(engine(), nullptr));
+    TokenText nothing;
+    EXPECT_FALSE(read_token_text("missing.txt", voice_table_size_limit, nothing));
+    EXPECT_FALSE(read_voice_settings(engine(), nothing));
+    EXPECT_FALSE(read_output_settings(engine(), nothing));
     EXPECT_EQ(engine().settings.timbre_factor, -1.0f);
     EXPECT_EQ(trace_text(),
               "\nTembre=-1.000000\n\nDa_Zaredi = 0\nPaketirane"

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/cp1251.h"
 #include "tests/support/temp_folder.h"
@@ -42,6 +44,40 @@ TEST_F(UnitTableTest, RowsAreOrderedLongestFirstWithTheSpaceUnitAmongThem) {
     EXPECT_EQ(unit_text(space), " ");
     EXPECT_EQ(space.code_count, 1);
     EXPECT_EQ(space.codes[0], 7);
+}
+
+// Voices have always been read with a selection sort, which does not keep equal lengths in
+// their order: of two rows of the same text, the one it leaves first is the one spoken.
+TEST_F(UnitTableTest, RowsOfOneLengthStandAsASelectionSortLeavesThem) {
+    ASSERT_TRUE(load("1 0  а 1 1  аа 1 3  а 1 2  бб 1 4  END"));
+    EXPECT_EQ(engine.text.units[match("а")].codes[0], 2);
+
+    std::mt19937 random(7);
+    std::string file = "1 0\n";
+    std::vector<UnitEntry> expected(1);
+    expected[0].text[0] = ' ';
+    expected[0].length = 1;
+    for (int row = 1; row < 500; ++row) {
+        const std::string text(1 + random() % 4, static_cast<char>('a' + random() % 3));
+        file += text + " 1 " + std::to_string(row) + "\n";
+        UnitEntry unit{};
+        std::copy(text.begin(), text.end(), unit.text);
+        unit.length = static_cast<std::uint8_t>(text.size());
+        unit.codes[0] = static_cast<std::int16_t>(row);
+        expected.push_back(unit);
+    }
+    for (std::size_t a = 0; a < expected.size(); ++a) {
+        std::size_t best = a;
+        for (std::size_t b = a + 1; b < expected.size(); ++b) {
+            best = expected[b].length > expected[best].length ? b : best;
+        }
+        std::swap(expected[a], expected[best]);
+    }
+    ASSERT_TRUE(load(file + "END"));
+    ASSERT_EQ(engine.text.units_count, 500);
+    for (int u = 0; u < 500; ++u) {
+        EXPECT_EQ(engine.text.units[u].codes[0], expected[u].codes[0]) << u;
+    }
 }
 
 TEST_F(UnitTableTest, AFileThatCannotBeOpenedLeavesAnEmptyTable) {

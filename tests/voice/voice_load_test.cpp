@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "frontend/unit_table.h"
 #include "frontend/voice_loader.h"
 #include "platform/cp1251.h"
+#include "tests/support/temp_folder.h"
 #include "tests/voice/sound_analysis.h"
 #include "tools/voicebuild/voice_table.h"
 
@@ -465,4 +467,36 @@ TEST(VoiceFolder, TheVoiceLoadsAndSpeaksWithTheWorkingDirectoryElsewhere) {
     std::fclose(trace);
     fs::current_path(previous);
     EXPECT_NE(lines.find("\nZaredi_WAV_HDR - wavhdr.wav"), std::string::npos) << lines;
+}
+
+// The voice is read from its packed sounds file; the package it gives is the one its WAV files
+// give, so neither can be changed without the other.
+TEST(VoiceFolder, ThePackedSoundsAreTheVoicesWavFiles) {
+    TempFolder copy;
+    fs::copy(voice_dir, copy.path(), fs::copy_options::recursive);
+    std::ifstream in(copy.path() / "inventar.txt");
+    std::string inventory, line;
+    bool packed = false;
+    while (std::getline(in, line)) {
+        packed = packed || line.starts_with("packed 1 ");
+        inventory += line.starts_with("packed 1 ") ? "" : line + "\n";
+    }
+    ASSERT_TRUE(packed) << "the voice names no packed sounds file";
+    std::ofstream(copy.path() / "inventar.txt") << inventory;
+
+    SpeechEngine from_pack(nullptr, voice_dir.c_str());
+    SpeechEngine from_files(nullptr, copy.path().c_str());
+    ASSERT_TRUE(load_voice(from_pack));
+    ASSERT_TRUE(load_voice(from_files));
+    EXPECT_STRNE(from_pack.sound.packed_sounds_path, "");
+    EXPECT_STREQ(from_files.sound.packed_sounds_path, "");
+    const SoundPackage& a = from_pack.sound.package;
+    const SoundPackage& b = from_files.sound.package;
+    ASSERT_EQ(a.top, b.top);
+    EXPECT_TRUE(std::equal(a.store.get(), a.store.get() + a.top, b.store.get()));
+    EXPECT_EQ(std::memcmp(a.starts, b.starts, sizeof a.starts), 0);
+    EXPECT_EQ(std::memcmp(a.lengths, b.lengths, sizeof a.lengths), 0);
+    EXPECT_EQ(std::memcmp(a.headers, b.headers, sizeof a.headers), 0);
+    EXPECT_EQ(std::memcmp(from_pack.wav_header.bytes, from_files.wav_header.bytes, wav_header_size),
+              0);
 }

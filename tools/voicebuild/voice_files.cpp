@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/packed_sounds.h"
 #include "engine/speech_engine.h"
 #include "platform/cp1251.h"
 #include "platform/wav_header.h"
@@ -279,13 +280,15 @@ bool keyed_lists(std::span<const KeyedList> lists, std::string& out, std::string
     return true;
 }
 
-// The inventory file: how many sounds the voice has, then its joins by sound code.
+// The inventory file: how many sounds the voice has, the file its sounds are packed in, then
+// its joins by sound code.
 bool make_inventory(Voice& voice, const std::map<std::string, int>& codes, std::string& error) {
     const auto joins = voice_joins();
     if (joins.size() > static_cast<std::size_t>(join_capacity)) {
         return fail(error, "more joins than the join table holds");
     }
     voice.inventory = "sounds 1 " + std::to_string(codes.size()) + "\n";
+    voice.inventory += std::string("packed 1 ") + voice_file::packed_sounds + "\n";
     for (const SoundJoin& j : joins) {
         const auto before = codes.find(j.before), after = codes.find(j.after),
                    between = codes.find(j.between);
@@ -367,23 +370,40 @@ private:
     bool failed_ = false;
 };
 
-bool write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
-    OutFile f(path);
+std::string wav_bytes(const std::vector<std::int16_t>& samples) {
     const WavHeader h =
         pcm_wav_header(sample_rate, 1, static_cast<std::uint32_t>(samples.size() * 2));
-    f.write(h.bytes, wav_header_size);
+    std::string out(reinterpret_cast<const char*>(h.bytes), wav_header_size);
     for (std::int16_t s : samples) {
-        const std::uint8_t le[2] = {static_cast<std::uint8_t>(static_cast<std::uint16_t>(s)),
-                                    static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8)};
-        f.write(le, 2);
+        out += static_cast<char>(static_cast<std::uint16_t>(s) & 0xFF);
+        out += static_cast<char>(static_cast<std::uint16_t>(s) >> 8);
     }
-    return f.close();
+    return out;
 }
 
 bool write_text(const std::filesystem::path& path, const std::string& content) {
     OutFile f(path);
     f.text(content);
     return f.close();
+}
+
+// Every sound's WAV file, and the same files packed in one, under the names the sound list
+// gives them.
+bool write_sounds(const Voice& voice, const std::filesystem::path& folder) {
+    const auto all_params = voice_sounds();
+    std::vector<std::string> names, files;
+    for (std::size_t i = 0; i < all_params.size(); ++i) {
+        names.push_back(sound_path(all_params[i]));
+        files.push_back(wav_bytes(voice.sounds[i]));
+        if (!write_text(folder / names.back(), files.back())) {
+            return false;
+        }
+    }
+    std::vector<PackedSound> packed;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        packed.push_back({names[i], files[i]});
+    }
+    return write_text(folder / voice_file::packed_sounds, packed_sounds_bytes(packed));
 }
 
 std::string format_step(double step) {
@@ -532,24 +552,21 @@ bool write_voice(const Voice& voice, const std::filesystem::path& folder, std::s
     if (ec) {
         return fail(error, "cannot create " + (folder / voice_file::sound_folder).string());
     }
-    const auto all_params = voice_sounds();
-    bool ok = write_wav(folder / voice_file::header_template, {});
-    for (std::size_t i = 0; i < all_params.size() && ok; ++i) {
-        ok = write_wav(folder / sound_path(all_params[i]), voice.sounds[i]);
-    }
-    ok = ok && remove_stale_sounds(folder) &&
-         write_text(folder / voice_file::sound_list, sound_list()) &&
-         write_text(folder / voice_file::units, unit_table(voice)) &&
-         write_text(folder / voice_file::expansions, expansion_file(voice)) &&
-         write_text(folder / voice_file::letter_rule, letter_rule_file(voice)) &&
-         write_text(folder / voice_file::space_rule, letter_tokens(voice.space_keep)) &&
-         write_text(folder / voice_file::pair_rule, pair_rule_file(voice)) &&
-         write_text(folder / voice_file::abbreviations, abbreviation_file(voice)) &&
-         write_text(folder / voice_file::number_words, voice.number_words) &&
-         write_text(folder / voice_file::intonation, voice.intonation) &&
-         (voice.stress.empty() || write_text(folder / voice_file::stress, voice.stress)) &&
-         write_text(folder / voice_file::inventory, voice.inventory) &&
-         write_text(folder / voice_file::configuration, configuration());
+    const bool ok =
+        write_text(folder / voice_file::header_template, wav_bytes({})) &&
+        write_sounds(voice, folder) && remove_stale_sounds(folder) &&
+        write_text(folder / voice_file::sound_list, sound_list()) &&
+        write_text(folder / voice_file::units, unit_table(voice)) &&
+        write_text(folder / voice_file::expansions, expansion_file(voice)) &&
+        write_text(folder / voice_file::letter_rule, letter_rule_file(voice)) &&
+        write_text(folder / voice_file::space_rule, letter_tokens(voice.space_keep)) &&
+        write_text(folder / voice_file::pair_rule, pair_rule_file(voice)) &&
+        write_text(folder / voice_file::abbreviations, abbreviation_file(voice)) &&
+        write_text(folder / voice_file::number_words, voice.number_words) &&
+        write_text(folder / voice_file::intonation, voice.intonation) &&
+        (voice.stress.empty() || write_text(folder / voice_file::stress, voice.stress)) &&
+        write_text(folder / voice_file::inventory, voice.inventory) &&
+        write_text(folder / voice_file::configuration, configuration());
     return ok || fail(error, "cannot write into " + folder.string());
 }
 

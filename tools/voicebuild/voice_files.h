@@ -1,6 +1,7 @@
 #pragma once
-// Writes a whole voice into a folder: the sound WAV files, "wavhdr.wav", the sound list, the
-// unit table, the five rule files and the voice configuration "osnova_kivo.txt".
+// Writes a whole voice into a folder: the sound WAV files and the same packed in one file,
+// "wavhdr.wav", the sound list, the unit table, the five rule files, the extension files and
+// the voice configuration "osnova_kivo.txt".
 
 #include <string>
 
@@ -22,6 +23,7 @@ inline constexpr const char* number_words = "chisla.txt";
 inline constexpr const char* intonation = "intonacia.txt";
 inline constexpr const char* stress = "udarenia.txt";
 inline constexpr const char* inventory = "inventar.txt";
+inline constexpr const char* packed_sounds = "zvuci.paket";  // the WAV files of zvuci/ in one
 }  // namespace voice_file
 
 // Builds the voice of voice_table.cpp into folder (created when missing), with the stress file
