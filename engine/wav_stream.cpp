@@ -93,6 +93,7 @@ bool open_wav_stream(WavStream& out, const std::string& path, const WavHeader& f
     const std::int64_t at = ::lseek(out.fd, 0, SEEK_CUR);
     const int flags = ::fcntl(out.fd, F_GETFL);
     out.seekable = storage && at >= 0 && flags >= 0 && (flags & O_APPEND) == 0;
+    out.regular = out.seekable && S_ISREG(status.st_mode);
     out.start = at >= 0 ? at : 0;
     out.header = format;
     return true;
@@ -104,6 +105,21 @@ void update_wav_format(WavStream& out, const WavHeader& format) {
     }
 }
 
+namespace {
+
+// ext4 finds a block for each page of a write as it takes the page: a quarter of the time a
+// page's speech takes to write. Reserved beforehand for the whole write, the blocks are found
+// in one go. The write itself reports what this cannot do (a full disk, a file system without
+// it).
+void reserve_blocks(const WavStream& out, std::size_t bytes) {
+    if (out.regular) {
+        const auto at = out.start + static_cast<std::int64_t>(wav_header_size + out.data_bytes);
+        ::fallocate(out.fd, FALLOC_FL_KEEP_SIZE, at, static_cast<std::int64_t>(bytes));
+    }
+}
+
+}  // namespace
+
 bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t count) {
     if (out.fd < 0 || !write_header_once(out)) {
         return false;
@@ -114,6 +130,7 @@ bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t
         out.too_long = true;
         return fail(out);
     }
+    reserve_blocks(out, count * 2);
     if (!write_all(out.fd, samples, count * 2)) {
         return fail(out);
     }

@@ -46,6 +46,7 @@ struct WavStream {
     bool header_written = false;
     bool own_fd = false;     // false for standard output, which stays open
     bool seekable = false;   // a file or a disk: the header is rewritten at the end
+    bool regular = false;    // a regular file: each write's blocks are reserved before it
     std::int64_t start = 0;  // offset of the header in fd
     OutputFile output;       // the named output; unused for standard output
     std::uint64_t data_bytes = 0;

@@ -81,6 +81,32 @@ TEST_F(WavStreamTest, ARegularFileAppearsCompleteWithItsSizesAndNothingElseStays
     }
 }
 
+// Each write's blocks are reserved before it: where the writes end, so do the file's blocks.
+TEST_F(WavStreamTest, AFileTakesTheDiskItsBytesNeedAndKeepsThem) {
+    struct stat place {};
+    ASSERT_EQ(::stat(folder.c_str(), &place), 0);
+    const auto block = static_cast<std::size_t>(place.st_blksize);
+    const std::size_t samples = (3 * block - wav_header_size) / 2;  // the file: three blocks
+    std::vector<std::int16_t> speech(samples);
+    for (std::size_t i = 0; i < samples; ++i) {
+        speech[i] = static_cast<std::int16_t>(i * 37);
+    }
+    const fs::path path = folder / "out.wav";
+    WavStream out;
+    ASSERT_TRUE(open_wav_stream(out, path, format));
+    for (std::size_t at = 0, part = 1; at < samples; at += part, part = part * 7 + 3) {
+        ASSERT_TRUE(append_wav_samples(out, speech.data() + at, std::min(part, samples - at)));
+    }
+    ASSERT_TRUE(finish_wav_stream(out, format)) << wav_stream_error(out);
+    struct stat file {};
+    ASSERT_EQ(::stat(path.c_str(), &file), 0);
+    EXPECT_EQ(static_cast<std::size_t>(file.st_size), 3 * block);
+    EXPECT_LE(static_cast<std::size_t>(file.st_blocks) * 512, 3 * block);
+    const std::string bytes = read_file(path);
+    EXPECT_EQ(bytes.substr(wav_header_size),
+              std::string(reinterpret_cast<const char*>(speech.data()), samples * 2));
+}
+
 TEST_F(WavStreamTest, UntilItIsFinishedTheFileIsNotThereAndAnAbandonedOneLeavesNothing) {
     const fs::path path = folder / "out.wav";
     std::ofstream(path) << "old";
