@@ -21,7 +21,7 @@ constexpr Place velum{"vel", 0.9, 1900, 2300};
 constexpr const Place* places[] = {&lips, &ridge, &hushing, &velum};
 constexpr double towards_locus = 0.5;  // how far the first or last period lies towards it
 constexpr double start_db = -3;        // under the vowel, which the start swells into
-constexpr double end_db = -4;
+constexpr double end_db = -7;  // the vowel fades as the consonant closes
 
 // The nasals, whose resonance and antiresonance the vowel before them takes on as it is
 // nasalised.

@@ -171,10 +171,10 @@ constexpr SoundRecipe sounds[] = {
     // (1800 Hz) over a zero below it, so that its murmur is the brighter of the two.
     {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
      .formants = {{{420, 80}, {1150, 80}, {2150, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
-     .nasal_zero = {600, 100}, .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
+     .nasal_zero = {600, 100}, .emphasis = vowel_emphasis, .repeats = 3, .step = 0.45},
     {.name = "n", .kind = K::T, .make = M::voiced, .level_db = -8,
      .formants = {{{420, 80}, {1800, 120}, {2550, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
-     .nasal_zero = {1200, 150}, .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
+     .nasal_zero = {1200, 150}, .emphasis = vowel_emphasis, .repeats = 3, .step = 0.45},
     {.name = "ng", .kind = K::T, .make = M::voiced, .level_db = -8,
      .formants = {{{420, 80}, {1900, 150}, {2600, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
      .nasal_zero = {2800, 200}, .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
@@ -188,9 +188,10 @@ constexpr SoundRecipe sounds[] = {
     // The glide of я, ю, ьо: one period, quickly into the vowel.
     {.name = "jg", .kind = K::T, .make = M::voiced, .level_db = -4,
     .formants = {{{280, 60}, {2100, 130}, {2900, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.45},
-    // р: the short closure of a tap, released into a vowel-like period.
+    // р: the short closure of a tap, released into a vowel-like stretch whose F3 the tongue's
+    // raised tip pulls down.
     {.name = "r", .kind = K::T, .make = M::voiced, .level_db = -4,
-    .formants = {{{450, 90}, {1500, 130}, {2500, 200}, f4, f5, f6}}, .repeats = 1, .step = 0.5},
+    .formants = {{{480, 90}, {1450, 130}, {2100, 200}, f4, f5, f6}}, .repeats = 3, .step = 0.5},
     {.name = "tap", .kind = K::N, .make = M::tap, .level_db = -24,
     .formants = {{{250, 120}, {1200, 300}, {}, {}, {}}}, .tilt = 0.6, .duration_ms = 18},
 
