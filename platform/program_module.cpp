@@ -6,27 +6,32 @@
 #include <climits>
 #include <filesystem>
 
+namespace fs = std::filesystem;
+
 namespace {
 
-std::string running_program_folder() {
+fs::path running_program_folder() {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) {
         return {};
     }
-    std::string folder(path, static_cast<std::size_t>(length));
-    return folder.substr(0, folder.rfind('/') + 1);
+    return fs::path(std::string(path, static_cast<std::size_t>(length))).parent_path();
 }
 
 }  // namespace
 
+// The programs lie in bin/ (in the build tree too), sd_kivo once installed in
+// lib/speech-dispatcher-modules/; the modules in lib/kivo/ beside them.
 std::string program_module_path(const char* file_name) {
-    const std::string folder = running_program_folder();
+    const fs::path folder = running_program_folder();
     if (folder.empty()) {
         return {};
     }
-    return (std::filesystem::path(folder) / KIVO_MODULE_DIR_FROM_PROGRAM / file_name)
-        .lexically_normal();
+    const char* modules = folder.filename() == KIVO_SPEECHD_FOLDER_NAME
+                              ? KIVO_MODULE_DIR_FROM_SPEECHD
+                              : KIVO_MODULE_DIR_FROM_PROGRAM;
+    return (folder / modules / file_name).lexically_normal();
 }
 
 ProgramModule load_program_module(const char* file_name, const char* entry_point) {

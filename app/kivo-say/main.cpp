@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +24,8 @@
 #include "frontend/stress_display.h"
 #include "frontend/voice_folder.h"
 #include "frontend/voice_loader.h"
-#include "platform/alsa/alsa_sound_output.h"
 #include "platform/cp1251.h"
+#include "platform/device_sound_output.h"
 #include "platform/program_name.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +41,7 @@ constexpr int exit_failure = 1;
 constexpr unsigned max_render_workers = 4;
 
 int fail(const std::string& message) {
-    std::cerr << program_name << ": " << message << "\n";
+    std::fprintf(stderr, "%s: %s\n", program_name, message.c_str());
     return exit_failure;
 }
 
@@ -201,7 +200,7 @@ int write_chapters(SpeechEngine& engine, BookText& book, const SayOptions& optio
 }
 
 int play_speech(SpeechEngine& engine, TextSource& text) {
-    AlsaSoundOutput sound_output;
+    DeviceSoundOutput sound_output;
     engine.sound_output = &sound_output;
     engine.settings.play = 1;
     std::string utterance;
@@ -340,16 +339,16 @@ int main(int argc, char** argv) {
     std::optional<SayOptions> parsed =
         parse_say_options(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!parsed) {
-        std::cerr << program_name << ": " << error << "; try --help\n";
+        std::fprintf(stderr, "%s: %s; try --help\n", program_name, error.c_str());
         return exit_usage;
     }
     const SayOptions& options = *parsed;
     if (options.help) {
-        std::cout << say_usage;
+        std::fputs(say_usage, stdout);
         return 0;
     }
     if (options.version) {
-        std::cout << "kivo-say " KIVO_VERSION "\n";
+        std::fputs("kivo-say " KIVO_VERSION "\n", stdout);
         return 0;
     }
     TextSource text;

@@ -8,9 +8,9 @@
 #include "app/kivo/command_line.h"
 #include "documents/recovery_session.h"
 #include "engine/speech_engine.h"
-#include "platform/alsa/alsa_sound_output.h"
 #include "platform/application.h"
 #include "platform/cp1251.h"
+#include "platform/device_sound_output.h"
 #include "shell/editor_state.h"
 #include "shell/editor_voice.h"
 #include "shell/memory_file.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         std::cerr << "kivo: " << error << "\n" << kivo_usage;
         return exit_usage;
     }
-    AlsaSoundOutput sound_output;
+    DeviceSoundOutput sound_output;
     // The voice loaders' progress lines go to standard output only when asked for.
     std::unique_ptr<SpeechEngine> engine = make_editor_engine(options->trace ? stdout : nullptr);
     engine->sound_output = &sound_output;

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "app/sd_kivo/protocol_output.h"
+#include "platform/device_sound_output.h"
 #include "platform/wav_header.h"
-#include "platform/alsa/alsa_sound_output.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ ModuleAudio::~ModuleAudio() = default;
 
 void ModuleAudio::use_alsa(const std::string& device) {
     alsa_device_ = device;
-    alsa_ = std::make_unique<AlsaSoundOutput>(alsa_device_.c_str());
+    alsa_ = std::make_unique<DeviceSoundOutput>(alsa_device_);
 }
 
 void ModuleAudio::start_message(float gain, std::function<void()> before_first_sound) {

@@ -12,7 +12,7 @@
 
 #include "platform/sound_output.h"
 
-class AlsaSoundOutput;
+class DeviceSoundOutput;
 class ProtocolOutput;
 
 class ModuleAudio : public SoundOutput {
@@ -46,7 +46,7 @@ private:
 
     ProtocolOutput& server_;
     std::string alsa_device_;  // kept for the player, which holds a pointer to it
-    std::unique_ptr<AlsaSoundOutput> alsa_;
+    std::unique_ptr<DeviceSoundOutput> alsa_;
     float gain_ = 1.0f;
     std::function<void()> before_first_sound_;
     std::atomic<bool> stop_requested_{false};

@@ -662,68 +662,84 @@ TEST_F(KivoSayTest, ABookThatCannotBeReadWritesNothing) {
     EXPECT_EQ(count_entries(work_dir().string()), 1);
 }
 
-// The book readers and the encoders bring large libraries; a run loads them only once it
-// reads a book or writes a compressed file. The dynamic loader's trace names every file it
-// maps, those opened later included.
-TEST_F(KivoSayTest, OnlyABookOrACompressedFileLoadsTheLibrariesItNeeds) {
+// ALSA's default device capturing into a file, through a configuration of the test's own.
+std::string capturing_alsa(const TempFolder& scratch, const fs::path& captured) {
+    const std::string config = scratch.write(
+        "asound.conf", "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" +
+                           captured.string() + "\"\n  format \"wav\"\n}\n");
+    return "ALSA_CONFIG_PATH='" + config + "' ";
+}
+
+// The book readers, the encoders and the sound device's player bring large libraries; a run
+// loads them only once it reads a book, writes a compressed file or plays. The dynamic
+// loader's trace names every file it maps, those opened later included.
+TEST_F(KivoSayTest, OnlyABookACompressedFileOrPlayingLoadsTheLibrariesItNeeds) {
     write_epub_fixture((work_dir() / "book.epub").string());
     std::ofstream(work_dir() / "text.txt") << "Здравей, свят.";
+    const std::string alsa = capturing_alsa(scratch, scratch.path() / "captured.wav");
     const std::vector<std::string> readers = {"books.so", "libpoppler", "libxml2", "libzip"};
     const std::vector<std::string> encoders = {"encoders.so", "libsndfile", "libopus", "libogg"};
+    const std::vector<std::string> player = {"alsa.so", "libasound"};
     struct {
         const char* arguments;
         bool book;
         bool compressed;
+        bool played;
     } const cases[] = {
-        {"--utf8 text.txt -o text.wav", false, false},
-        {"--utf8 --plan text.txt", false, false},
-        {"--text book.epub", true, false},
-        {"book.epub -o book.wav", true, false},
-        {"--utf8 text.txt -o text.flac", false, true},
-        {"--utf8 text.txt -o text.opus", false, true},
+        {"--utf8 text.txt -o text.wav", false, false, false},
+        {"--utf8 --plan text.txt", false, false, false},
+        {"--utf8 text.txt", false, false, true},
+        {"--text book.epub", true, false, false},
+        {"book.epub -o book.wav", true, false, false},
+        {"--utf8 text.txt -o text.flac", false, true, false},
+        {"--utf8 text.txt -o text.opus", false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         const SayResult run =
             kivo_say(scratch, "--voice '" + voice_dir().string() + "' " + c.arguments, "",
-                     work_dir(), "LD_DEBUG=files ");
+                     work_dir(), alsa + "LD_DEBUG=files ");
         ASSERT_EQ(run.status, 0) << run.err;
-        for (const std::string& name : readers) {
-            EXPECT_EQ(run.err.find(name) != std::string::npos, c.book) << name;
-        }
-        for (const std::string& name : encoders) {
-            EXPECT_EQ(run.err.find(name) != std::string::npos, c.compressed) << name;
-        }
+        const auto loaded = [&](const std::vector<std::string>& names, bool expected) {
+            for (const std::string& name : names) {
+                EXPECT_EQ(run.err.find(name) != std::string::npos, expected) << name;
+            }
+        };
+        loaded(readers, c.book);
+        loaded(encoders, c.compressed);
+        loaded(player, c.played);
     }
 }
 
-// A copy of the program without its module folder beside it: plain text still speaks, and a
-// book or a compressed file fails with one line that names the missing module.
+// A copy of the program without its module folder beside it: plain text is still written as
+// WAV, and a book, a compressed file or playing fails with one line naming the missing module.
 TEST_F(KivoSayTest, AMissingModuleGivesOneLineAndWritesNothing) {
     const fs::path bin = scratch.path() / "moved" / "bin";
     fs::create_directories(bin);
     fs::copy_file(KIVO_SAY_PATH, bin / "kivo-say");
     write_epub_fixture((work_dir() / "book.epub").string());
     std::ofstream(work_dir() / "text.txt") << "Здравей, свят.";
+    const fs::path captured = scratch.path() / "captured.wav";
+    const std::string alsa = capturing_alsa(scratch, captured);
     auto moved_say = [&](const std::string& arguments) {
         return kivo_say(scratch, "--voice '" + voice_dir().string() + "' " + arguments, "",
-                        work_dir(), "", (bin / "kivo-say").string());
+                        work_dir(), alsa, (bin / "kivo-say").string());
     };
     EXPECT_EQ(moved_say("--utf8 text.txt -o text.wav").status, 0);
+    const std::string unreadable =
+        "kivo-say: cannot read \"book.epub\": the book readers cannot be loaded: ";
     struct {
         const char* arguments;
-        const char* start;
+        std::string start;
         const char* module;
     } const cases[] = {
-        {"--text book.epub",
-         "kivo-say: cannot read \"book.epub\": the book readers cannot be "
-         "loaded: ",
-         "/lib/kivo/books.so"},
-        {"book.epub -o book.wav",
-         "kivo-say: cannot read \"book.epub\": the book readers "
-         "cannot be loaded: ",
-         "/lib/kivo/books.so"},
-        {"--utf8 text.txt -o text.flac", "kivo-say: ", "/lib/kivo/encoders.so"},
+        {"--text book.epub", unreadable, "/moved/lib/kivo/books.so"},
+        {"book.epub -o book.wav", unreadable, "/moved/lib/kivo/books.so"},
+        {"--utf8 text.txt -o text.flac",
+         "kivo-say: cannot write \"text.flac\": the audio encoders cannot be loaded: ",
+         "/moved/lib/kivo/encoders.so"},
+        {"--utf8 text.txt",
+         "kivo-say: the sound output cannot be loaded: ", "/moved/lib/kivo/alsa.so"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -734,6 +750,7 @@ TEST_F(KivoSayTest, AMissingModuleGivesOneLineAndWritesNothing) {
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     }
     EXPECT_EQ(listing(work_dir()), (std::vector<std::string>{"book.epub", "text.txt", "text.wav"}));
+    EXPECT_FALSE(fs::exists(captured)) << "nothing played";
 }
 
 TEST_F(KivoSayTest, TheOutputsFormatFollowsItsNameOrFormatAndStreamsThroughAPipe) {

@@ -25,6 +25,7 @@ expected=(
   usr/share/kivo/voices/default/wavhdr.wav
   usr/share/kivo/voices/default/readme/za_tavil_kivo_52004.htm
   usr/lib/speech-dispatcher-modules/sd_kivo
+  usr/lib/kivo/alsa.so
   usr/lib/kivo/books.so
   usr/lib/kivo/encoders.so
   usr/share/kivo/speech-dispatcher/kivo.conf
@@ -67,6 +68,22 @@ speak "$stage/usr/bin/kivo-say" "$work/elsewhere/staged.wav"
 # The speech-dispatcher module starts with the installed voice and no configuration file.
 printf 'INIT\nQUIT\n' | "$stage/usr/lib/speech-dispatcher-modules/sd_kivo" "$work/none.conf" \
   2> /dev/null | grep -qx '299 OK LOADED SUCCESSFULLY' || fail "sd_kivo did not start"
+# With an ALSA output of its own it finds the player's module from its own folder, which is
+# not bin/: the speech lands in an ALSA file capture.
+printf 'pcm.!default {\n type file\n slave.pcm { type null }\n file "%s"\n format "wav"\n}\n' \
+  "$work/sd_captured.wav" > "$work/sd_asound.conf"
+printf 'KivoAudioOutput "alsa"\n' > "$work/sd_alsa.conf"
+coproc SD { ALSA_CONFIG_PATH="$work/sd_asound.conf" \
+  "$stage/usr/lib/speech-dispatcher-modules/sd_kivo" "$work/sd_alsa.conf" 2> "$work/sd_alsa.log"; }
+printf 'INIT\nAUDIO\naudio_output_method=alsa\n.\nSPEAK\nДобър ден.\n.\n' >&"${SD[1]}"
+ended=no
+while read -r -t 20 line <&"${SD[0]}"; do
+  [ "$line" = "702 END" ] && { ended=yes; break; }
+done
+printf 'QUIT\n' >&"${SD[1]}"
+wait "$SD_PID"
+[ "$ended" = yes ] && [ "$(stat -c %s "$work/sd_captured.wav" 2> /dev/null || echo 0)" -gt 8000 ] \
+  || { cat "$work/sd_alsa.log"; fail "sd_kivo did not play through its own ALSA output"; }
 mv "$stage/usr" "$work/moved"
 speak "$work/moved/bin/kivo-say" "$work/elsewhere/moved.wav"
 mv "$work/moved" "$stage/usr"
