@@ -244,17 +244,20 @@ void sort_tables(StressLexicon& lexicon) {
 }  // namespace
 
 bool load_stress(SpeechEngine& engine, const char* path) {
-    Stress& stress = engine.text.stress;
+    return read_stress(voice_path(engine.voice_folder, path).c_str(), engine.sound.sound_rows,
+                       engine.text.stress);
+}
+
+bool read_stress(const char* path, int sound_rows, Stress& stress) {
     stress = Stress{};
     // Made in place: its texts will point into its own bytes.
     auto lexicon = std::make_shared<StressLexicon>();
     TokenText file;
-    if (!read_token_text(voice_path(engine.voice_folder, path).c_str(), voice_table_size_limit,
-                         file)) {
+    if (!read_token_text(path, voice_table_size_limit, file)) {
         return false;
     }
     lexicon->bytes = std::move(file.bytes);
-    StressReader in(lexicon->bytes, engine.sound.sound_rows);
+    StressReader in(lexicon->bytes, sound_rows);
     std::string_view key;
     while (in.key(key) && read_value(in, key, stress, *lexicon)) {
     }

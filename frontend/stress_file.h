@@ -24,3 +24,7 @@
 
 // Replaces the stress tables; false when the file cannot be opened (nothing is then loaded).
 bool load_stress(SpeechEngine& engine, const char* path);
+
+// The same into stress, from the file at path as it stands, for a voice of sound_rows sounds;
+// it touches no engine, so a load may run it on a thread of its own.
+bool read_stress(const char* path, int sound_rows, Stress& stress);

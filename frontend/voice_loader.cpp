@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "engine/sound_inventory.h"
 #include "engine/sound_table.h"
@@ -20,6 +24,62 @@
 
 namespace {
 
+constexpr int stress_token = 38;
+
+// The stress file is the voice's largest table, so it is read on a thread of its own while
+// the rest of the voice loads, under the name the configuration's 38th token gives. Should the
+// configuration not name it after all (a bad token before it ends the reading), the result is
+// dropped and the file read again as named.
+class StressAhead {
+public:
+    StressAhead(const SpeechEngine& engine, const TokenText& configuration) {
+        TokenText ahead{configuration.bytes};
+        std::string_view token;
+        for (int k = 0; k < stress_token; ++k) {
+            token = next_token(ahead);
+        }
+        if (token.empty() || token == "-") {
+            return;
+        }
+        name_ = token.substr(0, path_size - 1);
+        const std::string path = voice_path(engine.voice_folder, name_.c_str()).c_str();
+        const int rows = engine.sound.sound_rows;
+        try {
+            thread_ = std::thread(
+                [this, path, rows] { opened_ = read_stress(path.c_str(), rows, stress_); });
+        } catch (const std::system_error&) {
+            opened_ = read_stress(path.c_str(), rows, stress_);
+        }
+    }
+    ~StressAhead() { wait(); }
+    StressAhead(const StressAhead&) = delete;
+    StressAhead& operator=(const StressAhead&) = delete;
+
+    // Gives stress the tables read for name; false, giving nothing, when they were read for
+    // another. opened says whether the file could be opened.
+    bool take(const char* name, Stress& stress, bool& opened) {
+        wait();
+        if (name_.empty() || name_ != name) {
+            return false;
+        }
+        stress = std::move(stress_);
+        opened = opened_;
+        return true;
+    }
+
+private:
+    void wait() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    std::string name_;
+    Stress stress_;
+    bool opened_ = false;
+    std::thread thread_;
+};
+
 void report_unopened(const char* path) {
     std::fprintf(stderr, "%s: cannot open the voice table \"%s\"\n", program_name, path);
 }
@@ -27,8 +87,8 @@ void report_unopened(const char* path) {
 // The number words, the intonation, the stress and the joins, each only when the voice names
 // its file.
 // The inventory was read before the tables; only its joins are read here.
-void load_voice_extensions(SpeechEngine& engine, TokenText& inventory, bool inventory_opened,
-                           const UnopenedFile& unopened) {
+void load_voice_extensions(SpeechEngine& engine, StressAhead& stress, TokenText& inventory,
+                           bool inventory_opened, const UnopenedFile& unopened) {
     engine.text.number_words = NumberWords{};
     engine.text.intonation = Intonation{};
     engine.text.stress = Stress{};
@@ -41,8 +101,14 @@ void load_voice_extensions(SpeechEngine& engine, TokenText& inventory, bool inve
         !load_intonation(engine, engine.text.intonation_path)) {
         unopened(engine.text.intonation_path);
     }
-    if (engine.text.stress_path[0] != '\0' && !load_stress(engine, engine.text.stress_path)) {
-        unopened(engine.text.stress_path);
+    if (engine.text.stress_path[0] != '\0') {
+        bool opened = false;
+        if (!stress.take(engine.text.stress_path, engine.text.stress, opened)) {
+            opened = load_stress(engine, engine.text.stress_path);
+        }
+        if (!opened) {
+            unopened(engine.text.stress_path);
+        }
     }
     if (engine.text.inventory_path[0] != '\0') {
         if (inventory_opened) {
@@ -70,6 +136,7 @@ bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables)
     };
     TokenText inventory;
     const bool inventory_opened = read_inventory(engine, configuration, inventory);
+    StressAhead stress(engine, configuration);
     std::optional<TokenText> sound_list;
     read_voice_settings(engine, configuration, &sound_list);
     if (sound_list) {
@@ -83,7 +150,7 @@ bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables)
     load_rule_tables(engine, unopened);
     read_output_settings(engine, configuration);
     read_extension_settings(engine, configuration);
-    load_voice_extensions(engine, inventory, inventory_opened, unopened);
+    load_voice_extensions(engine, stress, inventory, inventory_opened, unopened);
     return true;
 }
 

@@ -96,4 +96,42 @@ TEST_F(VoiceLoaderTest, ExtensionFilesAreReadWhenTheVoiceNamesThem) {
     EXPECT_EQ(engine.text.number_words_path[0], '\0');
 }
 
+// The stress file is read ahead while the rest loads: what counts is still the name the
+// configuration reads to, so a bad token before it leaves the voice without stress.
+TEST_F(VoiceLoaderTest, TheStressFileIsTheOneTheConfigurationReadsTo) {
+    write_fixture_voice(voice, 5);
+    std::ifstream in(voice.path() / "osnova_kivo.txt");
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(in), {}};
+    ASSERT_EQ(tokens.size(), 35u);
+    const auto configuration = [&tokens](const char* thirtieth, const char* extensions) {
+        std::vector<std::string> changed = tokens;
+        changed[29] = thirtieth;
+        std::string text;
+        for (const std::string& token : changed) {
+            text += token + "\n";
+        }
+        return text + extensions;
+    };
+    voice.write("stress.txt", "stressed_length 1.5 vowels \xE0");
+    struct Row {
+        std::string configuration;
+        bool loaded;
+        std::vector<std::string> unopened;
+    };
+    const Row rows[] = {
+        {configuration(tokens[29].c_str(), "- - stress.txt\n"), true, {}},
+        {configuration("x", "- - stress.txt\n"), false, {}},  // the reading ends at "x"
+        {configuration(tokens[29].c_str(), "- - none.txt\n"), false, {"none.txt"}},
+        {configuration(tokens[29].c_str(), "- - -\n"), false, {}},
+    };
+    for (const Row& row : rows) {
+        voice.write("osnova_kivo.txt", row.configuration);
+        std::vector<std::string> unopened;
+        ASSERT_TRUE(load_voice(engine, &unopened));
+        EXPECT_EQ(engine.text.stress.loaded, row.loaded) << row.configuration;
+        EXPECT_EQ(engine.text.stress.stressed_length, row.loaded ? 1.5f : 1.0f);
+        EXPECT_EQ(unopened, row.unopened) << row.configuration;
+    }
+}
+
 }  // namespace
