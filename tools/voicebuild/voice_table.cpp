@@ -220,12 +220,12 @@ constexpr SoundRecipe sounds[] = {
      .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 70,
      .closure_ms = 30},
 
-    // Stops: closure, then a burst that tells the place (п low and flat, т high, к compact in
-    // the middle, further forward before е and и) and the short lag of Bulgarian voiceless
-    // stops, which are not aspirated: 22 to 25 ms from the release to the voicing. The voiced
-    // ones are their voice bar ("vb_…") followed by a weaker release.
+    // Stops: closure, then a burst that tells the place (п flat and falling from 1.2 kHz, т
+    // high, к compact in the middle, further forward before е and и) and the short lag of
+    // Bulgarian voiceless stops, which are not aspirated: 22 to 25 ms from the release to the
+    // voicing. The voiced ones are their voice bar ("vb_…") followed by a weaker release.
     {.name = "p", .kind = K::N, .make = M::stop, .level_db = -12,
-     .noise = {{{700, 900, 0}, {1600, 1600, -5}, {3200, 2500, -12}}}, .duration_ms = 22,
+     .noise = {{{1200, 1500, 0}, {2500, 2000, -3}, {4000, 3000, -8}}}, .duration_ms = 25,
      .closure_ms = 38},
     {.name = "t", .kind = K::N, .make = M::stop, .level_db = -10,
      .noise = {{{4500, 2000, 0}, {6500, 2500, -1}, {3000, 1500, -10}}}, .duration_ms = 22,
