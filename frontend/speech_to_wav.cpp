@@ -93,7 +93,7 @@ void pass_turn(SpeechQueue& queue, const SpeechEngine& engine) {
     queue.turn_passed.notify_all();
 }
 
-// Renders utterances until none is left; after_take runs with each one's index.
+// Renders utterances until none is left; after_take runs with each one's index and text.
 template <class AfterTake>
 void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after_take) {
     OrderedWavOutput output(queue);
@@ -106,7 +106,7 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
     std::string utterance;
     char following_mark = '\0';
     while (take_utterance(queue, utterance, following_mark, output.index)) {
-        after_take(output.index);
+        after_take(output.index, utterance);
         speak_utterance(engine, utterance, following_mark);
         if (output.wait_for_turn()) {
             pass_turn(queue, engine);
@@ -117,10 +117,10 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
     engine.settings.play = saved_play;
 }
 
-// The helper engines of one writing. Each makes its engine and buffers as soon as the first
-// utterance is taken, while the first engine renders it, and copies the first engine's voice
-// once a second utterance is taken, between the first engine's renders (a copy must not overlap
-// a render). A text of one utterance lets them go without copying, and makes no engine wait.
+// The helper engines of one writing. Each makes its engine and buffers while the first engine
+// renders the first utterance, and copies the first engine's voice once a second utterance is
+// taken, between the first engine's renders (a copy must not overlap a render). A text of one
+// utterance lets them go without copying.
 struct Helpers {
     Helpers() = default;
     Helpers(const Helpers&) = delete;
@@ -176,7 +176,7 @@ void run_helper(const SpeechEngine& engine, const std::string& folder, const Ren
     share_voice(engine, *helper);
     count_copy(helpers);
     if (helper->buffers.samples) {
-        render_utterances(*helper, queue, [](std::int64_t) {});
+        render_utterances(*helper, queue, [](std::int64_t, const std::string&) {});
     }
 }
 
@@ -216,13 +216,19 @@ bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
     queue.format = engine.wav_header;
     {
         Helpers helpers;
-        render_utterances(engine, queue, [&](std::int64_t index) {
-            if (workers < 2) {
+        // Utterances are cut once they pass the utterance length, so a long first one is
+        // followed by more: the helpers set up while it renders. A short one is most likely
+        // all there is (a sentence said), which would wait at its end for their setting up;
+        // after it they start once a second utterance is there.
+        const auto long_utterance = static_cast<std::size_t>(engine.settings.utterance_length) / 2;
+        render_utterances(engine, queue, [&](std::int64_t index, const std::string& utterance) {
+            if (workers < 2 || index > 1) {
                 return;
             }
-            if (index == 0) {
+            if (index == 0 ? utterance.size() >= long_utterance : helpers.threads.empty()) {
                 start_helpers(helpers, engine, queue, workers - 1);
-            } else if (index == 1) {
+            }
+            if (index == 1) {
                 move_on(helpers, Helpers::Step::copy);
             }
         });

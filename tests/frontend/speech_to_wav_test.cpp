@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fixture_voice.h"
 #include "frontend/voice_loader.h"
@@ -53,6 +54,27 @@ protected:
         }
         return read_file(path);
     }
+    // The speech of utterances given one by one, as a text read from a stream is.
+    std::string speech(const std::vector<std::string>& utterances, int workers) {
+        auto engine = loaded_engine();
+        std::size_t next = 0;
+        const UtteranceSource source = [&](std::string& utterance, char& following_mark) {
+            if (next == utterances.size()) {
+                return false;
+            }
+            utterance = utterances[next++];
+            following_mark = '\0';
+            return true;
+        };
+        const std::string path = (scratch.path() / "out.wav").string();
+        WavStream out;
+        WavHeader format = {};
+        EXPECT_TRUE(open_wav_stream(out, path, engine->wav_header) &&
+                    write_speech_wav(*engine, source, out, format, workers) &&
+                    finish_wav_stream(out, format))
+            << wav_stream_error(out);
+        return read_file(path);
+    }
 
     TempFolder scratch;
     TempFolder voice;
@@ -78,16 +100,22 @@ TEST_F(SpeechToWavTest, SeveralEnginesWriteTheBytesOfOne) {
 }
 
 // The default voice: its stress, numbers and intonation keep nothing from one utterance to the
-// next that several engines would lose. No text, one utterance (the helpers never copy the
-// voice) and a page of them.
+// next that several engines would lose. No text, one utterance (the helpers never start), a
+// page (cut after the utterance length: the helpers set up during the first utterance) and
+// short utterances one by one (they start at the second).
 TEST_F(SpeechToWavTest, SeveralEnginesWriteTheDefaultVoicesBytesOfOne) {
     default_voice = true;
     const std::string one = utf8_to_cp1251("Кой замък, коя пара и чия вълна?");
-    std::string page;
+    std::vector<std::string> sentences;
     for (int i = 0; i < 6; ++i) {
-        page += utf8_to_cp1251(
-            "Днес е 25 декември 2026 г., а пролетта е далеч. Кой замък, коя пара и чия вълна? "
-            "Градовете, дърветата и имената на децата в сутринта бяха 137 на брой. ");
+        sentences.push_back(utf8_to_cp1251("Днес е 25 декември 2026 г., а пролетта е далеч. "));
+        sentences.push_back(one + " ");
+        sentences.push_back(utf8_to_cp1251(
+            "Градовете, дърветата и имената на децата в сутринта бяха 137 на брой. "));
+    }
+    std::string page;
+    for (const std::string& sentence : sentences) {
+        page += sentence;
     }
     for (const std::string& text : {std::string(), one, page}) {
         SCOPED_TRACE(text.size());
@@ -95,6 +123,9 @@ TEST_F(SpeechToWavTest, SeveralEnginesWriteTheDefaultVoicesBytesOfOne) {
         ASSERT_GE(alone.size(), 44u);
         EXPECT_EQ(speech(text, 4), alone);
     }
+    const std::string alone = speech(sentences, 1);
+    ASSERT_GT(alone.size(), 100000u);
+    EXPECT_EQ(speech(sentences, 4), alone);
 }
 
 }  // namespace
