@@ -19,6 +19,9 @@ constexpr Place ridge{"alv", 0.9, 1700, 2700};
 constexpr Place hushing{"hush", 0.9, 1900, 2400};
 constexpr Place velum{"vel", 0.9, 1900, 2300};
 constexpr const Place* places[] = {&lips, &ridge, &hushing, &velum};
+// The dark л, whose back of the tongue rises towards the velum: vowels only end towards it,
+// and what follows it starts from the plain vowel.
+constexpr Place dark_l{"dark", 0.9, 950, 2800};
 constexpr double towards_locus = 0.5;  // how far the first or last period lies towards it
 constexpr double start_db = -3;        // under the vowel, which the start swells into
 constexpr double end_db = -7;  // the vowel fades as the consonant closes
@@ -50,7 +53,7 @@ struct ConsonantStart {
 };
 constexpr ConsonantStart consonant_starts[] = {
     {"cl_lab", &lips},  {"vb_lab", &lips},     {"v", &lips},       {"cl_alv", &ridge},
-    {"vb_alv", &ridge}, {"z", &ridge},         {"l", &ridge},      {"l_front", &ridge},
+    {"vb_alv", &ridge}, {"z", &ridge},         {"l", &dark_l},     {"l_front", &ridge},
     {"tap", &ridge},    {"cl_hush", &hushing}, {"zh", &hushing},   {"j", &hushing},
     {"jg", &hushing},   {"cl_vel", &velum},    {"vb_vel", &velum}, {"f", &lips},
     {"s", &ridge},      {"sh", &hushing},      {"h", &velum},
@@ -95,6 +98,7 @@ public:
                 add_start(vowel, v, *place);
                 add_end(vowel, *place);
             }
+            add_end(vowel, dark_l);
             // г has no units of its own with the vowel after it (see voiced_consonants): its
             // release is joined to the vowel's start from the velum instead.
             out_.joins.push_back({"g", vowel.name, keep(name(vowel, velum.name, "von"))});
