@@ -117,86 +117,33 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
     engine.settings.play = saved_play;
 }
 
-// The helper engines of one writing. Each makes its engine and buffers while the first engine
-// renders the first utterance, and copies the first engine's voice once a second utterance is
-// taken, between the first engine's renders (a copy must not overlap a render). A text of one
-// utterance lets them go without copying.
+// The helper engines of one writing. They copy their voice from a copy of the first engine's
+// that never renders, made while the first engine waits between two utterances (a copy must
+// not overlap a render), so that each helper sets up and starts rendering when it is ready,
+// while the first engine renders too.
 struct Helpers {
-    Helpers() = default;
-    Helpers(const Helpers&) = delete;
-    Helpers& operator=(const Helpers&) = delete;
-    ~Helpers();
-
-    enum class Step { preparing, copy, none };
-    std::mutex mutex;
-    std::condition_variable changed;
-    Step step = Step::preparing;
-    int copies_left = 0;  // helpers started that have not copied yet
-    std::vector<std::jthread> threads;
+    std::unique_ptr<SpeechEngine> voice;
+    std::vector<std::jthread> threads;  // declared last: joined before the voice goes
 };
 
-void move_on(Helpers& helpers, Helpers::Step step) {
-    std::unique_lock lock(helpers.mutex);
-    if (helpers.step == Helpers::Step::preparing) {
-        helpers.step = step;
-        helpers.changed.notify_all();
-    }
-    helpers.changed.wait(lock,
-                         [&] { return step == Helpers::Step::none || helpers.copies_left == 0; });
-}
-
-Helpers::~Helpers() {
-    move_on(*this, Step::none);
-    threads.clear();  // joins them
-}
-
-// True when the helper is to copy the voice, false when there is nothing for it to speak.
-bool wait_to_copy(Helpers& helpers) {
-    std::unique_lock lock(helpers.mutex);
-    helpers.changed.wait(lock, [&] { return helpers.step != Helpers::Step::preparing; });
-    return helpers.step == Helpers::Step::copy;
-}
-
-void count_copy(Helpers& helpers) {
-    std::lock_guard lock(helpers.mutex);
-    --helpers.copies_left;
-    helpers.changed.notify_all();
-}
-
 // A helper's whole life; buffers it cannot have leave its utterances to the others.
-void run_helper(const SpeechEngine& engine, const std::string& folder, const RenderSettings& sizes,
-                Helpers& helpers, SpeechQueue& queue) {
-    auto helper = std::make_unique<SpeechEngine>(nullptr, folder.c_str());
-    helper->settings.output_length = sizes.output_length;
-    helper->settings.work_length = sizes.work_length;
+void run_helper(const SpeechEngine& voice, SpeechQueue& queue) {
+    const std::unique_ptr<SpeechEngine> helper = engine_like(voice);
     allocate_buffers(*helper);
-    if (!wait_to_copy(helpers)) {
-        return;
-    }
-    share_voice(engine, *helper);
-    count_copy(helpers);
     if (helper->buffers.samples) {
         render_utterances(*helper, queue, [](std::int64_t, const std::string&) {});
     }
 }
 
-// As many helpers as can be started, up to count.
+// As many helpers as can be started, up to count; a thread that cannot be started leaves its
+// share to the others.
 void start_helpers(Helpers& helpers, const SpeechEngine& engine, SpeechQueue& queue, int count) {
-    const std::string folder = engine.voice_folder;
-    RenderSettings sizes;
-    sizes.output_length = engine.settings.output_length;
-    sizes.work_length = engine.settings.work_length;
+    helpers.voice = engine_like(engine);
     for (int k = 0; k < count; ++k) {
-        {
-            std::lock_guard lock(helpers.mutex);
-            ++helpers.copies_left;
-        }
         try {
-            helpers.threads.emplace_back([&engine, folder, sizes, &helpers, &queue] {
-                run_helper(engine, folder, sizes, helpers, queue);
-            });
+            helpers.threads.emplace_back(
+                [&voice = *helpers.voice, &queue] { run_helper(voice, queue); });
         } catch (const std::system_error&) {
-            count_copy(helpers);  // the others speak without it
             return;
         }
     }
@@ -217,19 +164,16 @@ bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
     {
         Helpers helpers;
         // Utterances are cut once they pass the utterance length, so a long first one is
-        // followed by more: the helpers set up while it renders. A short one is most likely
-        // all there is (a sentence said), which would wait at its end for their setting up;
-        // after it they start once a second utterance is there.
+        // followed by more: the helpers start before it renders. A short one is most likely
+        // all there is (a sentence said), which would wait at its end for helpers set up for
+        // nothing; after it they start once a second utterance is there.
         const auto long_utterance = static_cast<std::size_t>(engine.settings.utterance_length) / 2;
         render_utterances(engine, queue, [&](std::int64_t index, const std::string& utterance) {
             if (workers < 2 || index > 1) {
                 return;
             }
-            if (index == 0 ? utterance.size() >= long_utterance : helpers.threads.empty()) {
+            if (index == 0 ? utterance.size() >= long_utterance : !helpers.voice) {
                 start_helpers(helpers, engine, queue, workers - 1);
-            }
-            if (index == 1) {
-                move_on(helpers, Helpers::Step::copy);
             }
         });
     }
