@@ -18,6 +18,9 @@ constexpr Place lips{"lab", 0.9, 800, 2200};
 constexpr Place ridge{"alv", 0.9, 1700, 2700};
 constexpr Place hushing{"hush", 0.9, 1900, 2400};
 constexpr Place velum{"vel", 0.9, 1900, 2300};
+// The velum meets а ъ о у further back than е и: F2 lower, and F3 down towards it.
+constexpr Place velum_back{"vel", 0.9, 1500, 2000};
+constexpr double back_vowel_f2 = 1500;  // а ъ о у lie below it, е и above
 constexpr const Place* places[] = {&lips, &ridge, &hushing, &velum};
 // The dark л, whose back of the tongue rises towards the velum: vowels only end towards it,
 // and what follows it starts from the plain vowel.
@@ -70,7 +73,9 @@ std::string symbol(int place, int vowel) {
     return private_symbol(place * 8 + vowel);
 }
 
-SoundRecipe towards(const SoundRecipe& vowel, const Place& place, const char* name, double db) {
+SoundRecipe towards(const SoundRecipe& vowel, const Place& consonant, const char* name, double db) {
+    const bool back = vowel.formants[1].freq < back_vowel_f2;
+    const Place& place = &consonant == &velum && back ? velum_back : consonant;
     SoundRecipe s = vowel;
     s.name = name;
     s.level_db = vowel.level_db + db;
