@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/sound_voice.h"
+
 inline constexpr int keyed_word_size = 24;      // bytes of one word, its NUL included
 inline constexpr int keyed_list_capacity = 64;  // words of one list
 
@@ -56,6 +58,13 @@ struct Intonation {
     WordList question_words;
     std::int32_t variant_count = 0;
     PitchVariant variants[pitch_variant_capacity];
+    // Built by the loader from the variants, so that no utterance builds them again: each
+    // sound's variant row when it is a row's base (the first such row), and the base and
+    // level it speaks when it is a variant (the first row, the highest level that lists it);
+    // -1 for none. Meaningful only once loaded.
+    std::int16_t row_of_base[large_sound_table_size] = {};
+    std::int16_t base_of[large_sound_table_size] = {};
+    std::int8_t level_of[large_sound_table_size] = {};
 };
 
 // ---- Stress (see frontend/stress_file.h for its file) ----

@@ -48,23 +48,15 @@ public:
         : engine_(engine),
           table_(engine.text.intonation),
           accent_(engine.text.stress.loaded ? engine.text.stress.accent : 0),
-          rows_(std::clamp(engine.sound.sound_rows, 0, large_sound_table_size)) {
-        std::fill(std::begin(variant_of_), std::end(variant_of_), -1);
-        for (int v = table_.variant_count - 1; v >= 0; --v) {
-            const int base = table_.variants[v].base;
-            if (base >= 0 && base < rows_) {
-                variant_of_[base] = static_cast<std::int8_t>(v);
-            }
-        }
-    }
+          rows_(std::clamp(engine.sound.sound_rows, 0, large_sound_table_size)) {}
 
     void add_codes(int first, int count) {
         for (int k = first; k < first + count && k < token_capacity; ++k) {
             const int code = engine_.text.token_codes[k];
-            if (code < 0 || code >= rows_ || variant_of_[code] < 0) {
+            if (code < 0 || code >= rows_ || table_.row_of_base[code] < 0) {
                 continue;
             }
-            const std::int8_t variant = variant_of_[code];
+            const auto variant = static_cast<std::int8_t>(table_.row_of_base[code]);
             if (table_.variants[variant].carried) {
                 if (carried_count_ < token_capacity) {
                     carried_[carried_count_++] = {static_cast<std::int16_t>(k), variant,
@@ -193,19 +185,41 @@ private:
     const Intonation& table_;
     const int accent_;
     const int rows_;
-    std::int8_t variant_of_[large_sound_table_size];
-    std::int16_t voiced_[token_capacity] = {};   // positions in the token codes
-    std::int8_t variants_[token_capacity] = {};  // the variant row of each
     // Written before they are read, so left uninitialized: a sentence is made per utterance.
-    std::int8_t levels_[token_capacity];  // the level each was given, or -1
+    std::int16_t voiced_[token_capacity];   // positions in the token codes
+    std::int8_t variants_[token_capacity];  // the variant row of each
+    std::int8_t levels_[token_capacity];    // the level each was given, or -1
     CarriedSound carried_[token_capacity];
     int carried_count_ = 0;
     int voiced_count_ = 0;
-    int commas_[comma_capacity] = {};
+    int commas_[comma_capacity];
     int comma_count_ = 0;
     bool started_ = false;
     bool asking_ = false;
 };
+
+// The lookups of Intonation, from its variant rows; a row whose base lies outside the sound
+// rows is left out.
+void index_variants(Intonation& table) {
+    std::fill(std::begin(table.row_of_base), std::end(table.row_of_base), -1);
+    std::fill(std::begin(table.base_of), std::end(table.base_of), -1);
+    std::fill(std::begin(table.level_of), std::end(table.level_of), -1);
+    const auto inside = [](int code) { return code >= 0 && code < large_sound_table_size; };
+    for (int v = table.variant_count - 1; v >= 0; --v) {
+        const PitchVariant& variant = table.variants[v];
+        if (!inside(variant.base)) {
+            continue;
+        }
+        table.row_of_base[variant.base] = static_cast<std::int16_t>(v);
+        for (int level = 0; level < table.level_count; ++level) {
+            const int code = variant.by_level[level];
+            if (inside(code)) {
+                table.base_of[code] = variant.base;
+                table.level_of[code] = static_cast<std::int8_t>(level);
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -235,6 +249,7 @@ bool load_intonation(SpeechEngine& engine, const char* path) {
         read_contour(contours[k], table.level_count, *targets[k]);
     }
     table.loaded = opened && table.level_count > 0;
+    index_variants(table);
     return opened;
 }
 

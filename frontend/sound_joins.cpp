@@ -14,54 +14,35 @@ bool join_order(const Join& a, const Join& b) {
 }
 
 // Every sound's base sound and pitch level, and each base sound's variant row, from the
-// intonation's variant rows; a sound without variants is its own base at no level.
+// intonation's lookups; without intonation every sound is its own base at no level.
 class PitchIndex {
 public:
-    explicit PitchIndex(const SpeechEngine& engine) {
-        std::fill(std::begin(level_), std::end(level_), -1);
-        std::fill(std::begin(row_), std::end(row_), -1);
-        for (int c = 0; c < large_sound_table_size; ++c) {
-            base_[c] = static_cast<std::int16_t>(c);
-        }
-        const Intonation& table = engine.text.intonation;
-        if (!table.loaded) {
-            return;
-        }
-        for (int v = table.variant_count - 1; v >= 0; --v) {
-            const PitchVariant& variant = table.variants[v];
-            if (!inside(variant.base)) {
-                continue;
-            }
-            row_[variant.base] = static_cast<std::int16_t>(v);
-            for (int level = 0; level < table.level_count; ++level) {
-                const int code = variant.by_level[level];
-                if (inside(code)) {
-                    base_[code] = variant.base;
-                    level_[code] = static_cast<std::int8_t>(level);
-                }
-            }
-        }
-        table_ = &table;
-    }
+    explicit PitchIndex(const SpeechEngine& engine)
+        : table_(engine.text.intonation.loaded ? &engine.text.intonation : nullptr) {}
 
     static bool inside(int code) { return code >= 0 && code < large_sound_table_size; }
-    int base(int code) const { return inside(code) ? base_[code] : code; }
-    bool pitched(int code) const { return inside(code) && level_[code] >= 0; }
+    int base(int code) const {
+        return table_ != nullptr && inside(code) && table_->base_of[code] >= 0
+                   ? table_->base_of[code]
+                   : code;
+    }
+    bool pitched(int code) const { return level(code) >= 0; }
 
     // Sound `base` at the level of sound `like`.
     int at_level_of(int base, int like) const {
-        if (table_ == nullptr || !inside(base) || !inside(like) || row_[base] < 0 ||
-            level_[like] < 0) {
+        if (table_ == nullptr || !inside(base) || table_->row_of_base[base] < 0 ||
+            level(like) < 0) {
             return base;
         }
-        return table_->variants[row_[base]].by_level[level_[like]];
+        return table_->variants[table_->row_of_base[base]].by_level[level(like)];
     }
 
 private:
-    const Intonation* table_ = nullptr;
-    std::int16_t base_[large_sound_table_size];
-    std::int8_t level_[large_sound_table_size];
-    std::int16_t row_[large_sound_table_size];
+    int level(int code) const {
+        return table_ != nullptr && inside(code) ? table_->level_of[code] : -1;
+    }
+
+    const Intonation* table_;
 };
 
 // The sound between codes a and b, or -1.
