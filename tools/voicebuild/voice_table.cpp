@@ -225,7 +225,7 @@ constexpr SoundRecipe sounds[] = {
     // Bulgarian voiceless stops, which are not aspirated: 22 to 25 ms from the release to the
     // voicing. The voiced ones are their voice bar ("vb_…") followed by a weaker release.
     {.name = "p", .kind = K::N, .make = M::stop, .level_db = -12,
-     .noise = {{{1200, 1500, 0}, {2500, 2000, -3}, {4000, 3000, -8}}}, .duration_ms = 25,
+     .noise = {{{1200, 1500, 0}, {2500, 2000, -3}, {4500, 3000, -5}}}, .duration_ms = 25,
      .closure_ms = 38},
     {.name = "t", .kind = K::N, .make = M::stop, .level_db = -10,
      .noise = {{{4500, 2000, 0}, {6500, 2500, -1}, {3000, 1500, -10}}}, .duration_ms = 22,
