@@ -44,9 +44,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 # The programs go stripped, their debug information dropped: CPack 3.25's -dbgsym package lists
 # its files by their build-tree paths in its md5sums.
 set(CPACK_STRIP_FILES ON)
-# The libraries the programs link come from dpkg-shlibdeps; Qt's platform plugins are loaded at
-# run time, so they are named here, and so are the book and audio libraries, which a build
-# without them must not silently drop.
+# The libraries the programs and our modules link come from dpkg-shlibdeps; Qt's platform
+# plugins are loaded at run time, so they are named here, and so are the libraries of the book
+# and audio modules, which a package missing them would fail only when a book is opened.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libzip4, libxml2, libpoppler-cpp0v5, libsndfile1, libopus0, libogg0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
+
+#include "platform/module_build.h"
 
 namespace fs = std::filesystem;
 
@@ -47,10 +50,12 @@ ProgramModule load_program_module(const char* file_name, const char* entry_point
         module.error = reason != nullptr ? reason : path + ": cannot be opened";
         return module;
     }
+    using BuildName = const char* (*)();
     using EntryPoint = const void* (*)();
+    const auto build = reinterpret_cast<BuildName>(::dlsym(handle, "kivo_module_build"));
     const auto entry = reinterpret_cast<EntryPoint>(::dlsym(handle, entry_point));
-    if (entry == nullptr) {
-        module.error = path + ": of another version, without " + entry_point;
+    if (build == nullptr || std::strcmp(build(), KIVO_MODULE_BUILD) != 0 || entry == nullptr) {
+        module.error = path + ": of another version than the program's (" KIVO_MODULE_BUILD ")";
         ::dlclose(handle);
         return module;
     }

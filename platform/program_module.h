@@ -8,8 +8,8 @@
 // modules are looked for has it run as code.
 //
 // A module has one entry point, a C function without arguments that returns its table of
-// functions; the entry point's name carries the table's version, so a module of another
-// build's layout is refused instead of called.
+// functions, and says which build made it (platform/module_build.h): a module of another
+// build, whose records may be laid out otherwise, is refused instead of called.
 
 #include <string>
 

@@ -23,8 +23,8 @@ TEXT = ["platform/cp1251.h", "platform/cp1251_literal.h", "platform/utf8.h"]
 MESSAGES = ["platform/program_name.h"]  # the prefix of every message on standard error
 # The one way the programs write a file; the engine writes its WAV output through it.
 FILES = ["platform/file_replacement.h", "platform/output_file.h"]
-# Opening our own shared modules: the engine loads its audio encoders through it.
-MODULES = ["platform/program_module.h"]
+# Our own shared modules: the engine loads its audio encoders through them, and is one.
+MODULES = ["platform/program_module.h", "platform/module_build.h"]
 PLATFORM = ["platform/*"]  # the interfaces, not their implementations in platform/qt/, /alsa/
 QT = ["<Q*>", "<q*>"]
 ALSA = ["<alsa/*>"]

@@ -24,8 +24,7 @@ ModuleAudio::ModuleAudio(ProtocolOutput& server) : server_(server) {}
 ModuleAudio::~ModuleAudio() = default;
 
 void ModuleAudio::use_alsa(const std::string& device) {
-    alsa_device_ = device;
-    alsa_ = std::make_unique<DeviceSoundOutput>(alsa_device_);
+    alsa_ = std::make_unique<DeviceSoundOutput>(device);
 }
 
 void ModuleAudio::start_message(float gain, std::function<void()> before_first_sound) {

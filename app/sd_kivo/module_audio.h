@@ -45,7 +45,6 @@ private:
                       unsigned rate);
 
     ProtocolOutput& server_;
-    std::string alsa_device_;  // kept for the player, which holds a pointer to it
     std::unique_ptr<DeviceSoundOutput> alsa_;
     float gain_ = 1.0f;
     std::function<void()> before_first_sound_;

@@ -2,6 +2,7 @@
 
 #include "platform/alsa/alsa_sound_output.h"
 #include "platform/device_sound_output.h"
+#include "platform/module_build.h"
 #include "platform/program_name.h"
 
 namespace {
@@ -21,7 +22,7 @@ void close_alsa(SoundOutput* output) {
 
 }  // namespace
 
-extern "C" const void* kivo_sound_devices_1() {
+KIVO_MODULE_ENTRY const void* kivo_sound_devices_1() {
     static const SoundDevices devices = {open_alsa, alsa_failed, close_alsa};
     return &devices;
 }
