@@ -35,7 +35,7 @@ bool read_token_text(const char* path, std::uint64_t size_limit, TokenText& text
     const std::size_t got = read_fully(file.fd, text.bytes.data(), text.bytes.size());
     ::close(file.fd);
     text.bytes.resize(got);
-    return true;
+    return got == static_cast<std::size_t>(file.size);
 }
 
 std::string_view next_token(TokenText& text) {

@@ -118,6 +118,18 @@ void reserve_blocks(const WavStream& out, std::size_t bytes) {
     }
 }
 
+// A write that failed after its reservation leaves blocks past the file's end; in a file of
+// ours they go with the file, in the caller's own file a truncation to its size gives them
+// back.
+void release_reserved_blocks(const WavStream& out) {
+    const int failure = errno;  // what the caller hears of, whatever the truncation does
+    struct stat status;
+    if (out.regular && !out.own_fd && ::fstat(out.fd, &status) == 0) {
+        [[maybe_unused]] const int truncated = ::ftruncate(out.fd, status.st_size);
+    }
+    errno = failure;
+}
+
 }  // namespace
 
 bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t count) {
@@ -132,6 +144,7 @@ bool append_wav_samples(WavStream& out, const std::int16_t* samples, std::size_t
     }
     reserve_blocks(out, count * 2);
     if (!write_all(out.fd, samples, count * 2)) {
+        release_reserved_blocks(out);
         return fail(out);
     }
     out.data_bytes += count * 2;

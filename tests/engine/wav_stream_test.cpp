@@ -3,10 +3,14 @@
 #include "engine/wav_stream.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +109,36 @@ TEST_F(WavStreamTest, AFileTakesTheDiskItsBytesNeedAndKeepsThem) {
     const std::string bytes = read_file(path);
     EXPECT_EQ(bytes.substr(wav_header_size),
               std::string(reinterpret_cast<const char*>(speech.data()), samples * 2));
+}
+
+// Standard output on a file of the caller's that takes no more than 64 KiB: the failed write
+// gives back the blocks reserved for it.
+TEST_F(WavStreamTest, AFailedWriteToTheCallersFileLeavesNoBlocksPastItsEnd) {
+    const fs::path path = folder / "limited.wav";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            ::_exit(2);
+        }
+        const std::vector<std::int16_t> speech(1 << 20, 1000);
+        WavStream out;
+        const bool wrote = open_wav_stream(out, "-", format) &&
+                           append_wav_samples(out, speech.data(), speech.size());
+        ::_exit(wrote ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the write past the limit must fail";
+    struct stat file {};
+    ASSERT_EQ(::stat(path.c_str(), &file), 0);
+    const auto block = static_cast<std::int64_t>(file.st_blksize);
+    const std::int64_t used = (file.st_size + block - 1) / block * block;
+    EXPECT_LE(static_cast<std::int64_t>(file.st_blocks) * 512, used);
 }
 
 TEST_F(WavStreamTest, UntilItIsFinishedTheFileIsNotThereAndAnAbandonedOneLeavesNothing) {
