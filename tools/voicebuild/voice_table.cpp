@@ -167,14 +167,14 @@ constexpr SoundRecipe sounds[] = {
 
     // Sonorants. The nasals' murmur: the low resonance of the nasal tract (270 Hz) under the
     // mouth's first resonance, and the antiresonance of the closed mouth by place, low for м
-    // (600 Hz), high for the velar nasal. н keeps the resonance of the tongue's front cavity
+    // (450 Hz), high for the velar nasal. н keeps the resonance of the tongue's front cavity
     // (1800 Hz) over a zero below it, so that its murmur is the brighter of the two.
     {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
      .formants = {{{420, 80}, {1150, 80}, {2150, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
-     .nasal_zero = {600, 100}, .emphasis = vowel_emphasis, .repeats = 3, .step = 0.45},
+     .nasal_zero = {450, 100}, .emphasis = vowel_emphasis, .repeats = 3, .step = 0.45},
     {.name = "n", .kind = K::T, .make = M::voiced, .level_db = -8,
      .formants = {{{420, 80}, {1800, 120}, {2550, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
-     .nasal_zero = {1200, 150}, .emphasis = vowel_emphasis, .repeats = 3, .step = 0.45},
+     .nasal_zero = {800, 150}, .emphasis = vowel_emphasis, .repeats = 3, .step = 0.45},
     {.name = "ng", .kind = K::T, .make = M::voiced, .level_db = -8,
      .formants = {{{420, 80}, {1900, 150}, {2600, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
      .nasal_zero = {2800, 200}, .emphasis = vowel_emphasis, .repeats = 4, .step = 0.45},
