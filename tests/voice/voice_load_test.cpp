@@ -89,10 +89,11 @@ protected:
         return true;
     }
 
-    // A vowel's soft start, after a voiceless consonant, belongs to the vowel.
+    // A vowel's soft start, after a voiceless consonant, and its fade before a pause belong
+    // to the vowel.
     bool soft_start(int code) {
         const std::string name = engine().sound.sound_table[code].file_name;
-        return name.ends_with("_on.wav");
+        return name.ends_with("_on.wav") || name.find("_fade") != std::string::npos;
     }
 
     // The text's plan holds stem's sound, at any pitch.

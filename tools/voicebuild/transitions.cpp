@@ -28,6 +28,7 @@ constexpr Place dark_l{"dark", 0.9, 950, 2800};
 constexpr double towards_locus = 0.5;  // how far the first or last period lies towards it
 constexpr double start_db = -3;        // under the vowel, which the start swells into
 constexpr double end_db = -7;  // the vowel fades as the consonant closes
+constexpr double fade_db = -8;  // before a pause
 
 // The nasals, whose resonance and antiresonance the vowel before them takes on as it is
 // nasalised.
@@ -104,6 +105,7 @@ public:
                 add_end(vowel, *place);
             }
             add_end(vowel, dark_l);
+            add_fade(vowel);
             // г has no units of its own with the vowel after it (see voiced_consonants): its
             // release is joined to the vowel's start from the velum instead.
             out_.joins.push_back({"g", vowel.name, keep(name(vowel, velum.name, "von"))});
@@ -147,6 +149,17 @@ private:
                 out_.joins.push_back({vowel.name, c.sound, end});
             }
         }
+    }
+
+    // Before a pause the vowel dies away over two quieter periods of itself.
+    void add_fade(const SoundRecipe& vowel) {
+        SoundRecipe s = vowel;
+        s.name = keep(std::string(vowel.name) + "_fade");
+        s.level_db = vowel.level_db + fade_db;
+        s.repeats = 2;
+        s.step = 0.5;
+        out_.sounds.push_back(s);
+        out_.joins.push_back({vowel.name, "space", s.name});
     }
 
     void add_units() {

@@ -3,7 +3,8 @@
 // period whose formants lie part of the way towards the consonant's place (lips, teeth ridge,
 // the hushing place behind it, velum); before a consonant it ends in such a period, nasalised
 // before м, н and the velar nasal. The starts are spelled by units (a voiced consonant with
-// the vowel after it); the ends are joins: sound C between sound A and sound B.
+// the vowel after it); the ends are joins: sound C between sound A and sound B. Before a
+// pause a vowel dies away over quieter periods of itself.
 
 #include <span>
 #include <string>
