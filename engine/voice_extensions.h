@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,7 +101,8 @@ struct StressLexicon {
 
     std::string bytes;  // the stress file as read
     std::vector<std::string_view> unstressed;
-    std::vector<std::vector<StressEnding>> patterns;
+    std::vector<StressEnding> pattern_endings;  // every pattern's endings, one after the other
+    std::vector<std::span<const StressEnding>> patterns;  // each one's, among them
     std::vector<StressStem> stems;
     std::vector<StressEnding> model;  // the place of a word the stems lack, by its ending
 };

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/token_reader.h"
 #include "engine/voice_file.h"
@@ -64,6 +67,8 @@ public:
     }
 
 private:
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
     static bool is_space(char c) {
         return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
     }
@@ -93,6 +98,11 @@ private:
         }
         if (token.empty() || (plus && token[0] == '-')) {
             return false;
+        }
+        // Most are a digit or two.
+        if (token.size() <= 2 && std::all_of(token.begin(), token.end(), is_digit)) {
+            value = token.size() == 1 ? token[0] - '0' : (token[0] - '0') * 10 + (token[1] - '0');
+            return true;
         }
         const char* end = token.data() + token.size();
         const auto [stop, error] = std::from_chars(token.data(), end, value);
@@ -139,7 +149,6 @@ void read_words(StressReader& in, std::vector<std::string_view>& words) {
 }
 
 void read_endings(StressReader& in, std::int32_t n, std::vector<StressEnding>& endings) {
-    endings.reserve(endings.size() + in.rows_left(n, 4));
     StressEnding ending;
     for (std::int32_t k = 0; k < n && in.ok(); ++k) {
         const bool fits = in.word(ending.text);
@@ -150,21 +159,27 @@ void read_endings(StressReader& in, std::int32_t n, std::vector<StressEnding>& e
     }
 }
 
-void read_patterns(StressReader& in, StressLexicon& lexicon) {
+// Where each pattern's endings lie among the lexicon's pattern endings, while they are read.
+using PatternRanges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+void read_patterns(StressReader& in, StressLexicon& lexicon, PatternRanges& patterns) {
     const std::int32_t n = in.count(stress_pattern_capacity);
-    std::size_t endings = 0;
+    std::vector<StressEnding>& all = lexicon.pattern_endings;
+    all.reserve(all.size() + in.rows_left(stress_list_capacity, 4));
+    const std::size_t first = all.size();
     for (std::int32_t k = 0; k < n && in.ok(); ++k) {
-        lexicon.patterns.emplace_back();
-        read_endings(in, in.count(stress_list_capacity), lexicon.patterns.back());
-        endings += lexicon.patterns.back().size();
-        if (endings > static_cast<std::size_t>(stress_list_capacity)) {
-            lexicon.patterns.back().clear();
+        const std::size_t start = all.size();
+        read_endings(in, in.count(stress_list_capacity), all);
+        patterns.emplace_back(start, all.size() - start);
+        if (all.size() - first > static_cast<std::size_t>(stress_list_capacity)) {
+            all.resize(start);
+            patterns.back().second = 0;
             return;
         }
     }
 }
 
-void read_stems(StressReader& in, StressLexicon& lexicon) {
+void read_stems(StressReader& in, StressLexicon& lexicon, const PatternRanges& patterns) {
     const std::int32_t n = in.count(stress_list_capacity);
     lexicon.stems.reserve(lexicon.stems.size() + in.rows_left(n, 4));
     StressStem stem;
@@ -172,13 +187,14 @@ void read_stems(StressReader& in, StressLexicon& lexicon) {
         const bool fits = in.word(stem.text);
         stem.pattern = in.number(-1, stress_pattern_capacity);
         if (fits && in.ok() && stem.pattern >= 0 &&
-            stem.pattern < static_cast<std::int32_t>(lexicon.patterns.size())) {
+            stem.pattern < static_cast<std::int32_t>(patterns.size())) {
             lexicon.stems.push_back(stem);
         }
     }
 }
 
-bool read_value(StressReader& in, std::string_view key, Stress& stress, StressLexicon& lexicon) {
+bool read_value(StressReader& in, std::string_view key, Stress& stress, StressLexicon& lexicon,
+                PatternRanges& patterns) {
     const auto is = [key](std::string_view name) { return key == name; };
     if (is("stressed_length")) {
         stress.stressed_length = in.factor();
@@ -208,11 +224,13 @@ bool read_value(StressReader& in, std::string_view key, Stress& stress, StressLe
     } else if (is("unstressed")) {
         read_words(in, lexicon.unstressed);
     } else if (is("patterns")) {
-        read_patterns(in, lexicon);
+        read_patterns(in, lexicon, patterns);
     } else if (is("words")) {
-        read_stems(in, lexicon);
+        read_stems(in, lexicon, patterns);
     } else if (is("model")) {
-        read_endings(in, in.count(stress_list_capacity), lexicon.model);
+        const std::int32_t n = in.count(stress_list_capacity);
+        lexicon.model.reserve(lexicon.model.size() + in.rows_left(n, 4));
+        read_endings(in, n, lexicon.model);
     } else {
         return false;
     }
@@ -230,11 +248,15 @@ void sort_rows(Rows& rows, Less less) {
     }
 }
 
-// The lookups search by bytes; a file that is not sorted is sorted here.
-void sort_tables(StressLexicon& lexicon) {
+// The lookups search by bytes; a file that is not sorted is sorted here. The patterns are
+// made views of their endings once these no longer move.
+void sort_tables(StressLexicon& lexicon, const PatternRanges& patterns) {
     sort_rows(lexicon.unstressed, std::less<std::string_view>());
-    for (std::vector<StressEnding>& pattern : lexicon.patterns) {
-        sort_rows(pattern, by_text);
+    lexicon.patterns.reserve(patterns.size());
+    for (const auto& [start, count] : patterns) {
+        const std::span<StressEnding> endings(lexicon.pattern_endings.data() + start, count);
+        sort_rows(endings, by_text);
+        lexicon.patterns.push_back(endings);
     }
     sort_rows(lexicon.stems,
               [](const StressStem& a, const StressStem& b) { return a.text < b.text; });
@@ -258,10 +280,11 @@ bool read_stress(const char* path, int sound_rows, Stress& stress) {
     }
     lexicon->bytes = std::move(file.bytes);
     StressReader in(lexicon->bytes, sound_rows);
+    PatternRanges patterns;
     std::string_view key;
-    while (in.key(key) && read_value(in, key, stress, *lexicon)) {
+    while (in.key(key) && read_value(in, key, stress, *lexicon, patterns)) {
     }
-    sort_tables(*lexicon);
+    sort_tables(*lexicon, patterns);
     stress.lexicon = std::move(lexicon);
     stress.loaded = true;
     return true;

@@ -17,8 +17,8 @@ bool is_vowel(const Stress& stress, char byte) {
     return byte != '\0' && std::strchr(stress.vowels, byte) != nullptr;
 }
 
-template <typename Row>
-auto rows_with(const std::vector<Row>& rows, std::string_view text) {
+template <typename Rows>
+auto rows_with(const Rows& rows, std::string_view text) {
     return std::equal_range(rows.begin(), rows.end(), text, [](const auto& a, const auto& b) {
         if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string_view>) {
             return a < std::string_view(b.text);
