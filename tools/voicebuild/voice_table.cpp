@@ -222,8 +222,8 @@ constexpr SoundRecipe sounds[] = {
 
     // Stops: closure, then a burst that tells the place (п flat and falling from 1.2 kHz, т
     // high, к compact in the middle, further forward before е and и) and the short lag of
-    // Bulgarian voiceless stops, which are not aspirated: 22 to 25 ms from the release to the
-    // voicing. The voiced ones are their voice bar ("vb_…") followed by a weaker release.
+    // Bulgarian voiceless stops, which are not aspirated: 22 to 28 ms from the release to the
+    // voicing, longest for к, whose tongue leaves the velum slowest. The voiced ones are their voice bar ("vb_…") followed by a weaker release.
     {.name = "p", .kind = K::N, .make = M::stop, .level_db = -12,
      .noise = {{{1200, 1500, 0}, {2500, 2000, -3}, {4500, 3000, -5}}}, .duration_ms = 25,
      .closure_ms = 38},
@@ -231,10 +231,10 @@ constexpr SoundRecipe sounds[] = {
      .noise = {{{4500, 2000, 0}, {6500, 2500, -1}, {3000, 1500, -10}}}, .duration_ms = 22,
      .closure_ms = 38},
     {.name = "k", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{1800, 500, 0}, {2600, 900, -8}, {}}}, .duration_ms = 25, .closure_ms = 38},
+     .noise = {{{1800, 500, 0}, {2600, 900, -8}, {}}}, .duration_ms = 28, .closure_ms = 38},
     // к before е and и, made further forward.
     {.name = "k_front", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{3000, 700, 0}, {4200, 1200, -8}, {}}}, .duration_ms = 25, .closure_ms = 38},
+     .noise = {{{3000, 700, 0}, {4200, 1200, -8}, {}}}, .duration_ms = 28, .closure_ms = 38},
     // Their voicing sets in with the formant loci of lips, teeth ridge and velum.
     {.name = "b", .kind = K::N, .make = M::burst, .level_db = -13,
     .formants = {{{300, 90}, {1000, 120}, {2300, 200}, f4, f5, f6}},
