@@ -159,7 +159,9 @@ private:
         s.repeats = 2;
         s.step = 0.5;
         out_.sounds.push_back(s);
-        out_.joins.push_back({vowel.name, "space", s.name});
+        for (const char* pause : {"space", "sil"}) {
+            out_.joins.push_back({vowel.name, pause, s.name});
+        }
     }
 
     void add_units() {
