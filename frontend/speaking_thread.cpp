@@ -138,12 +138,20 @@ void stop_now_command(Speaking& state, SoundOutput* output) {
 }
 
 void end_speaking_at_once(Speaking& state, SoundOutput* output) {
+    end_speaking_within(state, output, std::chrono::milliseconds::max());
+}
+
+bool end_speaking_within(Speaking& state, SoundOutput* output, std::chrono::milliseconds longest) {
     state.pending_reload = nullptr;
     stop_command(state);
     if (state.thread.joinable()) {
-        cut_until_thread_ends(state, output, std::chrono::milliseconds::max());
+        cut_until_thread_ends(state, output, longest);
+        if (state.thread_ended == 0) {
+            return false;
+        }
         state.thread.join();
     }
+    return true;
 }
 
 std::optional<SpokenRange> spoken_range(const Speaking& state) {

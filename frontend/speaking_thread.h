@@ -93,6 +93,10 @@ void speaking_thread_ended(Speaking& state, SpeechEngine& engine);
 // output, which may be null) and waits for the thread. Nothing pending runs afterwards.
 void end_speaking_at_once(Speaking& state, SoundOutput* output);
 
+// The same, waiting for the thread no longer than longest; false when the thread still runs
+// (held up in the sound device), and then it must be left to the process's end.
+bool end_speaking_within(Speaking& state, SoundOutput* output, std::chrono::milliseconds longest);
+
 // The utterance the speaking thread is speaking now, placed by the text's origin; nothing
 // while none is.
 std::optional<SpokenRange> spoken_range(const Speaking& state);

@@ -145,6 +145,6 @@ bool speaking_timer_tick(EditorState& editor, std::uint16_t id) {
 }
 
 void end_speaking_for_close(EditorState& editor) {
-    end_speaking_at_once(editor.speaking, editor.engine->sound_output);
+    end_speaking_within(editor.speaking, editor.engine->sound_output, close_speaking_wait);
     follow_spoken_text(editor.spoken_highlight, editor.edit_control, editor.speaking);
 }

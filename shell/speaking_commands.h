@@ -4,6 +4,7 @@
 // the main window watches the speaking thread: it has the utterance being spoken highlighted
 // in the editor and notes the thread's end, so nothing on the GUI thread waits for it.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,5 +33,11 @@ void reload_voice_after_speaking(EditorState& editor, std::function<bool()> relo
 // A timer tick of the main window; false when it is not the speaking watch.
 bool speaking_timer_tick(EditorState& editor, std::uint16_t id);
 
-// Closing the window: the speech ends at once and the thread is awaited.
+// Closing the window: the speech ends at once and the thread is awaited for close_speaking_wait
+// at most; a thread still held up in the sound device then stays until the process ends
+// (speaking_thread_exists tells).
 void end_speaking_for_close(EditorState& editor);
+
+// Long enough for a card to take its last chunk and drop the rest; a device that takes longer
+// (one that plays out what it holds before it lets go) is not waited for.
+inline constexpr std::chrono::milliseconds close_speaking_wait{50};

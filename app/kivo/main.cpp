@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "app/kivo/command_line.h"
 #include "documents/recovery_session.h"
 #include "engine/speech_engine.h"
+#include "frontend/speaking_thread.h"
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/device_sound_output.h"
@@ -62,5 +64,12 @@ int main(int argc, char** argv) {
     editor.recovery_folder = default_recovery_folder();
     editor.engine = engine.get();
     editor.start_file = start_file_of(*options);
-    return run_editor(editor);
+    const int exit_code = run_editor(editor);
+    if (speaking_thread_exists(editor.speaking)) {
+        // The text and the recovery are written; the speaking thread, still held up in the
+        // sound device, uses the engine and the output, so nothing may be torn down under it.
+        std::fflush(nullptr);
+        std::_Exit(exit_code);
+    }
+    return exit_code;
 }

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +226,55 @@ TEST_F(SpeakingThreadTest, ClosingCutsThePlaybackShortAndJoins) {
     end_speaking_at_once(state, &output);
     EXPECT_FALSE(speaking_thread_exists(state));
     EXPECT_EQ(output.played().size(), 1u);
+    EXPECT_EQ(output.interrupted(), 1);
+}
+
+// A device that does not hear stop(): each playback lasts until the test lets it go.
+class DeafOutput : public SoundOutput {
+public:
+    void play(const std::uint8_t*, std::size_t) override {
+        std::unique_lock lock(mutex_);
+        ++playbacks_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return let_go_; });
+    }
+    void stop() override {}
+
+    bool wait_for_playback() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return playbacks_ > 0; });
+    }
+    void let_go() {
+        std::lock_guard lock(mutex_);
+        let_go_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int playbacks_ = 0;
+    bool let_go_ = false;
+};
+
+TEST_F(SpeakingThreadTest, ClosingWaitsNoLongerThanAskedForAThreadHeldUpInTheDevice) {
+    DeafOutput deaf;
+    engine->sound_output = &deaf;
+    speak_text(state, *engine, marked_text());
+    ASSERT_TRUE(deaf.wait_for_playback());
+    EXPECT_FALSE(end_speaking_within(state, &deaf, std::chrono::milliseconds(20)));
+    EXPECT_TRUE(speaking_thread_exists(state));
+    EXPECT_EQ(state.stop_speaking, 1) << "the request stands for when the device lets go";
+    deaf.let_go();
+    EXPECT_TRUE(end_speaking_within(state, &deaf, std::chrono::seconds(5)));
+    EXPECT_FALSE(speaking_thread_exists(state));
+    engine->sound_output = &output;
+
+    // A device that hears the stop: the thread is joined within the wait.
+    speak_text(state, *engine, marked_text());
+    ASSERT_TRUE(output.wait_for_playbacks(1));
+    EXPECT_TRUE(end_speaking_within(state, &output, std::chrono::seconds(5)));
+    EXPECT_FALSE(speaking_thread_exists(state));
     EXPECT_EQ(output.interrupted(), 1);
 }
 

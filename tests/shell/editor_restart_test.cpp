@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "documents/recovery_file.h"
+#include "platform/cp1251_literal.h"
 #include "tests/shell/editor_child.h"
 #include "tests/support/temp_folder.h"
 
@@ -115,6 +116,44 @@ TEST(EditorRestart, ClosingKeepsTheTextAndTheNextStartShowsItUntilSaved) {
     }
     EXPECT_EQ(count_entries(folder.path("state/kivo")), 0);
     EXPECT_EQ(read_file(folder.path("config/kivo/pamet.slv")).substr(14), doc + "#\n128");
+}
+
+TEST(EditorRestart, ClosingWhileTheSoundDeviceHangsEndsTheProgramAndKeepsTheText) {
+    TempFolder folder;
+    // A device that takes the first sound and then nothing more, for half a minute: the
+    // speaking thread stays inside ALSA's write and never hears a stop.
+    const std::string started = folder.path("device-opened");
+    write_file(folder.path("asound.conf"),
+               "pcm.!default { type plug\n slave.pcm \"hung\" }\n"
+               "pcm.hung { type file\n slave.pcm { type null }\n format \"raw\"\n"
+               " file \"|echo $$ > '" +
+                   started + "'; exec sleep 30\"\n}\n");
+    const char* old_config = std::getenv("ALSA_CONFIG_PATH");
+    const std::string kept_config = old_config != nullptr ? old_config : "";
+    ::setenv("ALSA_CONFIG_PATH", folder.path("asound.conf").c_str(), 1);
+    {
+        EditorChild editor(folder.root());
+        ASSERT_TRUE(editor.ready());
+        ASSERT_TRUE(editor.send("type Днес времето е хубаво, а утре ще вали дъжд."));
+        ASSERT_TRUE(editor.send("ctrl G"));
+        for (int i = 0; i < 500 && !fs::exists(started); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pipe fills up
+        ASSERT_TRUE(editor.send("ctrl 1"));
+        EXPECT_EQ(editor.wait_for_exit(5000), 0);
+    }
+    if (old_config != nullptr) {
+        ::setenv("ALSA_CONFIG_PATH", kept_config.c_str(), 1);
+    } else {
+        ::unsetenv("ALSA_CONFIG_PATH");
+    }
+    const std::string device_pid = read_file(started);
+    ASSERT_FALSE(device_pid.empty()) << "the editor never reached the device";
+    ::kill(std::atoi(device_pid.c_str()), SIGKILL);
+    std::optional<RecoveryRecord> record = wait_for_recovery(folder, "Днес"_cp1251);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->text, "Днес времето е хубаво, а утре ще вали дъжд."_cp1251);
 }
 
 TEST(EditorRestart, AfterAKillTheLastRefreshComesBackToOneEditorOnly) {
