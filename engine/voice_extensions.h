@@ -79,22 +79,33 @@ inline constexpr int stress_list_capacity = 1 << 20;  // unstressed words, stems
 inline constexpr int stress_pattern_capacity = 1 << 14;
 inline constexpr int stress_place_limit = 30;  // places count at most this many vowels back
 
+// A text of the stress file, by its place among the file's bytes: the lexicon has tens of
+// thousands, so each is a few bytes rather than a view of its own.
+struct StressText {
+    std::uint32_t at = 0;
+    std::uint8_t length = 0;
+};
+
 // A word's ending and the place of its stressed vowel, counted from the word's end: 1 is its
 // last vowel.
 struct StressEnding {
-    std::string_view text;
+    StressText text;
     std::int8_t place = 0;
 };
 
 // A stem and the pattern of endings its forms take.
 struct StressStem {
-    std::string_view text;
+    StressText text;
     std::int32_t pattern = 0;
 };
 
 // The words and endings, each sorted by its texts' bytes, so that a word is found by a binary
 // search. Their texts lie in the file's bytes, which the lexicon holds, so it is never copied.
 struct StressLexicon {
+    std::string_view text(StressText t) const {
+        return std::string_view(bytes).substr(t.at, t.length);
+    }
+
     StressLexicon() = default;
     StressLexicon(const StressLexicon&) = delete;
     StressLexicon& operator=(const StressLexicon&) = delete;

@@ -54,6 +54,15 @@ public:
         return std::isfinite(value) ? std::clamp(value, 0.0f, 4.0f) : 1.0f;
     }
 
+    // The same as a place among the bytes.
+    bool word(StressText& out) {
+        std::string_view view;
+        const bool fits = word(view);
+        out.at = view.empty() ? 0 : static_cast<std::uint32_t>(view.data() - bytes_.data());
+        out.length = static_cast<std::uint8_t>(view.size());
+        return fits;
+    }
+
     // A word that fits its field; "-" is the empty word. False, with the word left out,
     // when it is longer.
     bool word(std::string_view& out) {
@@ -237,9 +246,14 @@ bool read_value(StressReader& in, std::string_view key, Stress& stress, StressLe
     return in.ok();
 }
 
-bool by_text(const StressEnding& a, const StressEnding& b) {
-    return a.text < b.text;
-}
+// Rows in the order of their texts' bytes.
+struct ByText {
+    const StressLexicon& lexicon;
+    template <typename Row>
+    bool operator()(const Row& a, const Row& b) const {
+        return lexicon.text(a.text) < lexicon.text(b.text);
+    }
+};
 
 template <typename Rows, typename Less>
 void sort_rows(Rows& rows, Less less) {
@@ -255,12 +269,11 @@ void sort_tables(StressLexicon& lexicon, const PatternRanges& patterns) {
     lexicon.patterns.reserve(patterns.size());
     for (const auto& [start, count] : patterns) {
         const std::span<StressEnding> endings(lexicon.pattern_endings.data() + start, count);
-        sort_rows(endings, by_text);
+        sort_rows(endings, ByText{lexicon});
         lexicon.patterns.push_back(endings);
     }
-    sort_rows(lexicon.stems,
-              [](const StressStem& a, const StressStem& b) { return a.text < b.text; });
-    sort_rows(lexicon.model, by_text);
+    sort_rows(lexicon.stems, ByText{lexicon});
+    sort_rows(lexicon.model, ByText{lexicon});
 }
 
 }  // namespace

@@ -18,22 +18,23 @@ bool is_vowel(const Stress& stress, char byte) {
 }
 
 template <typename Rows>
-auto rows_with(const Rows& rows, std::string_view text) {
-    return std::equal_range(rows.begin(), rows.end(), text, [](const auto& a, const auto& b) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string_view>) {
-            return a < std::string_view(b.text);
-        } else {
-            return std::string_view(a.text) < b;
-        }
-    });
+auto rows_with(const StressLexicon& lexicon, const Rows& rows, std::string_view text) {
+    return std::equal_range(
+        rows.begin(), rows.end(), text, [&lexicon](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string_view>) {
+                return a < lexicon.text(b.text);
+            } else {
+                return lexicon.text(a.text) < b;
+            }
+        });
 }
 
 int lexicon_place(const StressLexicon& lexicon, std::string_view word) {
     for (std::size_t stem_length = word.size() + 1; stem_length-- > 0;) {
-        const auto [first, last] = rows_with(lexicon.stems, word.substr(0, stem_length));
+        const auto [first, last] = rows_with(lexicon, lexicon.stems, word.substr(0, stem_length));
         for (auto stem = first; stem != last; ++stem) {
             const auto& pattern = lexicon.patterns[static_cast<std::size_t>(stem->pattern)];
-            const auto ending = rows_with(pattern, word.substr(stem_length));
+            const auto ending = rows_with(lexicon, pattern, word.substr(stem_length));
             if (ending.first != ending.second) {
                 return ending.first->place;
             }
@@ -44,7 +45,7 @@ int lexicon_place(const StressLexicon& lexicon, std::string_view word) {
 
 int model_place(const StressLexicon& lexicon, std::string_view word) {
     for (std::size_t length = word.size() + 1; length-- > 0;) {
-        const auto found = rows_with(lexicon.model, word.substr(word.size() - length));
+        const auto found = rows_with(lexicon, lexicon.model, word.substr(word.size() - length));
         if (found.first != found.second) {
             return found.first->place;
         }

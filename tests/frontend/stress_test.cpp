@@ -216,7 +216,7 @@ TEST_F(StressFile, WhatDoesNotFitIsLeftOutAndTheRestIsRead) {
     EXPECT_EQ(stress.lexicon->patterns[0].size(), 1u) << "the ending longer than its field";
     ASSERT_EQ(stress.lexicon->stems.size(), 1u)
         << "the long stem and the pattern that is not there";
-    EXPECT_EQ(stress.lexicon->stems[0].text, utf8_to_cp1251("дом"));
+    EXPECT_EQ(stress.lexicon->text(stress.lexicon->stems[0].text), utf8_to_cp1251("дом"));
     ASSERT_EQ(stress.lexicon->model.size(), 1u);
     EXPECT_EQ(stress.lexicon->model[0].place, stress_place_limit);
 }
