@@ -18,8 +18,9 @@ namespace {
 // ALSA's own diagnostics would clutter the terminal; we report what matters ourselves.
 void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 
-constexpr std::size_t chunk_frames = 512;  // stop() is honoured between chunks
-constexpr unsigned latency_us = 100000;    // bounds the wait in a drain
+constexpr std::size_t chunk_frames = 512;
+constexpr unsigned latency_us = 100000;  // bounds the wait in a drain
+constexpr int room_wait_ms = 5;          // how soon a stop() is heard while the device is full
 
 }  // namespace
 
@@ -71,20 +72,28 @@ void AlsaSoundOutput::close_device() {
     }
 }
 
+// A blocking write would not hear stop() until the device had room for the whole chunk, so the
+// writes do not block and the room is waited for in short steps.
 void AlsaSoundOutput::write_frames(const std::uint8_t* data, std::size_t frames,
                                    unsigned channels) {
     const std::size_t frame_bytes = 2 * static_cast<std::size_t>(channels);
+    snd_pcm_nonblock(pcm_, 1);
     while (frames > 0 && !stop_requested_) {
         snd_pcm_sframes_t done = snd_pcm_writei(pcm_, data, std::min(frames, chunk_frames));
+        if (done == -EAGAIN) {
+            snd_pcm_wait(pcm_, room_wait_ms);
+            continue;
+        }
         if (done < 0) {
             if (snd_pcm_recover(pcm_, static_cast<int>(done), 1) < 0) {
-                return;
+                break;
             }
             continue;
         }
         data += static_cast<std::size_t>(done) * frame_bytes;
         frames -= static_cast<std::size_t>(done);
     }
+    snd_pcm_nonblock(pcm_, 0);
 }
 
 // A blocking drain would not hear stop(), so the drain runs without blocking and is watched in
