@@ -11,8 +11,9 @@ time warping. Two figures are printed for a word list:
                   reference speaker's same word is nearer than the partner; the pairs are
                   also counted by what they tell apart (nasal, voicing, place, ...).
 
-tuning.txt is the list the voice is tuned with, heldout.txt one it is never tuned on; a change
-that helps only the first is no progress.
+tuning.txt and development.txt are the lists the voice is tuned with, heldout.txt one it is
+never tuned on; a change is kept when the two tuning lists rise together, and one that helps
+only the lists tuned on is no progress.
 
 Usage: voice_check.py [--kivo-say PATH] [--reference VOICE] [--list FILE] [--misses] VOICE...
 A VOICE is a voice folder, or espeak:NAME to measure one of espeak-ng's own voices.
@@ -229,7 +230,8 @@ def main():
                                                            "kivo-say"))
     parser.add_argument("--reference", default="bg", help="espeak-ng voice (default bg)")
     parser.add_argument("--list", default=os.path.join(HERE, "tuning.txt"),
-                        help="word list (default tuning.txt; heldout.txt to report)")
+                        help="word list (default tuning.txt; development.txt, the second one to "
+                             "tune with; heldout.txt to report)")
     parser.add_argument("--misses", action="store_true", help="list the words that failed")
     parser.add_argument("voices", nargs="+", help="voice folders, or espeak:NAME")
     args = parser.parse_args()
