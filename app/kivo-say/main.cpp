@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -219,14 +220,16 @@ int play_speech(SpeechEngine& engine, TextSource& text) {
     return words && !sounded ? no_sound() : 0;
 }
 
-int speak(const SayOptions& options, TextSource& text, BookText* book = nullptr) {
+// The engine is the caller's, so that it may outlive the run (end_run).
+int speak(const SayOptions& options, TextSource& text, std::unique_ptr<SpeechEngine>& engine,
+          BookText* book = nullptr) {
     std::optional<fs::path> voice = find_voice_folder(options.voice_dir);
     if (!voice) {
         return fail(options.voice_dir.empty()
                         ? "cannot find a voice folder holding " + std::string(voice_config_name)
                         : "cannot enter the voice folder \"" + options.voice_dir + "\"");
     }
-    auto engine = std::make_unique<SpeechEngine>(options.trace ? stderr : nullptr, voice->c_str());
+    engine = std::make_unique<SpeechEngine>(options.trace ? stderr : nullptr, voice->c_str());
     std::vector<std::string> unopened_tables;
     if (!load_voice(*engine, &unopened_tables)) {
         return fail("cannot load the voice: cannot open \"" +
@@ -331,6 +334,21 @@ int open_book(const SayOptions& options, TextSource& text, BookText& book, bool&
     return 0;
 }
 
+// The run's last step, once its files are written and closed and its threads have ended.
+// What it still holds (the voice, the engines and their buffers, the text) goes back to the
+// system with the process at once, so it is not taken apart piece by piece first (frees and
+// unmaps of several megabytes). The sanitizer builds tear it all down, so that their leak
+// check sees every block freed.
+int end_run(int status) {
+    if (std::fflush(stdout) != 0 && status == 0) {
+        status = fail("cannot write to standard output");
+    }
+#ifndef KIVO_TEAR_DOWN_AT_EXIT
+    std::_Exit(status);
+#endif
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -358,14 +376,15 @@ int main(int argc, char** argv) {
     if (done) {
         return book_status;
     }
+    std::unique_ptr<SpeechEngine> engine;
     if (text.whole) {
-        return speak(options, text, &book);  // a book's text
+        return end_run(speak(options, text, engine, &book));  // a book's text
     }
     if (!open_text_source(text, options.input_path, options.code,
                           options.trace ? stderr : nullptr)) {
         return fail("cannot read " + input_name(options));
     }
-    const int status = options.text_only ? print_text(text) : speak(options, text);
+    const int status = options.text_only ? print_text(text) : speak(options, text, engine);
     close_text_source(text);
-    return status;
+    return end_run(status);
 }
