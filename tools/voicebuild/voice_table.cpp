@@ -41,8 +41,9 @@ constexpr Formant vowel_f6{5000, 300};
 
 // The soft start of a vowel after a voiceless consonant: a quieter period of the vowel that
 // swells into it through the cross-fade, instead of the vowel's full level at once. Its F2 and
-// F3 lie halfway towards the locus of the consonant's place and its F1 a little lower, as
-// after a closure, so the cross-fade moves the formants into the vowel.
+// F3 lie part of the way towards the locus of the consonant's place (halfway after a
+// fricative, further after a stop's release) and its F1 a little lower, as after a closure,
+// so the cross-fade moves the formants into the vowel.
 struct Locus {
     double f2, f3;
 };
@@ -53,22 +54,25 @@ constexpr Locus velar{1500, 2000};
 constexpr Locus velar_front{1900, 2300};
 constexpr Locus hushing{1900, 2400};  // ш and ч: tongue behind the ridge, lips rounded
 
-constexpr SoundRecipe onset(const SoundRecipe& vowel, const char* name, Locus locus) {
+constexpr SoundRecipe onset(const SoundRecipe& vowel, const char* name, Locus locus,
+                            double towards_locus = 0.5) {
     SoundRecipe s = vowel;
     s.name = name;
     s.level_db = vowel.level_db - 12;
     s.repeats = 1;
     s.step = 0.6;
     s.formants[0].freq = 0.85 * vowel.formants[0].freq;
-    s.formants[1].freq = (vowel.formants[1].freq + locus.f2) / 2;
-    s.formants[2].freq = (vowel.formants[2].freq + locus.f3) / 2;
+    s.formants[1].freq += towards_locus * (locus.f2 - vowel.formants[1].freq);
+    s.formants[2].freq += towards_locus * (locus.f3 - vowel.formants[2].freq);
     return s;
 }
 
 // After the release of a stop the start is breathy: noise through its F2 and F3 rides on the
-// weak voicing, as the glottis closes after the release.
+// weak voicing, as the glottis closes after the release. The tongue or lips have only just
+// left the closure, so the formants start nearer its locus than after a fricative's narrowing
+// and move further into the vowel.
 constexpr SoundRecipe released(const SoundRecipe& vowel, const char* name, Locus locus) {
-    SoundRecipe s = onset(vowel, name, locus);
+    SoundRecipe s = onset(vowel, name, locus, 0.7);
     s.make = M::voiced_fricative;
     s.noise = {{{s.formants[1].freq, 400, 0}, {s.formants[2].freq, 500, -2}, {3500, 1500, -8}}};
     s.noise_db = -6;
@@ -204,7 +208,8 @@ constexpr SoundRecipe sounds[] = {
     // The voice bar of б, д, г (and дж, дз) during their closure, named by its place.
     voice_bar("vb_lab"), voice_bar("vb_alv"), voice_bar("vb_vel"),
 
-    // Voiceless fricatives and affricates.
+    // Voiceless fricatives and affricates. ц is told from ч by its higher hiss and by its
+    // length: ц's hiss lasts longer.
     {.name = "f", .kind = K::N, .make = M::fricative, .level_db = -20,
      .noise = {{{1400, 2500, -3}, {4500, 4000, 0}, {8000, 3000, -3}}}, .duration_ms = 75},
     {.name = "s", .kind = K::N, .make = M::fricative, .level_db = -10,
@@ -214,7 +219,7 @@ constexpr SoundRecipe sounds[] = {
     {.name = "h", .kind = K::N, .make = M::fricative, .level_db = -18,
      .noise = {{{1800, 700, 0}, {2600, 900, -6}, {}}}, .duration_ms = 75},
     {.name = "ts", .kind = K::N, .make = M::affricate, .level_db = -10,
-     .noise = {{{6000, 1600, 0}, {7600, 1400, -2}, {4500, 1000, -12}}}, .duration_ms = 65,
+     .noise = {{{6000, 1600, 0}, {7600, 1400, -2}, {4500, 1000, -12}}}, .duration_ms = 110,
      .closure_ms = 30},
     {.name = "ch", .kind = K::N, .make = M::affricate, .level_db = -10,
      .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 70,
