@@ -13,10 +13,16 @@ time warping. Two figures are printed for a word list:
 
 tuning.txt and development.txt are the lists the voice is tuned with, heldout.txt one it is
 never tuned on; a change is kept when the two tuning lists rise together, and one that helps
-only the lists tuned on is no progress.
+only the lists tuned on is no progress. Given several lists (--list A --list B), the check
+prints each one's figures under its name and then the lists' together, with a line of the
+decisions by class. Given several voices, --flips counts the words and decisions each one
+gains and loses against the first: a net gain of two made of ten gained and eight lost is
+noise, not progress.
 
-Usage: voice_check.py [--kivo-say PATH] [--reference VOICE] [--list FILE] [--misses] VOICE...
-A VOICE is a voice folder, or espeak:NAME to measure one of espeak-ng's own voices.
+Usage: voice_check.py [--kivo-say PATH] [--reference VOICE] [--list FILE]... [--misses] [--flips]
+                      VOICE...
+A VOICE is a voice folder, or espeak:NAME to measure one of espeak-ng's own voices; the
+reference speaker measured as a voice (espeak:bg) scores 100% on a sound list.
 Needs python3-numpy, python3-scipy and espeak-ng (Debian packages).
 """
 
@@ -123,6 +129,10 @@ ESPEAK_VOWELS = "aeiou@"
 ESPEAK_STRESS = "',"
 
 
+def warn(text):
+    print("voice_check: " + text, file=sys.stderr)
+
+
 def plain(word):
     return word.replace(ACCENT, "")
 
@@ -170,7 +180,10 @@ def reference_input(word, name):
     if place is None:
         return plain(word)
     phonemes = restressed(espeak_phonemes(plain(word), name), place)
-    return f"[[{phonemes}]]" if phonemes else plain(word)
+    if not phonemes:
+        warn(f"{word}: the reference's vowels are not the word's; it stresses the word itself")
+        return plain(word)
+    return f"[[{phonemes}]]"
 
 
 def render(word, voice, kivo_say, path):
@@ -194,34 +207,110 @@ def features(words, voice, kivo_say, folder):
     return out
 
 
-def identification(ours, reference, misses):
+def identified(ours, reference):
+    """For each of the voice's words: its own word, the reference word nearest to it and the
+    distance to its own."""
     names = list(reference)
     table = [reference[w] for w in names]
-    hits = 0
-    own_distance = 0.0
+    out = []
     for word, feats in ours.items():
         distances = dtw_many(feats, table)
-        nearest = names[int(np.argmin(distances))]
-        hits += nearest == word
-        own_distance += distances[names.index(word)]
-        if nearest != word:
-            misses.append(f"{word} heard as {nearest}")
-    return hits / len(ours), own_distance / len(ours)
+        out.append((word, names[int(np.argmin(distances))], distances[names.index(word)]))
+    return out
 
 
-def minimal_pairs(pairs, ours, reference, misses):
-    """The share of right decisions, overall and by the pairs' class."""
-    right_by_class = collections.Counter()
-    count_by_class = collections.Counter()
+def decided(pairs, ours, reference):
+    """For each pair and each of its two words: the class, the word, its partner and whether
+    the voice's word is nearer its own reference than the partner's."""
+    out = []
     for kind, a, b in pairs:
         for word, partner in ((a, b), (b, a)):
             right = dtw(ours[word], reference[word]) < dtw(ours[word], reference[partner])
-            right_by_class[kind] += right
-            count_by_class[kind] += 1
-            if not right:
-                misses.append(f"{word} nearer {partner}")
-    share = sum(right_by_class.values()) / sum(count_by_class.values())
-    return share, {k: (right_by_class[k], count_by_class[k]) for k in count_by_class}
+            out.append((kind, word, partner, right))
+    return out
+
+
+class Measure:
+    """One voice's results on one list, or on several lists together."""
+
+    def __init__(self, words_given, words, decisions):
+        self.words_given = words_given
+        self.words = words
+        self.decisions = decisions
+
+    def __add__(self, other):
+        return Measure(self.words_given + other.words_given, self.words + other.words,
+                       self.decisions + other.decisions)
+
+    def by_class(self):
+        right, count = collections.Counter(), collections.Counter()
+        for kind, _, _, ok in self.decisions:
+            right[kind] += ok
+            count[kind] += 1
+        return {k: (right[k], count[k]) for k in sorted(count)}
+
+    def line(self, voice):
+        share = sum(nearest == word for word, nearest, _ in self.words) / len(self.words)
+        distance = sum(d for _, _, d in self.words) / len(self.words)
+        pair_share = sum(ok for *_, ok in self.decisions) / len(self.decisions)
+        classes = ", ".join(f"{k} {r}/{n}" for k, (r, n) in self.by_class().items())
+        return (f"{voice}: identification {100 * share:.0f}% of {self.words_given} words "
+                f"(mean distance {distance:.2f}), minimal pairs {100 * pair_share:.0f}% of "
+                f"{len(self.decisions)} ({classes})")
+
+    def class_line(self):
+        return "  by class: " + ", ".join(f"{k} {100 * r / n:.0f}% ({r}/{n})"
+                                          for k, (r, n) in self.by_class().items())
+
+    def misses(self):
+        return ([f"{word} heard as {nearest}" for word, nearest, _ in self.words
+                 if nearest != word] +
+                [f"{word} nearer {partner}" for _, word, partner, ok in self.decisions if not ok])
+
+    def flips(self, base, voice, base_voice):
+        """How many words and decisions this voice gets right that base misses, and the other
+        way round: the churn beside the net change."""
+        def changes(mine, theirs):
+            gained = sum(m and not t for m, t in zip(mine, theirs))
+            lost = sum(t and not m for m, t in zip(mine, theirs))
+            return gained, lost
+        word_gain, word_loss = changes([n == w for w, n, _ in self.words],
+                                       [n == w for w, n, _ in base.words])
+        pair_gain, pair_loss = changes([ok for *_, ok in self.decisions],
+                                       [ok for *_, ok in base.decisions])
+        return (f"  against {base_voice}: words +{word_gain} -{word_loss}, "
+                f"decisions +{pair_gain} -{pair_loss}")
+
+
+def measured(words, pairs, voices, reference_name, kivo_say, folder):
+    """Each voice's Measure on one list."""
+    pair_words = sorted({w for _, a, b in pairs for w in (a, b)})
+    reference_voice = "espeak:" + reference_name
+    reference = features(words, reference_voice, kivo_say, folder)
+    pair_reference = features(pair_words, reference_voice, kivo_say, folder)
+    for _, a, b in pairs:
+        if dtw(pair_reference[a], pair_reference[b]) == 0:
+            warn(f"{a}/{b}: the reference says the two alike, so their decisions tell nothing")
+    out = []
+    for voice in voices:
+        ours = features(words, voice, kivo_say, folder)
+        pair_ours = features(pair_words, voice, kivo_say, folder)
+        out.append(Measure(len(words), identified(ours, reference),
+                           decided(pairs, pair_ours, pair_reference)))
+    return out
+
+
+def report(measures, voices, args, together):
+    """Each voice's line; the lists together add a line by class and leave the misses to the
+    lists' own."""
+    for voice, measure in zip(voices, measures):
+        print(measure.line(voice))
+        if together:
+            print(measure.class_line())
+        if args.misses and not together:
+            print("  missed: " + "; ".join(measure.misses()))
+        if args.flips and voice != voices[0]:
+            print(measure.flips(measures[0], voice, voices[0]))
 
 
 def main():
@@ -229,29 +318,32 @@ def main():
     parser.add_argument("--kivo-say", default=os.path.join(HERE, "..", "..", "build", "bin",
                                                            "kivo-say"))
     parser.add_argument("--reference", default="bg", help="espeak-ng voice (default bg)")
-    parser.add_argument("--list", default=os.path.join(HERE, "tuning.txt"),
-                        help="word list (default tuning.txt; development.txt, the second one to "
-                             "tune with; heldout.txt to report)")
+    parser.add_argument("--list", action="append", dest="lists", metavar="FILE",
+                        help="word list (default tuning.txt; development.txt, the second one "
+                             "to tune with; heldout.txt to report); given more than once, "
+                             "each list's figures and then the lists' together")
     parser.add_argument("--misses", action="store_true", help="list the words that failed")
+    parser.add_argument("--flips", action="store_true",
+                        help="with several voices, count the words and decisions each one "
+                             "gains and loses against the first")
     parser.add_argument("voices", nargs="+", help="voice folders, or espeak:NAME")
     args = parser.parse_args()
-    words, pairs = read_list(args.list)
-    pair_words = sorted({w for _, a, b in pairs for w in (a, b)})
+    lists = args.lists or [os.path.join(HERE, "tuning.txt")]
+    per_list = []
     with tempfile.TemporaryDirectory() as folder:
-        reference_voice = "espeak:" + args.reference
-        reference = features(words, reference_voice, args.kivo_say, folder)
-        pair_reference = features(pair_words, reference_voice, args.kivo_say, folder)
-        for voice in args.voices:
-            ours = features(words, voice, args.kivo_say, folder)
-            pair_ours = features(pair_words, voice, args.kivo_say, folder)
-            misses = []
-            share, distance = identification(ours, reference, misses)
-            pair_share, by_class = minimal_pairs(pairs, pair_ours, pair_reference, misses)
-            classes = ", ".join(f"{k} {r}/{n}" for k, (r, n) in sorted(by_class.items()))
-            print(f"{voice}: identification {100 * share:.0f}% of {len(words)} words "
-                  f"(mean distance {distance:.2f}), minimal pairs {100 * pair_share:.0f}% of {2 * len(pairs)} ({classes})")
-            if args.misses:
-                print("  missed: " + "; ".join(misses))
+        for path in lists:
+            words, pairs = read_list(path)
+            per_list.append(measured(words, pairs, args.voices, args.reference, args.kivo_say,
+                                     folder))
+    if len(lists) == 1:
+        report(per_list[0], args.voices, args, together=False)
+        return 0
+    for path, measures in zip(lists, per_list):
+        print(f"== {os.path.basename(path)}")
+        report(measures, args.voices, args, together=False)
+    print("== together: " + " + ".join(os.path.basename(path) for path in lists))
+    together = [sum(column[1:], column[0]) for column in zip(*per_list)]
+    report(together, args.voices, args, together=True)
     return 0
 
 
