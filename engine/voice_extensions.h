@@ -32,6 +32,9 @@ struct NumberWords {
 
 inline constexpr int pitch_level_capacity = 12;
 inline constexpr int pitch_variant_capacity = 128;
+// A voice whose intonation file says "variants 1 N" has up to N variant rows, at most one a
+// sound; without the record it has the original 128.
+inline constexpr int large_pitch_variant_capacity = large_sound_table_size;
 inline constexpr int contour_capacity = 8;
 
 // Pitch levels of a contour, in speaking order.
@@ -58,7 +61,7 @@ struct Intonation {
     Contour asking;     // the last vowels of a question that begins with a question word
     WordList question_words;
     std::int32_t variant_count = 0;
-    PitchVariant variants[pitch_variant_capacity];
+    PitchVariant variants[large_pitch_variant_capacity];
     // Built by the loader from the variants, so that no utterance builds them again: each
     // sound's variant row when it is a row's base (the first such row), and the base and
     // level it speaks when it is a variant (the first row, the highest level that lists it);

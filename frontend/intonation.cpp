@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/voice_path.h"
 #include "frontend/keyed_list_file.h"
@@ -20,7 +21,8 @@ void read_contour(const WordList& words, int level_count, Contour& contour) {
 }
 
 void read_variant(const WordList& words, Intonation& table, bool carried) {
-    if (table.variant_count >= pitch_variant_capacity || words.count != 1 + table.level_count) {
+    if (table.variant_count >= large_pitch_variant_capacity ||
+        words.count != 1 + table.level_count) {
         return;
     }
     PitchVariant& v = table.variants[table.variant_count++];
@@ -56,7 +58,7 @@ public:
             if (code < 0 || code >= rows_ || table_.row_of_base[code] < 0) {
                 continue;
             }
-            const auto variant = static_cast<std::int8_t>(table_.row_of_base[code]);
+            const std::int16_t variant = table_.row_of_base[code];
             if (table_.variants[variant].carried) {
                 if (carried_count_ < token_capacity) {
                     carried_[carried_count_++] = {static_cast<std::int16_t>(k), variant,
@@ -176,7 +178,7 @@ private:
 
     struct CarriedSound {
         std::int16_t position;    // in the token codes
-        std::int8_t variant;      // its variant row
+        std::int16_t variant;     // its variant row
         std::int16_t next_vowel;  // the vowels before it
     };
 
@@ -187,7 +189,7 @@ private:
     const int rows_;
     // Written before they are read, so left uninitialized: a sentence is made per utterance.
     std::int16_t voiced_[token_capacity];   // positions in the token codes
-    std::int8_t variants_[token_capacity];  // the variant row of each
+    std::int16_t variants_[token_capacity];  // the variant row of each
     std::int8_t levels_[token_capacity];    // the level each was given, or -1
     CarriedSound carried_[token_capacity];
     int carried_count_ = 0;
@@ -223,9 +225,10 @@ void index_variants(Intonation& table) {
 
 }  // namespace
 
-bool load_intonation(SpeechEngine& engine, const char* path) {
+bool load_intonation(SpeechEngine& engine, const char* path, std::string* refusal) {
     Intonation& table = engine.text.intonation;
     table = Intonation{};
+    int rows_asked = 0;
     WordList contours[5];
     const char* keys[5] = {"body", "statement", "question", "comma", "asking"};
     const bool opened = read_keyed_lists(
@@ -236,6 +239,8 @@ bool load_intonation(SpeechEngine& engine, const char* path) {
                 read_variant(words, table, key[0] == 'c');
             } else if (std::strcmp(key, "question_words") == 0) {
                 table.question_words = words;
+            } else if (std::strcmp(key, "variants") == 0) {
+                rows_asked = list_number(words, 0, 0);
             }
             for (int k = 0; k < 5; ++k) {
                 if (std::strcmp(key, keys[k]) == 0) {
@@ -248,6 +253,18 @@ bool load_intonation(SpeechEngine& engine, const char* path) {
     for (int k = 0; k < 5 && table.level_count > 0; ++k) {
         read_contour(contours[k], table.level_count, *targets[k]);
     }
+    if (rows_asked > large_pitch_variant_capacity) {
+        table = Intonation{};
+        if (refusal != nullptr) {
+            *refusal = std::string("the intonation file \"") +
+                       voice_path(engine.voice_folder, path).c_str() + "\" asks for " +
+                       std::to_string(rows_asked) + " pitched sounds; a voice may have at most " +
+                       std::to_string(large_pitch_variant_capacity);
+        }
+        return opened;
+    }
+    table.variant_count =
+        std::min(table.variant_count, std::max(rows_asked, pitch_variant_capacity));
     table.loaded = opened && table.level_count > 0;
     index_variants(table);
     return opened;

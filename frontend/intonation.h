@@ -9,12 +9,16 @@
 // pitch up. A "carried" sound (a voiced consonant, the start or end of a vowel) is listed as
 // a variant is but takes no place in the contours: it is spoken at the level of the next
 // vowel of its sentence, or of the last one when no vowel follows. With no such file nothing
-// changes.
+// changes. A file holds 128 variant rows, or up to N when it says "variants 1 N".
+
+#include <string>
 
 #include "engine/speech_engine.h"
 
-// Replaces the intonation; false when the file cannot be opened (nothing is then loaded).
-bool load_intonation(SpeechEngine& engine, const char* path);
+// Replaces the intonation; false when the file cannot be opened (nothing is then loaded). A
+// file that asks for more variant rows than a voice may have is refused: nothing is loaded,
+// and refusal, when given, says why.
+bool load_intonation(SpeechEngine& engine, const char* path, std::string* refusal = nullptr);
 
 // Rewrites the token codes that tokenize made from text: every sound with pitch variants
 // becomes its variant for its place in its sentence. A last sentence without its own mark

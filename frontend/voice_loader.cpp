@@ -1,6 +1,7 @@
 #include "frontend/voice_loader.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,11 +85,14 @@ void report_unopened(const char* path) {
     std::fprintf(stderr, "%s: cannot open the voice table \"%s\"\n", program_name, path);
 }
 
+using RefusedFile = std::function<void(const std::string& why)>;
+
 // The number words, the intonation, the stress and the joins, each only when the voice names
 // its file.
 // The inventory was read before the tables; only its joins are read here.
 void load_voice_extensions(SpeechEngine& engine, StressAhead& stress, TokenText& inventory,
-                           bool inventory_opened, const UnopenedFile& unopened) {
+                           bool inventory_opened, const UnopenedFile& unopened,
+                           const RefusedFile& refused) {
     engine.text.number_words = NumberWords{};
     engine.text.intonation = Intonation{};
     engine.text.stress = Stress{};
@@ -97,9 +101,13 @@ void load_voice_extensions(SpeechEngine& engine, StressAhead& stress, TokenText&
         !load_number_words(engine, engine.text.number_words_path)) {
         unopened(engine.text.number_words_path);
     }
-    if (engine.text.intonation_path[0] != '\0' &&
-        !load_intonation(engine, engine.text.intonation_path)) {
-        unopened(engine.text.intonation_path);
+    if (engine.text.intonation_path[0] != '\0') {
+        std::string refusal;
+        if (!load_intonation(engine, engine.text.intonation_path, &refusal)) {
+            unopened(engine.text.intonation_path);
+        } else if (!refusal.empty()) {
+            refused(refusal);
+        }
     }
     if (engine.text.stress_path[0] != '\0') {
         bool opened = false;
@@ -121,7 +129,8 @@ void load_voice_extensions(SpeechEngine& engine, StressAhead& stress, TokenText&
 
 }  // namespace
 
-bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables) {
+bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables,
+                std::vector<std::string>* refusals) {
     TokenText configuration;
     if (!read_token_text(voice_path(engine.voice_folder, voice_config_name).c_str(),
                          voice_table_size_limit, configuration)) {
@@ -132,6 +141,13 @@ bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables)
             unopened_tables->emplace_back(path);
         } else {
             report_unopened(path);
+        }
+    };
+    const RefusedFile refused = [refusals](const std::string& why) {
+        if (refusals != nullptr) {
+            refusals->push_back(why);
+        } else {
+            std::fprintf(stderr, "%s: %s\n", program_name, why.c_str());
         }
     };
     TokenText inventory;
@@ -150,7 +166,7 @@ bool load_voice(SpeechEngine& engine, std::vector<std::string>* unopened_tables)
     load_rule_tables(engine, unopened);
     read_output_settings(engine, configuration);
     read_extension_settings(engine, configuration);
-    load_voice_extensions(engine, stress, inventory, inventory_opened, unopened);
+    load_voice_extensions(engine, stress, inventory, inventory_opened, unopened, refused);
     return true;
 }
 

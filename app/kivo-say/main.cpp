@@ -231,7 +231,8 @@ int speak(const SayOptions& options, TextSource& text, std::unique_ptr<SpeechEng
     }
     engine = std::make_unique<SpeechEngine>(options.trace ? stderr : nullptr, voice->c_str());
     std::vector<std::string> unopened_tables;
-    if (!load_voice(*engine, &unopened_tables)) {
+    std::vector<std::string> refusals;
+    if (!load_voice(*engine, &unopened_tables, &refusals)) {
         return fail("cannot load the voice: cannot open \"" +
                     (*voice / voice_config_name).string() + "\"");
     }
@@ -240,6 +241,9 @@ int speak(const SayOptions& options, TextSource& text, std::unique_ptr<SpeechEng
     }
     if (!unopened_tables.empty()) {
         return fail("cannot load the voice: cannot open " + quoted_names(*voice, unopened_tables));
+    }
+    if (!refusals.empty()) {
+        return fail("cannot load the voice: " + refusals.front());
     }
     if (!voice_has_units(*engine)) {
         return fail("cannot load the voice: its unit table " +

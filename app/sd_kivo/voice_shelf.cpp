@@ -40,12 +40,17 @@ std::optional<fs::path> voice_folder(const ModuleVoice& voice) {
 
 bool load_voice_of(SpeechEngine& engine, const fs::path& folder, std::string& error) {
     std::vector<std::string> unopened;
-    if (!load_voice(engine, &unopened)) {
+    std::vector<std::string> refusals;
+    if (!load_voice(engine, &unopened, &refusals)) {
         error = "cannot open \"" + (folder / voice_config_name).string() + "\"";
         return false;
     }
     if (!unopened.empty()) {
         error = "cannot open \"" + (folder / unopened.front()).string() + "\"";
+        return false;
+    }
+    if (!refusals.empty()) {
+        error = refusals.front();
         return false;
     }
     if (!voice_has_units(engine)) {

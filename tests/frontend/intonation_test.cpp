@@ -106,6 +106,43 @@ TEST_F(IntonationTest, ACarriedSoundTakesTheLevelOfTheVowelItLeansOn) {
     EXPECT_EQ(plan_of("лл. ал."), "0 2 2 3 0 10 20 3 0 3");
 }
 
+// A file holds 128 variant rows unless it asks for more; а's row comes after 199 others.
+TEST_F(IntonationTest, AFileThatAsksForMoreRowsHoldsThem) {
+    std::string rows = "levels 1 2\nstatement 1 1\n";
+    for (int base = 300; base < 499; ++base) {
+        rows += "carried 3 " + std::to_string(base) + " 500 501\n";
+    }
+    rows += "variant 3 1 10 11\n";
+    struct Row {
+        const char* asked;
+        const char* plan;
+        int variant_count;
+    };
+    const Row cases[] = {
+        {"", "0 1 3 0 3", 128},
+        {"variants 1 100\n", "0 1 3 0 3", 128},
+        {"variants 1 200\n", "0 11 3 0 3", 200},
+        {"variants 1 1000\n", "0 11 3 0 3", 200},
+    };
+    for (const Row& row : cases) {
+        std::string refusal;
+        ASSERT_TRUE(
+            load_intonation(engine, folder.write("rows.txt", row.asked + rows).c_str(), &refusal));
+        EXPECT_EQ(refusal, "") << row.asked;
+        EXPECT_EQ(engine.text.intonation.variant_count, row.variant_count) << row.asked;
+        EXPECT_EQ(plan_of("а."), row.plan) << row.asked;
+    }
+
+    std::string refusal;
+    const std::string path = folder.write("rows.txt", "variants 1 1001\n" + rows);
+    ASSERT_TRUE(load_intonation(engine, path.c_str(), &refusal));
+    EXPECT_EQ(refusal, "the intonation file \"" + path +
+                           "\" asks for 1001 pitched sounds; a voice may have at most 1000");
+    EXPECT_FALSE(engine.text.intonation.loaded);
+    EXPECT_EQ(engine.text.intonation.variant_count, 0);
+    EXPECT_EQ(plan_of("а."), "0 1 3 0 3");
+}
+
 TEST_F(IntonationTest, WithoutTheFileNothingChanges) {
     engine.text.intonation = Intonation{};
     EXPECT_EQ(plan_of("ааа?"), "0 1 1 1 5 0 3");

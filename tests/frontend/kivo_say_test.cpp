@@ -286,6 +286,19 @@ TEST_F(KivoSayTest, AVoiceTableThatCannotBeOpenedFailsAndIsNamed) {
     }
 }
 
+TEST_F(KivoSayTest, AVoiceAskingForMorePitchedSoundsThanAVoiceMayHaveIsRefused) {
+    std::ifstream in(voice_dir() / "osnova_kivo.txt");
+    const std::string plain{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    voice.write("osnova_kivo.txt", plain + "\n-\npitch.txt\n");
+    voice.write("pitch.txt", "levels 1 2\nvariants 1 1001\nvariant 3 1 1 2\n");
+    SayResult run = say("--plan", "x");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kivo-say: cannot load the voice: the intonation file \"" +
+                           (voice_dir() / "pitch.txt").string() +
+                           "\" asks for 1001 pitched sounds; a voice may have at most 1000\n");
+    EXPECT_EQ(run.out, "");
+}
+
 TEST_F(KivoSayTest, ABrokenVoiceThatWouldSpeakNothingFailsAndSaysWhy) {
     // No units but the space: an error at load, for every way of speaking.
     voice.write("units.txt", "1 0\nEND\n");

@@ -320,12 +320,13 @@ std::string variant_row(const char* key, const char* name, const PitchLevels& le
 // every level.
 bool make_extensions(Voice& voice, const std::map<std::string, int>& codes, std::string& error) {
     const PitchLevels& levels = voice_pitch_levels();
+    const std::size_t rows = levels.sounds.size() + levels.carried.size();
     if (levels.periods.size() > static_cast<std::size_t>(pitch_level_capacity) ||
-        levels.sounds.size() + levels.carried.size() >
-            static_cast<std::size_t>(pitch_variant_capacity)) {
+        rows > static_cast<std::size_t>(large_pitch_variant_capacity)) {
         return fail(error, "too many pitch levels or pitched sounds");
     }
     voice.intonation = "levels 1 " + std::to_string(levels.periods.size()) + "\n";
+    voice.intonation += "variants 1 " + std::to_string(rows) + "\n";
     if (!keyed_lists(voice_intonation(), voice.intonation, error) ||
         !keyed_lists(voice_number_words(), voice.number_words, error)) {
         return false;
