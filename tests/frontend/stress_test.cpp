@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/sound_table.h"
@@ -219,6 +221,38 @@ TEST_F(StressFile, WhatDoesNotFitIsLeftOutAndTheRestIsRead) {
     EXPECT_EQ(stress.lexicon->text(stress.lexicon->stems[0].text), utf8_to_cp1251("дом"));
     ASSERT_EQ(stress.lexicon->model.size(), 1u);
     EXPECT_EQ(stress.lexicon->model[0].place, stress_place_limit);
+}
+
+// The reader looks at eight bytes at a time for the end of a token: words of every length at
+// every place among them, each kind of space and runs of them between, a control byte inside a
+// word, numbers of up to ten digits, and the last word at the file's very end.
+TEST_F(StressFile, TokensArePartedBySpacesAloneWhereverTheyFall) {
+    const std::string spaces[] = {" ", "\t", "\r\n", "\v", "\f", "  \n\t"};
+    const std::string numbers[] = {"1", "01", "+1", "000000001", "0000000001"};
+    std::vector<std::pair<std::string, int>> expected;
+    std::string file = "patterns 2 1 - 1 1 - 2 words 24";
+    for (int k = 0; k < 24; ++k) {
+        std::string stem(static_cast<std::size_t>(1 + k % 12), static_cast<char>('a' + k));
+        if (k % 5 == 2) {
+            stem[stem.size() / 2] = '\x01';
+        }
+        const int pattern = k % 2;
+        file += spaces[k % 6] + stem + spaces[(k + 1) % 6] +
+                (pattern == 0 ? std::string("0") : numbers[k / 2 % 5]);
+        expected.emplace_back(stem, pattern);
+    }
+    file += " model 1 - 2";
+    const std::string path = folder_.write("udarenia.txt", file);
+    ASSERT_TRUE(load_stress(engine_, path.c_str()));
+    const StressLexicon& lexicon = *engine_.text.stress.lexicon;
+    ASSERT_EQ(lexicon.stems.size(), expected.size());
+    std::sort(expected.begin(), expected.end());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(lexicon.text(lexicon.stems[k].text), expected[k].first) << k;
+        EXPECT_EQ(lexicon.stems[k].pattern, expected[k].second) << expected[k].first;
+    }
+    ASSERT_EQ(lexicon.model.size(), 1u);
+    EXPECT_EQ(lexicon.model[0].place, 2) << "the file's last byte";
 }
 
 TEST_F(StressFile, ACountBeyondItsRoomEndsTheFile) {
