@@ -30,6 +30,18 @@ constexpr double start_db = -3;        // under the vowel, which the start swell
 constexpr double end_db = -7;  // the vowel fades as the consonant closes
 constexpr double fade_db = -8;  // before a pause
 
+// After a voiceless stop a liquid starts breathy, as a vowel does: the glottis is still
+// closing when the tongue is already in place. Its first period is mostly breath, through the
+// liquid's own F2 and F3.
+constexpr const char* voiceless_stops[] = {"p", "t", "k"};
+struct LiquidStart {
+    const char* sound;   // the liquid's first sound, which the breathy period comes before
+    const char* liquid;  // the recipe it is made from
+};
+constexpr LiquidStart liquid_starts[] = {{"l", "l"}, {"l_front", "l_front"}, {"tap", "r"}};
+constexpr double breathy_liquid_db = -6;
+constexpr double breath_over_voicing_db = 3;
+
 // The nasals, whose resonance and antiresonance the vowel before them takes on as it is
 // nasalised.
 struct Nasal {
@@ -118,6 +130,9 @@ public:
                 out_.joins.push_back({vowel.name, nasal.sound, s.name});
             }
         }
+        for (const LiquidStart& start : liquid_starts) {
+            add_breathy_start(start);
+        }
         add_units();
         return out_;
     }
@@ -161,6 +176,21 @@ private:
         out_.sounds.push_back(s);
         for (const char* pause : {"space", "sil"}) {
             out_.joins.push_back({vowel.name, pause, s.name});
+        }
+    }
+
+    void add_breathy_start(const LiquidStart& start) {
+        SoundRecipe s = find(start.liquid);
+        s.name = keep(std::string(start.liquid) + "_rel");
+        s.make = Make::voiced_fricative;
+        s.level_db += breathy_liquid_db;
+        s.repeats = 1;
+        s.step = 0.6;
+        s.noise = {{{s.formants[1].freq, 400, 0}, {s.formants[2].freq, 500, -2}, {3500, 1500, -8}}};
+        s.noise_db = breath_over_voicing_db;
+        out_.sounds.push_back(s);
+        for (const char* stop : voiceless_stops) {
+            out_.joins.push_back({stop, start.sound, s.name});
         }
     }
 

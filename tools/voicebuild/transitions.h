@@ -4,7 +4,8 @@
 // the hushing place behind it, velum); before a consonant it ends in such a period, nasalised
 // before м, н and the velar nasal. The starts are spelled by units (a voiced consonant with
 // the vowel after it); the ends are joins: sound C between sound A and sound B. Before a
-// pause a vowel dies away over quieter periods of itself.
+// pause a vowel dies away over quieter periods of itself, and after a voiceless stop л and р
+// start with a breathy period.
 
 #include <span>
 #include <string>
