@@ -28,6 +28,12 @@ float by_mark(const SpeechEngine& engine, int i, float stressed, float unstresse
     }
 }
 
+// A scale below 1 fits 16 bits, and so does what it makes of a sample: the multiply is one of
+// 16-bit numbers, and nothing needs clamping.
+std::int16_t scaled_down(std::int16_t sample, std::int16_t scale) {
+    return static_cast<std::int16_t>((sample * scale + (1 << 14)) >> 15);
+}
+
 template <typename Wide>
 std::int16_t scaled(std::int16_t sample, Wide scale) {
     const Wide value = (sample * scale + (1 << 14)) >> 15;
@@ -36,8 +42,8 @@ std::int16_t scaled(std::int16_t sample, Wide scale) {
 
 // In blocks of a fixed length, which the compiler turns into vector arithmetic: every vowel's
 // samples pass through here.
-template <typename Wide>
-void scale_samples(std::int16_t* samples, std::uint32_t count, Wide scale) {
+template <auto scaled, typename Scale>
+void scale_samples(std::int16_t* samples, std::uint32_t count, Scale scale) {
     std::uint32_t k = 0;
     for (; k + 16 <= count; k += 16) {
         for (std::uint32_t j = k; j < k + 16; ++j) {
@@ -63,6 +69,44 @@ SoundCode reduced_origin(const SpeechEngine& engine, int i) {
         }
     }
     return -1;
+}
+
+struct Energies {
+    double own = 0;
+    double other = 0;
+    double mixed = 0;
+};
+
+// A square of a 16-bit sample is at most 2^30, so the sums of up to 2^23 of them stay below
+// 2^53: summed as integers they are exact, and the same as the doubles summed in order.
+constexpr std::uint32_t exact_integer_sums = 1u << 23;
+
+// Mixes other, stretched to length, into period; other's sample for k is
+// other[k * other_length / length], stepped along without a division.
+template <typename Sum>
+Energies mix_periods(std::int16_t* period, std::uint32_t length, const std::int16_t* other,
+                     std::uint32_t other_length, std::int32_t scale) {
+    const std::uint32_t whole_step = other_length / length;
+    const std::uint64_t part_step = other_length % length;
+    std::uint32_t at_index = 0;
+    std::uint64_t part = 0;
+    Sum own = 0, other_sum = 0, mixed_sum = 0;
+    for (std::uint32_t k = 0; k < length; ++k) {
+        const std::int32_t at = other[at_index];
+        const std::int32_t mixed = (period[k] * scale + at * (32768 - scale) + (1 << 14)) >> 15;
+        own += static_cast<Sum>(period[k] * period[k]);
+        other_sum += static_cast<Sum>(at * at);
+        mixed_sum += static_cast<Sum>(mixed * mixed);
+        period[k] = static_cast<std::int16_t>(std::clamp(mixed, -32768, 32767));
+        at_index += whole_step;
+        part += part_step;
+        if (part >= length) {
+            part -= length;
+            ++at_index;
+        }
+    }
+    return {static_cast<double>(own), static_cast<double>(other_sum),
+            static_cast<double>(mixed_sum)};
 }
 
 }  // namespace
@@ -94,18 +138,13 @@ void mix_reduced_origin(SpeechEngine& engine, int i, std::int16_t* period, std::
     // cancel: the mix is brought back to the loudness between theirs.
     const float share = std::clamp(engine.text.stress.reduce_share, 0.0f, 1.0f);
     const std::int32_t scale = static_cast<std::int32_t>(std::lround(share * 32768.0f));
-    double own_energy = 0, other_energy = 0, mixed_energy = 0;
-    for (std::uint32_t k = 0; k < length; ++k) {
-        const std::int32_t at = other[static_cast<std::uint64_t>(k) * other_length / length];
-        const std::int32_t mixed = (period[k] * scale + at * (32768 - scale) + (1 << 14)) >> 15;
-        own_energy += static_cast<double>(period[k]) * period[k];
-        other_energy += static_cast<double>(at) * at;
-        mixed_energy += static_cast<double>(mixed) * mixed;
-        period[k] = static_cast<std::int16_t>(std::clamp(mixed, -32768, 32767));
-    }
-    const double wanted = share * std::sqrt(own_energy) + (1 - share) * std::sqrt(other_energy);
-    if (mixed_energy > 0) {
-        apply_gain(period, length, static_cast<float>(wanted / std::sqrt(mixed_energy)));
+    const Energies energies =
+        length <= exact_integer_sums
+            ? mix_periods<std::int64_t>(period, length, other, other_length, scale)
+            : mix_periods<double>(period, length, other, other_length, scale);
+    const double wanted = share * std::sqrt(energies.own) + (1 - share) * std::sqrt(energies.other);
+    if (energies.mixed > 0) {
+        apply_gain(period, length, static_cast<float>(wanted / std::sqrt(energies.mixed)));
     }
 }
 
@@ -117,9 +156,13 @@ void apply_gain(std::int16_t* samples, std::uint32_t count, float gain) {
     // times the scale inside 32 bits; the greater ones, up to 4, need 64.
     const std::int32_t scale =
         static_cast<std::int32_t>(std::lround(std::clamp(gain, 0.0f, 4.0f) * 32768.0f));
-    if (scale <= 2 * 32768) {
-        scale_samples<std::int32_t>(samples, count, scale);
+    if (scale < 32768) {
+        scale_samples<scaled_down>(samples, count, static_cast<std::int16_t>(scale));
+    } else if (scale == 32768) {
+        return;  // (sample * 32768 + 16384) >> 15 is the sample
+    } else if (scale <= 2 * 32768) {
+        scale_samples<scaled<std::int32_t>>(samples, count, scale);
     } else {
-        scale_samples<std::int64_t>(samples, count, scale);
+        scale_samples<scaled<std::int64_t>>(samples, count, static_cast<std::int64_t>(scale));
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/sound_output.h"
 #include "tests/engine/engine_fixture.h"
@@ -334,10 +335,27 @@ TEST(StressGain, EveryGainKeepsSamplesInsideTheRangeAndRoundsToNearest) {
     for (const Case& c :
          {Case{1.25f, 1000, 1250}, Case{0.9f, -1001, -901}, Case{2.0f, 20000, 32767},
           Case{3.0f, 32767, 32767}, Case{4.0f, -32768, -32768}, Case{4.0f, 5000, 20000},
-          Case{0.0f, 32767, 0}}) {
+          Case{0.0f, 32767, 0}, Case{0.99999f, -32768, -32768}, Case{0.99999f, 32767, 32767}}) {
         std::int16_t sample = c.in;
         apply_gain(&sample, 1, c.gain);
         EXPECT_EQ(sample, c.out) << c.gain << " x " << c.in;
+    }
+}
+
+// Below 1, at 1 and up to 4: a run of samples, in blocks and a rest, scales as each alone.
+TEST(StressGain, ARunOfSamplesScalesAsEachAlone) {
+    std::vector<std::int16_t> samples(37);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        samples[k] = static_cast<std::int16_t>(k % 3 == 0 ? -32768 : 32767 - 1777 * k);
+    }
+    for (float gain : {0.1f, 0.9f, 0.99999f, 1.25f, 2.0f, 3.5f}) {
+        std::vector<std::int16_t> run = samples;
+        apply_gain(run.data(), static_cast<std::uint32_t>(run.size()), gain);
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            std::int16_t alone = samples[k];
+            apply_gain(&alone, 1, gain);
+            EXPECT_EQ(run[k], alone) << gain << " x " << samples[k];
+        }
     }
 }
 
