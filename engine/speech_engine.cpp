@@ -32,6 +32,18 @@ void zero_untouched(void* data, std::size_t bytes) {
     std::memset(reinterpret_cast<void*>(end_page), 0, end - end_page);
 }
 
+// The pages wholly inside bytes mapped writable now, as a write to each would map them; a
+// system that cannot leaves them to be mapped as they are written.
+void map_pages_in(void* data, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first_page = (start + page - 1) / page * page;
+    const std::uintptr_t end_page = (start + bytes) / page * page;
+    if (end_page > first_page) {
+        ::madvise(reinterpret_cast<void*>(first_page), end_page - first_page, MADV_POPULATE_WRITE);
+    }
+}
+
 // Zeroed on allocation so that a buffer never hands out stale memory.
 std::unique_ptr<std::int16_t[]> allocate_samples(std::int32_t count) {
     const auto length = static_cast<std::size_t>(count);
@@ -48,6 +60,16 @@ SpeechEngine::SpeechEngine(std::FILE* trace_to, const char* folder) : trace(trac
     set_voice_folder(*this, folder);
     wav_header = pcm_wav_header(22050, 1, 0);  // in force when "wavhdr.wav" is missing
     load_wav_header(*this, "wavhdr.wav");
+}
+
+void* SpeechEngine::operator new(std::size_t size) {
+    void* data = ::operator new(size);
+    map_pages_in(data, size);
+    return data;
+}
+
+void SpeechEngine::operator delete(void* data) {
+    ::operator delete(data);
 }
 
 SpeechEngine::~SpeechEngine() {

@@ -2,6 +2,7 @@
 // The one speech engine object: the voice's text tables and sounds, the render settings, the
 // sample buffers and the plan, each in a record of its own.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -73,6 +74,10 @@ public:
     ~SpeechEngine();
     SpeechEngine(const SpeechEngine&) = delete;
     SpeechEngine& operator=(const SpeechEngine&) = delete;
+    // An engine's tables, over half a megabyte, are written whole as it is made: their pages
+    // are mapped in with one call instead of a fault each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* data);
 
     TextTables text;
     SoundVoice sound;
