@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
+#include "tools/voicebuild/formant_synth.h"
 #include "tools/voicebuild/voice_files.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +70,25 @@ TEST(VoiceBuild, ARebuildRemovesSoundsNoLongerInTheVoiceAndKeepsOtherFiles) {
     EXPECT_TRUE(fs::exists(temp.path() / "zvuci" / "notes.txt"));
     EXPECT_TRUE(fs::exists(temp.path() / "README.md"));
     EXPECT_TRUE(fs::exists(temp.path() / "zvuci" / "a.wav"));
+}
+
+// Another draw of the noise is for measuring only: it changes the noisy sounds, leaves the
+// voiced periods alone, and draw 0 is the voice itself again.
+TEST(VoiceBuild, AnotherNoiseDrawChangesOnlyTheNoisySounds) {
+    TempFolder other;
+    TempFolder own;
+    std::string error;
+    set_noise_draw(3);
+    ASSERT_TRUE(build_voice(other.path().string(), error)) << error;
+    set_noise_draw(0);
+    ASSERT_TRUE(build_voice(own.path().string(), error)) << error;
+    const fs::path committed = KIVO_SOURCE_VOICE_DIR;
+    EXPECT_TRUE(contents(other.path() / "zvuci" / "s.wav") !=
+                contents(own.path() / "zvuci" / "s.wav"));
+    EXPECT_TRUE(contents(other.path() / "zvuci" / "a.wav") ==
+                contents(own.path() / "zvuci" / "a.wav"));
+    EXPECT_TRUE(contents(own.path() / "zvuci" / "s.wav") ==
+                contents(committed / "zvuci" / "s.wav"));
 }
 
 TEST(VoiceBuild, AnUnwritableFolderIsReported) {

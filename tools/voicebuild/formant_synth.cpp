@@ -56,11 +56,13 @@ struct Antiresonator {
     }
 };
 
+std::uint32_t noise_draw = 0;
+
 // xorshift32, seeded from the sound's name: every sound has its own fixed noise.
 struct Noise {
     std::uint32_t state;
 
-    explicit Noise(const char* name) : state(2166136261u) {
+    explicit Noise(const char* name) : state(2166136261u ^ (noise_draw * 2654435761u)) {
         for (const char* p = name; *p != 0; ++p) {
             state = (state ^ static_cast<unsigned char>(*p)) * 16777619u;
         }
@@ -346,6 +348,10 @@ Samples tap(const SoundRecipe& params) {
 }
 
 }  // namespace
+
+void set_noise_draw(std::uint32_t draw) {
+    noise_draw = draw;
+}
 
 Samples synthesize(const SoundRecipe& params) {
     const int period = period_of(params);

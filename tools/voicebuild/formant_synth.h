@@ -19,5 +19,9 @@ using Samples = std::vector<double>;
 // cut exists. Kind N gives the whole sound: frication, affricate, stop, burst, tap or pause.
 Samples synthesize(const SoundRecipe& params);
 
+// Gives every sound another draw of its noise, with the same statistics; 0, the default, is
+// the voice's own. A change to the voice is a gain only if it holds over several draws.
+void set_noise_draw(std::uint32_t draw);
+
 // Brings the loud part to the params's level and rounds to 16 bits; none when it would clip.
 std::optional<std::vector<std::int16_t>> to_pcm(const SoundRecipe& params, const Samples& sound);
