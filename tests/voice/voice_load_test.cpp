@@ -319,6 +319,33 @@ TEST_F(DefaultVoice, NBeforeAVelarIsTheVelarNasal) {
     EXPECT_FALSE(has_ng("нос"));
 }
 
+// к's burst by the vowel after it; л and р start breathy after a voiceless stop only.
+TEST_F(DefaultVoice, AStopsReleaseFitsTheSoundAfterIt) {
+    auto has = [&](const char* word, const char* sound) {
+        EXPECT_GE(sound_code_named(engine(), sound), 0) << sound;
+        const std::vector<int> codes = heard(word);
+        return std::any_of(codes.begin(), codes.end(),
+                           [&](int c) { return is_sound(engine(), c, sound); });
+    };
+    const struct {
+        const char* word;
+        const char* sound;
+        bool heard;
+    } cases[] = {
+        {"кака", "k", true},       {"кака", "k_round", false},
+        {"коса", "k_round", true}, {"куче", "k_round", true},
+        {"куче", "k", false},      {"кит", "k_front", true},
+        {"як", "k", true},         {"плод", "l_rel", true},
+        {"блок", "l_rel", false},  {"клин", "l_front_rel", true},
+        {"крак", "r_rel", true},   {"трон", "r_rel", true},
+        {"грак", "r_rel", false},  {"срок", "r_rel", false},
+        {"пара", "r_rel", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(has(c.word, c.sound), c.heard) << c.word << " " << c.sound;
+    }
+}
+
 // Softly, and with its formants coming from the consonant's place: lips, teeth ridge, velum;
 // after a noise from a quieter period ("on"), after a stop's release from a breathy one ("rel").
 TEST_F(DefaultVoice, AVowelAfterAVoicelessConsonantStartsSoftlyFromItsPlace) {

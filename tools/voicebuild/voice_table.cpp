@@ -226,9 +226,11 @@ constexpr SoundRecipe sounds[] = {
      .closure_ms = 30},
 
     // Stops: closure, then a burst that tells the place (п flat and falling from 1.2 kHz, т
-    // high, к compact in the middle, further forward before е and и) and the short lag of
-    // Bulgarian voiceless stops, which are not aspirated: 22 to 28 ms from the release to the
-    // voicing, longest for к, whose tongue leaves the velum slowest. The voiced ones are their voice bar ("vb_…") followed by a weaker release.
+    // high, к a compact peak in the middle: 2.6 kHz before а and ъ, 3 kHz before е and и,
+    // 1.8 kHz before о and у) and the short lag of Bulgarian voiceless stops, which are not
+    // aspirated: 22 to 28 ms from the release to the voicing, longest for к, whose tongue
+    // leaves the velum slowest. The voiced ones are their voice bar ("vb_…") followed by a
+    // weaker release.
     {.name = "p", .kind = K::N, .make = M::stop, .level_db = -12,
      .noise = {{{1200, 1500, 0}, {2500, 2000, -3}, {4500, 3000, -5}}}, .duration_ms = 25,
      .closure_ms = 38},
@@ -236,10 +238,13 @@ constexpr SoundRecipe sounds[] = {
      .noise = {{{4500, 2000, 0}, {6500, 2500, -1}, {3000, 1500, -10}}}, .duration_ms = 22,
      .closure_ms = 38},
     {.name = "k", .kind = K::N, .make = M::stop, .level_db = -9,
-     .noise = {{{1800, 500, 0}, {2600, 900, -8}, {}}}, .duration_ms = 28, .closure_ms = 38},
-    // к before е and и, made further forward.
+     .noise = {{{2600, 500, 0}, {3400, 900, -8}, {}}}, .duration_ms = 28, .closure_ms = 38},
+    // к before е and и, made further forward, and before the rounded о and у, whose lips
+    // lengthen the cavity in front of the velum and lower its peak.
     {.name = "k_front", .kind = K::N, .make = M::stop, .level_db = -9,
      .noise = {{{3000, 700, 0}, {4200, 1200, -8}, {}}}, .duration_ms = 28, .closure_ms = 38},
+    {.name = "k_round", .kind = K::N, .make = M::stop, .level_db = -9,
+     .noise = {{{1800, 500, 0}, {2600, 900, -8}, {}}}, .duration_ms = 28, .closure_ms = 38},
     // Their voicing sets in with the formant loci of lips, teeth ridge and velum.
     {.name = "b", .kind = K::N, .make = M::burst, .level_db = -13,
     .formants = {{{300, 90}, {1000, 120}, {2300, 200}, f4, f5, f6}},
@@ -281,8 +286,9 @@ constexpr Phoneme phonemes[] = {
     {"в", "v v_2 v_3"}, {"з", "z z_2 z_3"}, {"ж", "zh zh_2 zh_3"}, {"ф", "f"},
     {"с", "s"}, {"ш", "sh"}, {"х", "h"}, {"ц", "cl_alv ts"}, {"ч", "cl_hush ch"},
     {"џ", "vb_alv d zh zh_2 zh_3"}, {"ѕ", "vb_alv d z z_2 z_3"},
-    // Stops; ќ is к made further forward.
-    {"п", "cl_lab p"}, {"т", "cl_alv t"}, {"к", "cl_vel k"}, {"ќ", "cl_vel k_front"}, {"б", "vb_lab b"},
+    // Stops; ќ is к made further forward, and the private symbol U+E200 к before о and у.
+    {"п", "cl_lab p"}, {"т", "cl_alv t"}, {"к", "cl_vel k"}, {"ќ", "cl_vel k_front"},
+    {"\uE200", "cl_vel k_round"}, {"б", "vb_lab b"},
     {"д", "vb_alv d"}, {"г", "vb_vel g"},
     // љ and њ of the neighbours' Cyrillic.
     {"љ", "l jg"}, {"њ", "n jg"},
@@ -376,30 +382,31 @@ constexpr VoiceRules rules = {
 
 // A consonant before a vowel, spelled for that vowel: after a voiceless consonant the vowel
 // starts softly (breathy after a stop), к is made further forward and л is clear before е and
-// и. Each pair is a unit, and so is each pair with г, ч or с after it, for the same reason as
+// и, and к's burst is lower before о and у. Each pair is a unit, and so is each pair with г, ч or с after it, for the same reason as
 // the vowel units above ("шест." stays a word).
 enum class Place { lips, ridge, velum, hushing };
 enum class Start { plain, soft, released };
 
 struct ConsonantBeforeVowel {
     const char* letter;
-    const char* before_back;   // spelling before а ъ о у
-    const char* before_front;  // spelling before е и
+    const char* before_open;   // spelling before а ъ
+    const char* before_round;  // before о у
+    const char* before_front;  // before е и
     Start start;
     Place place;
 };
 constexpr ConsonantBeforeVowel consonants_before_vowels[] = {
-    {"п", "п", "п", Start::released, Place::lips},
-    {"т", "т", "т", Start::released, Place::ridge},
-    {"к", "к", "ќ", Start::released, Place::velum},
-    {"ф", "ф", "ф", Start::soft, Place::lips},
-    {"с", "с", "с", Start::soft, Place::ridge},
-    {"ш", "ш", "ш", Start::soft, Place::hushing},
-    {"х", "х", "х", Start::soft, Place::velum},
-    {"ц", "ц", "ц", Start::soft, Place::ridge},
-    {"ч", "ч", "ч", Start::soft, Place::hushing},
-    {"щ", "шт", "шт", Start::released, Place::ridge},
-    {"л", "л", "ľ", Start::plain, Place::ridge},
+    {"п", "п", "п", "п", Start::released, Place::lips},
+    {"т", "т", "т", "т", Start::released, Place::ridge},
+    {"к", "к", "\uE200", "ќ", Start::released, Place::velum},
+    {"ф", "ф", "ф", "ф", Start::soft, Place::lips},
+    {"с", "с", "с", "с", Start::soft, Place::ridge},
+    {"ш", "ш", "ш", "ш", Start::soft, Place::hushing},
+    {"х", "х", "х", "х", Start::soft, Place::velum},
+    {"ц", "ц", "ц", "ц", Start::soft, Place::ridge},
+    {"ч", "ч", "ч", "ч", Start::soft, Place::hushing},
+    {"щ", "шт", "шт", "шт", Start::released, Place::ridge},
+    {"л", "л", "л", "ľ", Start::plain, Place::ridge},
 };
 
 // The phonemes of the vowels starting after a stop's release, and their symbols.
@@ -409,16 +416,31 @@ std::string released_symbol(Place place, int vowel) {
     return private_symbol(0x100 + static_cast<int>(place) * 8 + vowel);
 }
 
+enum class Row { open, round, front };
+
 struct VowelAfterConsonant {
     const char* letter;
     const char* soft[4];  // its spelling after a voiceless consonant, by place
-    bool front;
+    Row row;
 };
 constexpr VowelAfterConsonant vowels_after_consonants[] = {
-    {"а", {"α", "А", "Α", "ӓ"}, false}, {"ъ", {"ψ", "Ъ", "Ψ", "ӛ"}, false},
-    {"о", {"ο", "О", "Ο", "ӧ"}, false}, {"у", {"υ", "У", "Υ", "ӱ"}, false},
-    {"е", {"ε", "Е", "Ε", "ӭ"}, true},  {"и", {"ι", "И", "Ι", "ӥ"}, true},
+    {"а", {"α", "А", "Α", "ӓ"}, Row::open},  {"ъ", {"ψ", "Ъ", "Ψ", "ӛ"}, Row::open},
+    {"о", {"ο", "О", "Ο", "ӧ"}, Row::round}, {"у", {"υ", "У", "Υ", "ӱ"}, Row::round},
+    {"е", {"ε", "Е", "Ε", "ӭ"}, Row::front}, {"и", {"ι", "И", "Ι", "ӥ"}, Row::front},
 };
+
+// The consonant c's own spelling before a vowel of that row.
+const char* consonant_spelling(const ConsonantBeforeVowel& c, Row row) {
+    switch (row) {
+        case Row::open:
+            return c.before_open;
+        case Row::round:
+            return c.before_round;
+        case Row::front:
+            return c.before_front;
+    }
+    return c.letter;
+}
 
 // The vowel (in the order of the table above) after consonant c.
 std::string vowel_spelling(const ConsonantBeforeVowel& c, int vowel) {
@@ -623,7 +645,7 @@ std::span<const LetterUnit> voice_units() {
                 const VowelAfterConsonant& v = vowels_after_consonants[k];
                 const std::string text = std::string(c.letter) + v.letter;
                 const std::string spelling =
-                    std::string(v.front ? c.before_front : c.before_back) + vowel_spelling(c, k);
+                    std::string(consonant_spelling(c, v.row)) + vowel_spelling(c, k);
                 add(text, spelling);
                 for (const char* next : {"г", "ч", "с"}) {
                     add(text + next, spelling + next);
