@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "engine/sound_table.h"
 #include "engine/stress_sound.h"
@@ -64,28 +65,98 @@ bool weights_keep_range(double w_out, float w_in) {
     return w_out + static_cast<double>(w_in) <= 1.0 + 0x1p-17;
 }
 
-// One transition period: both periods stretched to `count` samples and mixed in one pass,
-// with no stretched copies kept; the two positions are each accumulated sample by sample.
-// Checked, every position is held inside its period and every value inside the 16-bit
-// range. The conversion truncates toward zero.
+// One transition period: both periods stretched to `count` samples and mixed into out, with
+// no stretched copies kept; the two positions are each accumulated sample by sample. Checked,
+// every position is held inside its period and every value inside the 16-bit range. The
+// conversion truncates toward zero.
+struct TransitionPeriod {
+    StretchedPeriod a_period;
+    StretchedPeriod b_period;
+    double w_out;
+    double w_in;
+    std::int32_t count;
+    std::int16_t* out;
+    bool checked;
+};
+
 template <bool checked>
-void mix_period(const StretchedPeriod& a_period, double w_out, const StretchedPeriod& b_period,
-                float w_in, std::int32_t count, std::int16_t* out) {
-    const double w_in_wide = static_cast<double>(w_in);
-    double a_position = 0.0;
-    double b_position = 0.0;
-    for (std::int32_t sample = 0; sample < count; ++sample) {
-        const double value = static_cast<double>(a_period.at<checked>(a_position)) * w_out +
-                             static_cast<double>(b_period.at<checked>(b_position)) * w_in_wide;
+class PeriodMixer {
+public:
+    explicit PeriodMixer(const TransitionPeriod& period) : period_(period) {}
+
+    void mix(std::int32_t sample) {
+        const double value =
+            static_cast<double>(period_.a_period.at<checked>(a_position_)) * period_.w_out +
+            static_cast<double>(period_.b_period.at<checked>(b_position_)) * period_.w_in;
         const std::int32_t truncated = static_cast<std::int32_t>(value);
-        out[sample] = static_cast<std::int16_t>(
+        period_.out[sample] = static_cast<std::int16_t>(
             checked ? std::clamp<std::int32_t>(truncated, std::numeric_limits<std::int16_t>::min(),
                                                std::numeric_limits<std::int16_t>::max())
                     : truncated);
-        a_position += a_period.advance;
-        b_position += b_period.advance;
+        a_position_ += period_.a_period.advance;
+        b_position_ += period_.b_period.advance;
+    }
+
+    void mix_from(std::int32_t sample) {
+        for (; sample < period_.count; ++sample) {
+            mix(sample);
+        }
+    }
+
+private:
+    const TransitionPeriod& period_;
+    double a_position_ = 0.0;
+    double b_position_ = 0.0;
+};
+
+void mix_period(const TransitionPeriod& period) {
+    if (period.checked) {
+        PeriodMixer<true>(period).mix_from(0);
+    } else {
+        PeriodMixer<false>(period).mix_from(0);
     }
 }
+
+// Each sample's positions wait for the last one's: two periods mixed side by side keep the
+// processor twice as busy, and each comes out as it would alone.
+void mix_periods(const TransitionPeriod& first, const TransitionPeriod& second) {
+    if (first.checked || second.checked) {
+        mix_period(first);
+        mix_period(second);
+        return;
+    }
+    PeriodMixer<false> one(first);
+    PeriodMixer<false> other(second);
+    const std::int32_t both = std::min(first.count, second.count);
+    std::int32_t sample = 0;
+    for (; sample < both; ++sample) {
+        one.mix(sample);
+        other.mix(sample);
+    }
+    one.mix_from(sample);
+    other.mix_from(sample);
+}
+
+// The periods of a transition, mixed two by two as they are laid out.
+class PeriodPairs {
+public:
+    ~PeriodPairs() {
+        if (held_) {
+            mix_period(*held_);
+        }
+    }
+    void add(const TransitionPeriod& period) {
+        if (held_) {
+            mix_periods(*held_, period);
+            held_.reset();
+        } else {
+            held_ = period;
+        }
+    }
+
+private:
+    std::optional<TransitionPeriod> held_;
+};
 
 }  // namespace
 
@@ -127,20 +198,18 @@ void insert_transition(SpeechEngine& engine, int i) {
     const std::int64_t output_size = engine.buffers.buffer_output_length;
     const std::int64_t period_limit = std::min<std::int64_t>(S, output_size) + 2;
     std::int16_t* samples = engine.buffers.samples.get();
+    const bool bounded = work <= unbounded_stretch_work;
+    PeriodPairs pairs;
     for (std::int64_t period = 0; period < period_limit; ++period) {
         const std::int32_t period_samples = static_cast<std::int32_t>(
             std::clamp(std::trunc(stretched_length), 0.0, static_cast<double>(work)));
-        const StretchedPeriod a_period(outgoing, len_out, stretched_length);
-        const StretchedPeriod b_period(incoming, len_in, stretched_length);
         const std::int64_t room = std::max<std::int64_t>(output_size - engine.buffers.write_pos, 0);
         const std::int32_t emitted =
             static_cast<std::int32_t>(std::min<std::int64_t>(period_samples, room));
-        std::int16_t* out = samples + engine.buffers.write_pos;
-        if (work <= unbounded_stretch_work && weights_keep_range(w_out, w_in)) {
-            mix_period<false>(a_period, w_out, b_period, w_in, emitted, out);
-        } else {
-            mix_period<true>(a_period, w_out, b_period, w_in, emitted, out);
-        }
+        pairs.add({StretchedPeriod(outgoing, len_out, stretched_length),
+                   StretchedPeriod(incoming, len_in, stretched_length), w_out,
+                   static_cast<double>(w_in), emitted, samples + engine.buffers.write_pos,
+                   !bounded || !weights_keep_range(w_out, w_in)});
         engine.buffers.write_pos += emitted;
         if (emitted < period_samples) {
             return;  // the sample buffer is full
