@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/voice_file.h"
 #include "platform/wav_header.h"
@@ -34,24 +35,79 @@ bool index_records(std::string_view rest, std::vector<PackedSound>& sounds) {
     return true;
 }
 
+// The names copied out of the file's bytes, which the caller's room may write over.
+void keep_names(PackedSounds& packed) {
+    std::size_t total = 0;
+    for (const PackedSound& sound : packed.sounds) {
+        total += sound.name.size();
+    }
+    packed.names = std::make_unique_for_overwrite<char[]>(total);
+    std::size_t at = 0;
+    for (PackedSound& sound : packed.sounds) {
+        std::memcpy(packed.names.get() + at, sound.name.data(), sound.name.size());
+        sound.name = std::string_view(packed.names.get() + at, sound.name.size());
+        at += sound.name.size();
+    }
+}
+
 }  // namespace
 
-bool read_packed_sounds(const char* path, PackedSounds& packed) {
+PackedSounds::PackedSounds(PackedSounds&& other) noexcept {
+    *this = std::move(other);
+}
+
+PackedSounds& PackedSounds::operator=(PackedSounds&& other) noexcept {
+    if (this != &other) {
+        if (room_fd >= 0) {
+            ::close(room_fd);
+        }
+        bytes = std::move(other.bytes);
+        file = std::exchange(other.file, nullptr);
+        file_size = std::exchange(other.file_size, 0);
+        room_fd = std::exchange(other.room_fd, -1);
+        names = std::move(other.names);
+        sounds = std::move(other.sounds);
+    }
+    return *this;
+}
+
+PackedSounds::~PackedSounds() {
+    if (room_fd >= 0) {
+        ::close(room_fd);
+    }
+}
+
+bool read_packed_sounds(const char* path, PackedSounds& packed, char* room, std::size_t room_size) {
     packed = PackedSounds{};
     const VoiceFile file = open_voice_fd(path, voice_package_size_limit);
     if (file.fd < 0) {
         return false;
     }
     const std::size_t size = static_cast<std::size_t>(file.size);
-    packed.bytes = std::make_unique_for_overwrite<char[]>(size);
-    const std::size_t got = read_fully(file.fd, packed.bytes.get(), size);
-    ::close(file.fd);
-    const std::string_view bytes(packed.bytes.get(), got);
+    char* into = room;
+    if (room == nullptr || size > room_size) {
+        packed.bytes = std::make_unique_for_overwrite<char[]>(size);
+        into = packed.bytes.get();
+    }
+    const std::size_t got = read_fully(file.fd, into, size);
+    const std::string_view bytes(into, got);
     if (got != size || !bytes.starts_with(packed_sounds_magic) ||
         !index_records(bytes.substr(packed_sounds_magic.size()), packed.sounds)) {
+        ::close(file.fd);
+        if (into == room) {
+            std::memset(room, 0, got);  // the room is the caller's, zeroed as it was lent
+        }
         packed = PackedSounds{};
         return false;
     }
+    packed.file = into;
+    packed.file_size = size;
+    if (packed.bytes) {
+        ::close(file.fd);
+    } else {
+        packed.room_fd = file.fd;
+    }
+    keep_names(packed);
     std::stable_sort(packed.sounds.begin(), packed.sounds.end(), by_name);
     return true;
 }

@@ -101,23 +101,31 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // A sound's WAV bytes: the packed sounds file's copy when it holds the sound, else its own
-// file, read through its descriptor (no stdio stream for each of hundreds).
+// file, read through its descriptor (no stdio stream for each of hundreds). A packed file read
+// into the store is written over by the samples taken from it: a record that lies below
+// written (the store's top) is read again from the file.
 class SoundBytes {
 public:
-    SoundBytes(const SpeechEngine& engine, const PackedSounds& packed, const char* name) {
+    SoundBytes(const SpeechEngine& engine, const PackedSounds& packed, const char* name,
+               const char* written) {
         if (const PackedSound* sound = find_packed_sound(packed, name)) {
             packed_ = sound->bytes;
             size_ = packed_.size();
             in_pack_ = true;
+            if (packed.room_fd >= 0 && packed_.data() < written) {
+                fd_ = packed.room_fd;
+                file_offset_ = static_cast<off_t>(packed_.data() - packed.file);
+            }
             return;
         }
         const VoiceFile file =
             open_voice_fd(voice_path(engine.voice_folder, name).c_str(), voice_sound_size_limit);
         fd_ = file.fd;
+        own_fd_ = true;
         size_ = file.size;
     }
     ~SoundBytes() {
-        if (fd_ >= 0) {
+        if (own_fd_ && fd_ >= 0) {
             ::close(fd_);
         }
     }
@@ -126,22 +134,42 @@ public:
 
     std::uint64_t size() const { return size_; }
 
-    // Up to bytes bytes from where reading stands; how many arrived.
+    // Up to bytes bytes from where reading stands; how many arrived. into may overlap the
+    // bytes they come from.
     std::size_t read(void* into, std::size_t bytes) {
         if (!in_pack_) {
             return fd_ < 0 ? 0 : read_fully(fd_, into, bytes);
         }
         const std::size_t got = std::min(bytes, packed_.size() - at_);
-        std::memcpy(into, packed_.data() + at_, got);
+        if (fd_ >= 0) {
+            return read_again(into, got);
+        }
+        std::memmove(into, packed_.data() + at_, got);
         at_ += got;
         return got;
     }
 
 private:
+    std::size_t read_again(void* into, std::size_t bytes) {
+        std::size_t done = 0;
+        while (done < bytes) {
+            const ssize_t got = ::pread(fd_, static_cast<char*>(into) + done, bytes - done,
+                                        file_offset_ + static_cast<off_t>(at_ + done));
+            if (got <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        at_ += done;
+        return done;
+    }
+
     bool in_pack_ = false;
     std::string_view packed_;
     std::size_t at_ = 0;
     int fd_ = -1;
+    bool own_fd_ = false;
+    off_t file_offset_ = 0;
     std::uint64_t size_ = 0;
 };
 
@@ -152,7 +180,7 @@ void package_sound(SpeechEngine& engine, const PackedSounds& packed, std::int16_
     SoundPackage& package = engine.sound.package;
     package.starts[i] = static_cast<std::uint32_t>(package.top);
     package.lengths[i] = 0;
-    SoundBytes file(engine, packed, name);
+    SoundBytes file(engine, packed, name, reinterpret_cast<const char*>(store + package.top));
     WavHeader header;
     if (file.read(header.bytes, wav_header_size) != wav_header_size) {
         std::fprintf(stderr, "%s: cannot read the sound \"%s\" into the package\n", program_name,
@@ -184,11 +212,15 @@ void package_sound(SpeechEngine& engine, const PackedSounds& packed, std::int16_
 
 // The voice's packed sounds, when its inventory names them; a file that cannot be used is
 // said once and the sounds are read from their WAV files.
-PackedSounds voice_packed_sounds(const SpeechEngine& engine) {
+// Read into the store when it fits there: its pages are those the samples go to, and no copy
+// of the file is made and thrown away.
+PackedSounds voice_packed_sounds(const SpeechEngine& engine, std::int16_t* store,
+                                 std::int32_t capacity) {
     PackedSounds packed;
     const char* path = engine.sound.packed_sounds_path;
-    if (path[0] != '\0' &&
-        !read_packed_sounds(voice_path(engine.voice_folder, path).c_str(), packed)) {
+    if (path[0] != '\0' && !read_packed_sounds(voice_path(engine.voice_folder, path).c_str(),
+                                               packed, reinterpret_cast<char*>(store),
+                                               static_cast<std::size_t>(capacity) * 2)) {
         std::fprintf(stderr,
                      "%s: cannot read the packed sounds \"%s\"; sounds are read from their WAV "
                      "files\n",
@@ -226,7 +258,7 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path,
     // The directory describes this sound list only, so no lookup finds a sound that a
     // previous voice left behind.
     clear_directory(package);
-    const PackedSounds packed = voice_packed_sounds(engine);
+    const PackedSounds packed = voice_packed_sounds(engine, store.get(), capacity);
 
     std::int32_t i = 0;
     char name[package_name_size];
@@ -263,6 +295,11 @@ bool build_package(SpeechEngine& engine, const char* sound_list_path,
         }
         package_sound(engine, packed, store.get(), i, name);
         trace(engine, "\nTOP = %d", static_cast<int>(package.top));
+    }
+    // What is left of the file above the samples: the store is zero past its top.
+    const auto used = 2 * static_cast<std::size_t>(package.top);
+    if (packed.room_fd >= 0 && packed.file_size > used) {
+        std::memset(reinterpret_cast<char*>(store.get()) + used, 0, packed.file_size - used);
     }
     package.entry_count = engine.sound.package_entry_limit;
     package.store = std::move(store);

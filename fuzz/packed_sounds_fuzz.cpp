@@ -15,10 +15,25 @@
 
 namespace {
 
-void require_inside(const PackedSounds& packed, std::string_view part, std::size_t size) {
-    const char* start = packed.bytes.get();
-    if (part.data() < start || part.data() + part.size() > start + size) {
+void require_inside(std::string_view part, const char* start, std::size_t size) {
+    if (part.size() > 0 && (part.data() < start || part.data() + part.size() > start + size)) {
         std::abort();
+    }
+}
+
+// Every record's name lies among the names kept, its bytes in the file as read.
+void require_records_inside(const PackedSounds& packed, std::size_t size) {
+    std::size_t names = 0;
+    for (const PackedSound& sound : packed.sounds) {
+        names += sound.name.size();
+    }
+    for (const PackedSound& sound : packed.sounds) {
+        require_inside(sound.name, packed.names.get(), names);
+        require_inside(sound.bytes, packed.file, size);
+        const PackedSound* found = find_packed_sound(packed, sound.name);
+        if (found == nullptr || found->name != sound.name) {
+            std::abort();
+        }
     }
 }
 
@@ -43,13 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InputFile input = open_input_file(data, size);
     PackedSounds packed;
     if (read_packed_sounds(input.path.c_str(), packed)) {
-        for (const PackedSound& sound : packed.sounds) {
-            require_inside(packed, sound.name, size);
-            require_inside(packed, sound.bytes, size);
-            const PackedSound* found = find_packed_sound(packed, sound.name);
-            if (found == nullptr || found->name != sound.name) {
+        require_records_inside(packed, size);
+    }
+    // Into a room that holds the file, then into one a byte too small for it.
+    for (std::size_t room_size : {size, size > 0 ? size - 1 : 0}) {
+        std::string room(room_size, '\0');
+        if (read_packed_sounds(input.path.c_str(), packed, room.data(), room.size())) {
+            if ((packed.file == room.data()) != (room_size == size)) {
                 std::abort();
             }
+            require_records_inside(packed, size);
+        } else if (room.find_first_not_of('\0') != std::string::npos) {
+            std::abort();  // a file refused leaves the room as it was lent
         }
     }
     std::strcpy(engine.sound.packed_sounds_path, input.path.c_str());

@@ -3,6 +3,7 @@
 
 #include "engine/packed_sounds.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@ struct Built {
     std::vector<std::string> headers;
     std::string output_header;
     std::string messages;
+    bool zero_past_top = false;  // the store holds nothing but the sounds
     bool operator==(const Built&) const = default;
 };
 
@@ -75,6 +77,9 @@ protected:
     Built build() {
         fresh_engine();
         engine().sound.build_package_on = 1;
+        if (store_limit_ > 0) {
+            engine().sound.package_store_limit = store_limit_;
+        }
         if (!packed_path_.empty()) {
             std::strcpy(engine().sound.packed_sounds_path, packed_path_.c_str());
         }
@@ -84,6 +89,8 @@ protected:
         built.messages = testing::internal::GetCapturedStderr();
         const SoundPackage& p = engine().sound.package;
         built.store.assign(p.store.get(), p.store.get() + p.top);
+        built.zero_past_top = std::all_of(p.store.get() + p.top, p.store.get() + p.capacity,
+                                          [](std::int16_t sample) { return sample == 0; });
         built.starts.assign(p.starts, p.starts + 6);
         built.lengths.assign(p.lengths, p.lengths + 6);
         for (int i = 0; i < 6; ++i) {
@@ -108,6 +115,7 @@ protected:
 
     std::vector<std::pair<std::string, std::string>> files_;
     std::string packed_path_;
+    std::int32_t store_limit_ = 0;  // samples; 0: the engine's own
 };
 
 TEST_F(Packed, ThePackedFileGivesThePackageOfTheWavFiles) {
@@ -120,6 +128,43 @@ TEST_F(Packed, ThePackedFileGivesThePackageOfTheWavFiles) {
     std::filesystem::remove("a.wav");  // the packed copies are the ones read
     std::filesystem::remove("d.wav");
     EXPECT_EQ(from_packed(packed_bytes()), wav);
+}
+
+// The packed file is read into the store, where each sound's samples are moved down over
+// what was read before them: a record already written over (the file in another order than
+// the list, a sound listed twice, one read from its WAV file first) is read from the file
+// again. A file larger than the store is read apart.
+TEST_F(Packed, TheFileGivesTheSamePackageInAnyOrderAndWhereverItIsRead) {
+    write_sound_files();
+    const auto& in_list_order = files_;
+    auto reversed = files_;
+    std::reverse(reversed.begin(), reversed.end());
+    auto without_first = files_;
+    without_first.erase(without_first.begin());
+    const struct {
+        const char* list;
+        std::vector<std::pair<std::string, std::string>> packed;
+        std::int32_t store_limit;
+    } cases[] = {
+        {nullptr, in_list_order, 0},
+        {nullptr, reversed, 0},
+        {nullptr, without_first, 0},
+        {"0 d.wav N 1 b.wav N 2 a.wav T 2 0.1 3 a.wav N 4 b.wav N 5 d.wav N -1", in_list_order, 0},
+        {nullptr, in_list_order, 160},
+        {nullptr, reversed, 160},
+    };
+    for (const auto& c : cases) {
+        if (c.list != nullptr) {
+            write_text("list.txt", c.list);
+        }
+        store_limit_ = c.store_limit;
+        const Built wav = from_wav_files();
+        ASSERT_TRUE(wav.zero_past_top);
+        files_ = c.packed;
+        EXPECT_EQ(from_packed(packed_bytes()), wav)
+            << (c.list ? c.list : "") << " " << c.packed.size() << " " << c.store_limit;
+        files_ = in_list_order;
+    }
 }
 
 TEST_F(Packed, ASoundThePackedFileLacksIsReadFromItsWavFile) {
