@@ -172,9 +172,12 @@ constexpr SoundRecipe sounds[] = {
     // Sonorants. The nasals' murmur: the low resonance of the nasal tract (270 Hz) under the
     // mouth's first resonance, and the antiresonance of the closed mouth by place, low for м
     // (450 Hz), high for the velar nasal. н keeps the resonance of the tongue's front cavity
-    // (1800 Hz) over a zero below it, so that its murmur is the brighter of the two.
+    // (1800 Hz) over a zero below it, so that its murmur is the brighter of the two. м's
+    // resonances above its murmur are sharp, so that its peak near 1.1 kHz and its highs at
+    // 2.3 and 3.3 kHz stand out of the low hum: a muffled м is heard as н.
     {.name = "m", .kind = K::T, .make = M::voiced, .level_db = -8,
-     .formants = {{{420, 80}, {1150, 80}, {2150, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
+     .formants = {{{420, 80}, {1150, 25}, {2300, 60}, {3300, 80}, f5, f6}},
+     .nasal_pole = nasal_murmur,
      .nasal_zero = {450, 100}, .emphasis = vowel_emphasis, .repeats = 3, .step = 0.45},
     {.name = "n", .kind = K::T, .make = M::voiced, .level_db = -8,
      .formants = {{{420, 80}, {1800, 120}, {2550, 200}, f4, f5, f6}}, .nasal_pole = nasal_murmur,
