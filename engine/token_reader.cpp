@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -23,6 +24,35 @@ locale_t c_numbers() {
 }
 
 }  // namespace
+
+// Eight bytes are looked at together for one below 0x21, which every space is: tokens are a
+// few bytes long, and a loop that ends at an unforeseen byte of each is mostly mispredicted
+// jumps.
+const char* token_space(const char* at, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        while (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            // The lowest byte flagged is the first below 0x21; those above it may be wrong.
+            const std::uint64_t low = (word - ones * 0x21) & ~word & highs;
+            if (low == 0) {
+                at += 8;
+                continue;
+            }
+            at += std::countr_zero(low) / 8;
+            if (is_space(static_cast<unsigned char>(*at))) {
+                return at;
+            }
+            ++at;  // a control character, part of the token
+        }
+    }
+    while (at != end && !is_space(static_cast<unsigned char>(*at))) {
+        ++at;
+    }
+    return at;
+}
 
 bool read_token_text(const char* path, std::uint64_t size_limit, TokenText& text) {
     text.bytes.clear();
@@ -45,9 +75,8 @@ std::string_view next_token(TokenText& text) {
         ++at;
     }
     const std::size_t start = at;
-    while (at < bytes.size() && !is_space(bytes[at])) {
-        ++at;
-    }
+    at = static_cast<std::size_t>(token_space(bytes.data() + at, bytes.data() + bytes.size()) -
+                                  bytes.data());
     text.at = at;
     return bytes.substr(start, at - start);
 }
@@ -65,6 +94,16 @@ std::size_t read_token(TokenText& text, char* buffer, std::size_t capacity) {
 bool parse_int_token(const char* token, std::int32_t& value) {
     if (*token == '\0') {
         return false;
+    }
+    // Most are a few digits, which no int32 overflows under ten: strtoll is slow for them.
+    std::int32_t digits = 0;
+    int k = 0;
+    for (; k < 10 && std::isdigit(static_cast<unsigned char>(token[k])); ++k) {
+        digits = k < 9 ? digits * 10 + (token[k] - '0') : digits;
+    }
+    if (token[k] == '\0' && k < 10) {
+        value = digits;
+        return true;
     }
     char* end = nullptr;
     errno = 0;

@@ -25,6 +25,9 @@ struct TokenText {
 // cannot be read.
 bool read_token_text(const char* path, std::uint64_t size_limit, TokenText& text);
 
+// The first space (blank, tab, line end, vertical tab or form feed) at or after at, or end.
+const char* token_space(const char* at, const char* end);
+
 // The next token as it lies in the text; empty at its end.
 std::string_view next_token(TokenText& text);
 

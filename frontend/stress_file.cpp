@@ -1,7 +1,6 @@
 #include "frontend/stress_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -92,38 +91,9 @@ private:
             ++at;
         }
         const char* const start = at;
-        at = token_end(at, end);
+        at = token_space(at, end);
         at_ = static_cast<std::size_t>(at - bytes_.data());
         return {start, static_cast<std::size_t>(at - start)};
-    }
-
-    // The first space at or after at, or end. Eight bytes are looked at together for a byte
-    // below 0x21, which every space is: the tokens are a few bytes long, and a loop that ends
-    // at an unforeseen byte of each is mostly mispredicted jumps.
-    static const char* token_end(const char* at, const char* end) {
-        if constexpr (std::endian::native == std::endian::little) {
-            constexpr std::uint64_t ones = 0x0101010101010101u;
-            constexpr std::uint64_t highs = 0x8080808080808080u;
-            while (end - at >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, at, sizeof word);
-                // The lowest byte flagged is the first below 0x21; those above it may be wrong.
-                const std::uint64_t low = (word - ones * 0x21) & ~word & highs;
-                if (low == 0) {
-                    at += 8;
-                    continue;
-                }
-                at += std::countr_zero(low) / 8;
-                if (is_space(*at)) {
-                    return at;
-                }
-                ++at;  // a control character, part of the token
-            }
-        }
-        while (at != end && !is_space(*at)) {
-            ++at;
-        }
-        return at;
     }
 
     // As parse_int_token reads it, without a copy of the token: the lexicon holds tens of

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/token_reader.h"
 #include "engine/voice_file.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -182,6 +184,63 @@ TEST_F(VoiceConfig, WrongKindOfTokenEndsTheReadingThere) {
         EXPECT_STREQ(engine().settings.output_path, c.token <= 32 ? "" : "speech.wav");
         EXPECT_EQ(engine().settings.play, 0);
     }
+}
+
+TEST(TokenReader, IntegersAreThoseOfDigitsThatFitAndNothingElse) {
+    const struct {
+        const char* token;
+        bool read;
+        std::int32_t value;
+    } cases[] = {
+        {"0", true, 0},
+        {"7", true, 7},
+        {"007", true, 7},
+        {"123456789", true, 123456789},
+        {"1234567890", true, 1234567890},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"-2147483648", true, -2147483647 - 1},
+        {"0000000000012", true, 12},
+        {"-5", true, -5},
+        {"+5", true, 5},
+        {"", false, 0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {"12a", false, 0},
+        {"1.5", false, 0},
+        {"99999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int32_t value = -99;
+        EXPECT_EQ(parse_int_token(c.token, value), c.read) << c.token;
+        if (c.read) {
+            EXPECT_EQ(value, c.value) << c.token;
+        }
+    }
+}
+
+// Tokens are found eight bytes at a time: words of every length at every place, each kind
+// of space and runs of them, a control byte inside a word, the last word at the very end.
+TEST(TokenReader, TokensArePartedBySpacesAloneWhereverTheyFall) {
+    const std::string spaces[] = {" ", "\t", "\r\n", "\v", "\f", "  \n\t"};
+    std::vector<std::string> words;
+    TokenText text;
+    for (int k = 0; k < 30; ++k) {
+        std::string word(static_cast<std::size_t>(1 + k % 13), static_cast<char>('a' + k % 26));
+        if (k % 4 == 1) {
+            word[word.size() / 2] = '\x01';
+        }
+        if (k % 7 == 3) {
+            word[0] = '\xE0';
+        }
+        text.bytes += (k > 0 ? spaces[k % 6] : "") + word;
+        words.push_back(word);
+    }
+    for (const std::string& word : words) {
+        EXPECT_EQ(next_token(text), word);
+    }
+    EXPECT_TRUE(next_token(text).empty());
+    EXPECT_TRUE(text.ended());
 }
 
 TEST_F(VoiceConfig, LongWordsAreCutToTheirMembers) {
