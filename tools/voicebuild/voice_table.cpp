@@ -213,14 +213,18 @@ constexpr SoundRecipe sounds[] = {
 
     // Voiceless fricatives and affricates. ц is told from ч by its higher hiss and by its
     // length: ц's hiss lasts longer.
+    // ф is weak and flat from 1 to 3 kHz, falling above, with little below 800 Hz: bands as
+    // broad as a kilohertz and more pass the lows, and a murmur is heard under the hiss.
     {.name = "f", .kind = K::N, .make = M::fricative, .level_db = -20,
-     .noise = {{{1400, 2500, -3}, {4500, 4000, 0}, {8000, 3000, -3}}}, .duration_ms = 75},
+     .noise = {{{1300, 500, 0}, {2600, 800, 0}, {4500, 1500, -2}}}, .duration_ms = 75},
     {.name = "s", .kind = K::N, .make = M::fricative, .level_db = -10,
      .noise = {{{6000, 1600, 0}, {7600, 1400, -2}, {4500, 1000, -12}}}, .duration_ms = 75},
     {.name = "sh", .kind = K::N, .make = M::fricative, .level_db = -11,
      .noise = {{{2700, 700, 0}, {4000, 1200, -3}, {6000, 2000, -10}}}, .duration_ms = 95},
+    // х: the velar narrowing's peak, with the front cavity's noise up to 4-5 kHz beside it;
+    // longer than the other hisses, as it is weaker.
     {.name = "h", .kind = K::N, .make = M::fricative, .level_db = -18,
-     .noise = {{{1800, 700, 0}, {2600, 900, -6}, {}}}, .duration_ms = 75},
+     .noise = {{{1800, 700, 0}, {2600, 900, -6}, {3800, 1500, -6}}}, .duration_ms = 100},
     {.name = "ts", .kind = K::N, .make = M::affricate, .level_db = -10,
      .noise = {{{6000, 1600, 0}, {7600, 1400, -2}, {4500, 1000, -12}}}, .duration_ms = 110,
      .closure_ms = 30},
