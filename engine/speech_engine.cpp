@@ -88,10 +88,14 @@ bool set_voice_folder(SpeechEngine& engine, const char* folder) {
 }
 
 void share_voice(const SpeechEngine& loaded, SpeechEngine& engine) {
+    share_voice_tables(loaded, engine);
+    engine.wav_header = loaded.wav_header;
+}
+
+void share_voice_tables(const SpeechEngine& loaded, SpeechEngine& engine) {
     engine.text = loaded.text;
     engine.sound = loaded.sound;
     engine.settings = loaded.settings;
-    engine.wav_header = loaded.wav_header;
     set_voice_folder(engine, loaded.voice_folder);
 }
 

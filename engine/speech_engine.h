@@ -57,6 +57,8 @@ struct RenderSettings {
 
 // The plan of an utterance and the samples it is rendered into.
 struct RenderBuffers {
+    std::int16_t token_codes[token_capacity] = {};  // the tokenizer's codes of one utterance
+    std::uint8_t token_stress[token_capacity] = {};  // a StressMark for each of them
     SoundCode plan[plan_capacity] = {};
     std::uint8_t plan_stress[plan_capacity] = {};  // a StressMark for each sound of the plan
     std::unique_ptr<std::int16_t[]> samples;
@@ -112,6 +114,11 @@ bool set_voice_folder(SpeechEngine& engine, const char* folder);
 // makes new ones and leaves the other's alone. engine's buffers, trace and sound output stay
 // its own. No render may run on either engine meanwhile.
 void share_voice(const SpeechEngine& loaded, SpeechEngine& engine);
+
+// share_voice but for the header, which engine keeps: a render reads the tables and settings
+// and writes only its buffers, its plan and its header (the format of each sound it reads from
+// a file), so this may run while `loaded` renders.
+void share_voice_tables(const SpeechEngine& loaded, SpeechEngine& engine);
 
 void load_wav_header(SpeechEngine& engine, const char* path);
 void allocate_buffers(SpeechEngine& engine);

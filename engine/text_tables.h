@@ -103,6 +103,4 @@ struct TextTables {
     Joins joins;
 
     std::int32_t max_text_length = 10000;
-    std::int16_t token_codes[token_capacity] = {};  // the tokenizer's codes of one utterance
-    std::uint8_t token_stress[token_capacity] = {};  // a StressMark for each of them
 };

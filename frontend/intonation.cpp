@@ -54,7 +54,7 @@ public:
 
     void add_codes(int first, int count) {
         for (int k = first; k < first + count && k < token_capacity; ++k) {
-            const int code = engine_.text.token_codes[k];
+            const int code = engine_.buffers.token_codes[k];
             if (code < 0 || code >= rows_ || table_.row_of_base[code] < 0) {
                 continue;
             }
@@ -152,7 +152,7 @@ private:
         if (level < 0 || level >= table_.level_count) {
             return;
         }
-        if (in_body && engine_.text.token_stress[voiced_[i]] == stress_stressed) {
+        if (in_body && engine_.buffers.token_stress[voiced_[i]] == stress_stressed) {
             level = std::clamp(level + accent_, 0, table_.level_count - 1);
         }
         levels_[i] = static_cast<std::int8_t>(level);
@@ -162,7 +162,7 @@ private:
     void set_code(int position, int variant_row, int level) {
         const int variant = table_.variants[variant_row].by_level[level];
         if (variant >= 0 && variant < rows_) {
-            engine_.text.token_codes[position] = static_cast<std::int16_t>(variant);
+            engine_.buffers.token_codes[position] = static_cast<std::int16_t>(variant);
         }
     }
 

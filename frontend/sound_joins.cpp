@@ -94,7 +94,7 @@ void read_joins(SpeechEngine& engine, TokenText& inventory) {
 
 bool apply_joins(SpeechEngine& engine) {
     const Joins& joins = engine.text.joins;
-    std::int16_t* codes = engine.text.token_codes;
+    std::int16_t* codes = engine.buffers.token_codes;
     int count = 0;
     while (count < token_capacity && codes[count] >= 0) {
         ++count;
@@ -115,7 +115,7 @@ bool apply_joins(SpeechEngine& engine) {
     }
     // From the end, so that every code moves once and none is overwritten before it moves. The
     // stress marks move with their codes; a join's sound is marked as the vowel beside it.
-    std::uint8_t* marks = engine.text.token_stress;
+    std::uint8_t* marks = engine.buffers.token_stress;
     codes[count + added] = -1;
     marks[count + added] = stress_none;
     for (int k = count - 1; k >= 0; --k) {

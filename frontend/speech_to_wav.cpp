@@ -145,18 +145,19 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
     engine.settings.play = saved_play;
 }
 
-// The helper engines of one writing. They copy their voice from a copy of the first engine's
-// that never renders, made while the first engine waits between two utterances (a copy must
-// not overlap a render), so that each helper sets up and starts rendering when it is ready,
-// while the first engine renders too.
+// The helper engines of one writing. Each copies the first engine's voice on its own thread
+// while the first engine renders (share_voice_tables), with the header that engine had before
+// it began, and starts rendering as soon as it is ready.
 struct Helpers {
-    std::unique_ptr<SpeechEngine> voice;
-    std::vector<std::jthread> threads;  // declared last: joined before the voice goes
+    WavHeader header = {};
+    std::vector<std::jthread> threads;
 };
 
 // A helper's whole life; buffers it cannot have leave its utterances to the others.
-void run_helper(const SpeechEngine& voice, SpeechQueue& queue) {
-    const std::unique_ptr<SpeechEngine> helper = engine_like(voice);
+void run_helper(const SpeechEngine& engine, const WavHeader& header, SpeechQueue& queue) {
+    const auto helper = std::make_unique<SpeechEngine>(nullptr, engine.voice_folder);
+    share_voice_tables(engine, *helper);
+    helper->wav_header = header;
     allocate_buffers(*helper);
     if (helper->buffers.samples) {
         render_utterances(*helper, queue, [](std::int64_t, const std::string&) {});
@@ -166,11 +167,12 @@ void run_helper(const SpeechEngine& voice, SpeechQueue& queue) {
 // As many helpers as can be started, up to count; a thread that cannot be started leaves its
 // share to the others.
 void start_helpers(Helpers& helpers, const SpeechEngine& engine, SpeechQueue& queue, int count) {
-    helpers.voice = engine_like(engine);
+    helpers.header = engine.wav_header;
     for (int k = 0; k < count; ++k) {
         try {
-            helpers.threads.emplace_back(
-                [&voice = *helpers.voice, &queue] { run_helper(voice, queue); });
+            helpers.threads.emplace_back([&engine, &header = helpers.header, &queue] {
+                run_helper(engine, header, queue);
+            });
         } catch (const std::system_error&) {
             return;
         }
@@ -202,7 +204,7 @@ bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
             if (workers < 2 || index > 1) {
                 return;
             }
-            if (index == 0 ? utterance.size() >= long_utterance : !helpers.voice) {
+            if (index == 0 ? utterance.size() >= long_utterance : helpers.threads.empty()) {
                 start_helpers(helpers, engine, queue, workers - 1);
             }
         });

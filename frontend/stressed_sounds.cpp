@@ -38,7 +38,7 @@ std::int16_t reduced(const Stress& stress, std::int16_t code) {
 void mark_stressed_sounds(SpeechEngine& engine, const char* text, const VowelStress& vowels) {
     TextTables& tables = engine.text;
     const Stress& stress = tables.stress;
-    std::fill(std::begin(tables.token_stress), std::end(tables.token_stress), stress_none);
+    std::fill(std::begin(engine.buffers.token_stress), std::end(engine.buffers.token_stress), stress_none);
     if (vowel_letters(stress, text) != vowels.count) {
         return;
     }
@@ -60,11 +60,11 @@ void mark_stressed_sounds(SpeechEngine& engine, const char* text, const VowelStr
             }
         }
         for (int k = 0; k < unit.code_count && token + k < token_capacity; ++k) {
-            std::int16_t& code = tables.token_codes[token + k];
+            std::int16_t& code = engine.buffers.token_codes[token + k];
             if (mark != stress_none && is_vowel_sound(stress, code)) {
                 const std::int16_t spoken =
                     mark == stress_unstressed ? reduced(stress, code) : code;
-                tables.token_stress[token + k] =
+                engine.buffers.token_stress[token + k] =
                     spoken != code ? static_cast<std::uint8_t>(stress_reduced) : mark;
                 code = spoken;
             }

@@ -21,24 +21,24 @@ bool tokenize(SpeechEngine& engine, const char* text) {
             fits = false;
             break;
         }
-        std::memcpy(engine.text.token_codes + count, unit.codes,
+        std::memcpy(engine.buffers.token_codes + count, unit.codes,
                     unit.code_count * sizeof unit.codes[0]);
         count += unit.code_count;
         pos += unit.length;
     }
-    engine.text.token_codes[count] = -1;
+    engine.buffers.token_codes[count] = -1;
     return fits;
 }
 
 bool copy_tokens_to_plan(SpeechEngine& engine) {
     for (int k = 0; k < token_capacity; ++k) {
-        if (k == plan_capacity - 1 && engine.text.token_codes[k] >= 0) {
+        if (k == plan_capacity - 1 && engine.buffers.token_codes[k] >= 0) {
             engine.buffers.plan[k] = -1;
             return false;
         }
-        engine.buffers.plan[k] = engine.text.token_codes[k];
-        engine.buffers.plan_stress[k] = engine.text.token_stress[k];
-        if (engine.text.token_codes[k] < 0) {
+        engine.buffers.plan[k] = engine.buffers.token_codes[k];
+        engine.buffers.plan_stress[k] = engine.buffers.token_stress[k];
+        if (engine.buffers.token_codes[k] < 0) {
             return true;
         }
     }

@@ -187,7 +187,7 @@ TEST(FrontEndCases, Folding) {
 TEST(FrontEndCases, Tokenizer) {
     run_cases("tokenizer.txt", [](SpeechEngine& engine, const std::string& text) {
         EXPECT_TRUE(tokenize(engine, text.c_str()));
-        return codes_text(engine.text.token_codes);
+        return codes_text(engine.buffers.token_codes);
     });
 }
 

@@ -74,7 +74,7 @@ TEST_F(SoundJoins, WithIntonationAJoinMatchesAtAnyPitchAndTakesThePitchOfTheVowe
 }
 
 TEST_F(SoundJoins, CodesThatWouldNoLongerFitAreLeftAsTheyWere) {
-    std::int16_t* codes = engine.text.token_codes;
+    std::int16_t* codes = engine.buffers.token_codes;
     for (int k = 0; k < token_capacity - 1; ++k) {
         codes[k] = static_cast<std::int16_t>(1 + k % 2);
     }
