@@ -98,15 +98,6 @@ bool take_back_at_end(SpeechEngine& engine, std::int32_t before) {
     return true;
 }
 
-// What lies before write_pos stays: a sound that does not fit is taken back only to where it
-// began.
-void tell_rendered(const SpeechEngine& engine) {
-    if (engine.settings.play && engine.sound_output) {
-        engine.sound_output->rendered_so_far(engine.buffers.samples.get(),
-                                             static_cast<std::size_t>(rendered_samples(engine)));
-    }
-}
-
 // Renders the plan from sound `first` until it ends or the buffer is full, and returns the
 // first sound left for the next part. A sound larger than the whole buffer is cut.
 int render_part(SpeechEngine& engine, int first) {
@@ -136,7 +127,6 @@ int render_part(SpeechEngine& engine, int first) {
                 return i + 1;  // the next part starts with the next sound, not joined to it
             }
         }
-        tell_rendered(engine);
     }
     return i;
 }

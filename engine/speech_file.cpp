@@ -283,10 +283,6 @@ std::string speech_file_error(const SpeechFile& out) {
     return out.error.empty() ? std::string("unknown error") : out.error;
 }
 
-bool header_written_at_end(const SpeechFile& out) {
-    return out.options.format == AudioFormat::wav && out.wav.seekable;
-}
-
 const std::string& speech_file_temporary(const SpeechFile& out) {
     return out.options.format == AudioFormat::wav ? out.wav.output.replacement.temporary
                                                   : out.output.replacement.temporary;

@@ -79,8 +79,5 @@ bool append_speech_samples(SpeechFile& out, const std::int16_t* samples, std::si
 bool finish_speech_file(SpeechFile& out, const WavHeader& format);
 void abandon_speech_file(SpeechFile& out);
 std::string speech_file_error(const SpeechFile& out);
-// True for a WAV file whose header is written again at its end from the format finish is
-// given: its samples may come in pieces of any size, whatever format each is given with.
-bool header_written_at_end(const SpeechFile& out);
 // The temporary name of a file being written, for removal on an interrupt; empty for none.
 const std::string& speech_file_temporary(const SpeechFile& out);

@@ -1,7 +1,6 @@
 #include "frontend/speech_to_wav.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -30,44 +29,32 @@ struct SpeechQueue {
 
     std::mutex mutex;
     std::condition_variable turn_passed;
-    // Changed under mutex; an engine that only looks whether its turn has come reads them
-    // without it.
-    std::atomic<std::int64_t> written = 0;  // utterances written: the turn of utterance `written`
-    std::atomic<bool> failed = false;
+    std::int64_t written = 0;  // utterances written so far: the turn of utterance `written`
+    bool failed = false;
     const SampleSink& write;
     WavHeader format = {};
-    SamplePieces pieces = SamplePieces::whole_renders;
 };
 
-// A render's samples go out in pieces of at least this many while it goes on: fewer would cost
-// more in writes than they save in waiting.
-constexpr std::size_t least_piece = 1u << 16;
-
 // One engine's sound output: each played image's samples from index 44 on go to the stream
-// once the utterances before this one have been written. With pieces as rendered, an engine
-// whose turn it is writes what it has rendered for good while it renders the rest.
+// once the utterances before this one have been written.
 class OrderedWavOutput : public SoundOutput {
 public:
-    OrderedWavOutput(SpeechQueue& queue, const SpeechEngine& engine)
-        : queue_(queue), engine_(engine) {}
-
-    void rendered_so_far(const std::int16_t* samples, std::size_t count) override {
-        if (queue_.pieces == SamplePieces::as_rendered && count >= sent_ + least_piece &&
-            turn_is_ours()) {
-            write(samples, count, engine_.wav_header);
-        }
-    }
+    explicit OrderedWavOutput(SpeechQueue& queue) : queue_(queue) {}
 
     void play(const std::uint8_t* wav_image, std::size_t bytes) override {
-        if (!wait_for_turn() || wav_image == nullptr || bytes <= 2 * lead_samples) {
-            sent_ = lead_samples;
+        constexpr std::size_t skipped = 88;  // the header and samples 22 to 43
+        if (!wait_for_turn() || wav_image == nullptr || bytes <= skipped) {
             return;
         }
         // The turn is ours alone until it is passed on, so the stream is written unlocked.
         WavHeader format;
         std::memcpy(format.bytes, wav_image, wav_header_size);
-        write(reinterpret_cast<const std::int16_t*>(wav_image), bytes / 2, format);
-        sent_ = lead_samples;  // the next part of the render starts there
+        const auto* samples = reinterpret_cast<const std::int16_t*>(wav_image + skipped);
+        if (!queue_.write(samples, (bytes - skipped) / 2, format)) {
+            std::lock_guard lock(queue_.mutex);
+            queue_.failed = true;
+            queue_.turn_passed.notify_all();
+        }
     }
     void stop() override {}
 
@@ -81,22 +68,7 @@ public:
     std::int64_t index = 0;
 
 private:
-    bool turn_is_ours() const { return !queue_.failed && queue_.written == index; }
-
-    // Samples from sent_ up to count; the header's room and the lead samples are never sent.
-    void write(const std::int16_t* samples, std::size_t count, const WavHeader& format) {
-        const std::size_t from = sent_;
-        sent_ = count;
-        if (count > from && !queue_.write(samples + from, count - from, format)) {
-            std::lock_guard lock(queue_.mutex);
-            queue_.failed = true;
-            queue_.turn_passed.notify_all();
-        }
-    }
-
     SpeechQueue& queue_;
-    const SpeechEngine& engine_;
-    std::size_t sent_ = lead_samples;
 };
 
 bool writing_failed(SpeechQueue& queue) {
@@ -124,7 +96,7 @@ void pass_turn(SpeechQueue& queue, const SpeechEngine& engine) {
 // Renders utterances until none is left; after_take runs with each one's index and text.
 template <class AfterTake>
 void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after_take) {
-    OrderedWavOutput output(queue, engine);
+    OrderedWavOutput output(queue);
     SoundOutput* const saved_output = engine.sound_output;
     const std::int32_t saved_write_wav = engine.settings.write_wav;
     const std::int32_t saved_play = engine.settings.play;
@@ -188,11 +160,9 @@ std::unique_ptr<SpeechEngine> engine_like(const SpeechEngine& engine) {
 }
 
 bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
-                          const SampleSink& sink, WavHeader& format, int workers,
-                          SamplePieces pieces) {
+                          const SampleSink& sink, WavHeader& format, int workers) {
     SpeechQueue queue(source, sink);
     queue.format = engine.wav_header;
-    queue.pieces = workers > 1 ? pieces : SamplePieces::whole_renders;  // alone, none is early
     {
         Helpers helpers;
         // Utterances are cut once they pass the utterance length, so a long first one is
@@ -220,9 +190,7 @@ bool write_speech_wav(SpeechEngine& engine, const UtteranceSource& source, WavSt
         update_wav_format(out, render_format);  // a stream's header: the first render's format
         return append_wav_samples(out, samples, count);
     };
-    const SamplePieces pieces = out.seekable ? SamplePieces::as_rendered  // its header is rewritten
-                                             : SamplePieces::whole_renders;
-    return write_speech_samples(engine, source, sink, format, workers, pieces);
+    return write_speech_samples(engine, source, sink, format, workers);
 }
 
 bool write_speech_file(SpeechEngine& engine, const UtteranceSource& source, SpeechFile& out,
@@ -231,9 +199,7 @@ bool write_speech_file(SpeechEngine& engine, const UtteranceSource& source, Spee
                                    const WavHeader& render_format) {
         return append_speech_samples(out, samples, count, render_format);
     };
-    const SamplePieces pieces =
-        header_written_at_end(out) ? SamplePieces::as_rendered : SamplePieces::whole_renders;
-    return write_speech_samples(engine, source, sink, format, workers, pieces);
+    return write_speech_samples(engine, source, sink, format, workers);
 }
 
 bool write_speech_wav(SpeechEngine& engine, std::string_view text, WavStream& out,

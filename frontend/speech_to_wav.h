@@ -11,9 +11,7 @@
 //
 // The text is cut into utterances as the speaking thread cuts it (without its requests); each
 // render, and each part of a render longer than the sample buffer, adds its samples from
-// index 44 on (the header's room and the silent samples after it are left out). Into a file,
-// whose header is written again at the end, several engines add them in pieces as they are
-// rendered.
+// index 44 on (the header's room and the silent samples after it are left out).
 
 #include <functional>
 #include <memory>
@@ -57,15 +55,8 @@ bool write_speech_file(SpeechEngine& engine, const UtteranceSource& source, Spee
 using SampleSink =
     std::function<bool(const std::int16_t* samples, std::size_t count, const WavHeader& format)>;
 
-// How the sink is given a render: whole, or in pieces as they are rendered for good, which
-// lets the writing start before the render ends. A piece's format is the rendering engine's
-// header as it stands then, so pieces suit a sink that writes its format again at the end (a
-// WAV file that can be rewritten), not a stream headed by the first render's format.
-enum class SamplePieces { whole_renders, as_rendered };
-
 bool write_speech_samples(SpeechEngine& engine, const UtteranceSource& source,
-                          const SampleSink& sink, WavHeader& format, int workers = 1,
-                          SamplePieces pieces = SamplePieces::whole_renders);
+                          const SampleSink& sink, WavHeader& format, int workers = 1);
 
 // A second engine of engine's voice and settings (share_voice); its buffers are allocated by
 // whoever renders on it (allocate_buffers). No render may run on engine meanwhile.

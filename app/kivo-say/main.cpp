@@ -160,9 +160,7 @@ int write_speech(SpeechEngine& engine, TextSource& text, const SayOptions& optio
         return append_speech_samples(out, samples, count, render_format);
     };
     WavHeader format = {};
-    const SamplePieces pieces =
-        header_written_at_end(out) ? SamplePieces::as_rendered : SamplePieces::whole_renders;
-    bool written = write_speech_samples(engine, next, sink, format, render_workers(), pieces);
+    bool written = write_speech_samples(engine, next, sink, format, render_workers());
     end_progress(progress);
     if (text.read_failed) {
         abandon_speech_file(out);  // the speech of part of the text is no speech of it

@@ -34,9 +34,6 @@ protected:
         const std::string folder = default_voice ? KIVO_SOURCE_VOICE_DIR : voice.path().string();
         auto engine = std::make_unique<SpeechEngine>(nullptr, folder.c_str());
         EXPECT_TRUE(load_voice(*engine));
-        if (output_length > 0) {
-            engine->settings.output_length = output_length;
-        }
         allocate_buffers(*engine);
         return engine;
     }
@@ -82,7 +79,6 @@ protected:
     TempFolder scratch;
     TempFolder voice;
     bool default_voice = false;
-    std::int32_t output_length = 0;  // the voice's own unless set
 };
 
 TEST_F(SpeechToWavTest, SeveralEnginesWriteTheBytesOfOne) {
@@ -127,17 +123,6 @@ TEST_F(SpeechToWavTest, SeveralEnginesWriteTheDefaultVoicesBytesOfOne) {
         ASSERT_GE(alone.size(), 44u);
         EXPECT_EQ(speech(text, 4), alone);
     }
-    // Into a file the engines write what they have rendered while they render the rest: the
-    // page's utterances, rendered in parts of a buffer that holds a few such pieces, or one
-    // piece and a few samples (the sound that fills it, taken back, is no piece's), come out
-    // as one engine writes them whole.
-    for (std::int32_t length : {150000, 65600}) {
-        SCOPED_TRACE(length);
-        output_length = length;
-        const std::string in_parts = speech(page, 1);
-        EXPECT_EQ(speech(page, 4), in_parts);
-    }
-    output_length = 0;
     const std::string alone = speech(sentences, 1);
     ASSERT_GT(alone.size(), 100000u);
     EXPECT_EQ(speech(sentences, 4), alone);
