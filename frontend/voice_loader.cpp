@@ -17,6 +17,7 @@
 #include "frontend/intonation.h"
 #include "frontend/number_words.h"
 #include "frontend/rule_tables.h"
+#include "frontend/side_thread.h"
 #include "frontend/sound_joins.h"
 #include "frontend/stress_file.h"
 #include "frontend/unit_table.h"
@@ -27,10 +28,10 @@ namespace {
 
 constexpr int stress_token = 38;
 
-// The stress file is the voice's largest table, so it is read on a thread of its own while
-// the rest of the voice loads, under the name the configuration's 38th token gives. Should the
-// configuration not name it after all (a bad token before it ends the reading), the result is
-// dropped and the file read again as named.
+// The stress file is the voice's largest table, so it is read on a thread of its own beside
+// the rest of the voice's loading (side_thread.h), under the name the configuration's 38th
+// token gives. Should the configuration not name it after all (a bad token before it ends the
+// reading), the result is dropped and the file read again as named.
 class StressAhead {
 public:
     StressAhead(const SpeechEngine& engine, const TokenText& configuration) {
@@ -46,7 +47,7 @@ public:
         const std::string path = voice_path(engine.voice_folder, name_.c_str()).c_str();
         const int rows = engine.sound.sound_rows;
         try {
-            thread_ = std::thread(
+            thread_ = start_side_thread(
                 [this, path, rows] { opened_ = read_stress(path.c_str(), rows, stress_); });
         } catch (const std::system_error&) {
             opened_ = read_stress(path.c_str(), rows, stress_);
@@ -71,6 +72,7 @@ public:
 private:
     void wait() {
         if (thread_.joinable()) {
+            let_side_thread_run_here(thread_);
             thread_.join();
         }
     }
