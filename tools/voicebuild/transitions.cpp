@@ -186,7 +186,7 @@ private:
         s.level_db += breathy_liquid_db;
         s.repeats = 1;
         s.step = 0.6;
-        s.noise = {{{s.formants[1].freq, 400, 0}, {s.formants[2].freq, 500, -2}, {3500, 1500, -8}}};
+        s.noise = breath_noise(s);
         s.noise_db = breath_over_voicing_db;
         out_.sounds.push_back(s);
         for (const char* stop : voiceless_stops) {

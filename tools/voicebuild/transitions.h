@@ -7,6 +7,7 @@
 // pause a vowel dies away over quieter periods of itself, and after a voiceless stop л and р
 // start with a breathy period.
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ struct Transitions {
     std::vector<LetterUnit> units;
     std::vector<SoundJoin> joins;
 };
+
+// The noise of breath through a voiced sound's F2 and F3, as the glottis closes after a
+// voiceless stop's release.
+constexpr std::array<NoiseBand, 3> breath_noise(const SoundRecipe& s) {
+    return {{{s.formants[1].freq, 400, 0}, {s.formants[2].freq, 500, -2}, {3500, 1500, -8}}};
+}
 
 // Made from the vowels among base_sounds (found by name), once.
 const Transitions& voice_transitions(std::span<const SoundRecipe> base_sounds);

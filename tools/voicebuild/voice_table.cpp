@@ -74,7 +74,7 @@ constexpr SoundRecipe onset(const SoundRecipe& vowel, const char* name, Locus lo
 constexpr SoundRecipe released(const SoundRecipe& vowel, const char* name, Locus locus) {
     SoundRecipe s = onset(vowel, name, locus, 0.7);
     s.make = M::voiced_fricative;
-    s.noise = {{{s.formants[1].freq, 400, 0}, {s.formants[2].freq, 500, -2}, {3500, 1500, -8}}};
+    s.noise = breath_noise(s);
     s.noise_db = -6;
     return s;
 }
