@@ -112,8 +112,15 @@ double pitch_hz(const std::vector<double>& signal) {
     return best_lag > 0 ? static_cast<double>(analysis_rate) / best_lag : 0;
 }
 
-double frequency_centroid(const std::vector<double>& signal, std::size_t from, std::size_t to) {
-    const std::size_t frame = 512;
+namespace {
+
+constexpr std::size_t power_frame = 512;
+
+// The signal's power between from and to, summed over half-overlapping Hann frames, by
+// frequency bin (bin k lies at k * analysis_rate / power_frame Hz).
+std::vector<double> power_by_bin(const std::vector<double>& signal, std::size_t from,
+                                 std::size_t to) {
+    const std::size_t frame = power_frame;
     std::vector<double> power(frame / 2, 0.0);
     for (std::size_t start = from; start + frame <= to; start += frame / 2) {
         for (std::size_t k = 1; k < frame / 2; ++k) {
@@ -126,12 +133,34 @@ double frequency_centroid(const std::vector<double>& signal, std::size_t from, s
             power[k] += std::norm(sum);
         }
     }
+    return power;
+}
+
+double bin_hz(std::size_t k) {
+    return static_cast<double>(k * analysis_rate) / power_frame;
+}
+
+}  // namespace
+
+double frequency_centroid(const std::vector<double>& signal, std::size_t from, std::size_t to) {
+    const std::vector<double> power = power_by_bin(signal, from, to);
     double weighted = 0, total = 0;
-    for (std::size_t k = 1; k < frame / 2; ++k) {
-        weighted += power[k] * k * analysis_rate / frame;
+    for (std::size_t k = 1; k < power.size(); ++k) {
+        weighted += power[k] * bin_hz(k);
         total += power[k];
     }
     return total > 0 ? weighted / total : 0;
+}
+
+double power_share_below(const std::vector<double>& signal, std::size_t from, std::size_t to,
+                         double hz) {
+    const std::vector<double> power = power_by_bin(signal, from, to);
+    double below = 0, total = 0;
+    for (std::size_t k = 1; k < power.size(); ++k) {
+        below += bin_hz(k) < hz ? power[k] : 0;
+        total += power[k];
+    }
+    return total > 0 ? below / total : 0;
 }
 
 double rms_db(const std::vector<double>& signal, std::size_t from, std::size_t to) {

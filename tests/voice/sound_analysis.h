@@ -23,6 +23,10 @@ double pitch_hz(const std::vector<double>& signal);
 // Power-weighted mean frequency of the signal between from and to, in Hz.
 double frequency_centroid(const std::vector<double>& signal, std::size_t from, std::size_t to);
 
+// The share of the signal's power between from and to that lies below hz.
+double power_share_below(const std::vector<double>& signal, std::size_t from, std::size_t to,
+                         double hz);
+
 double rms_db(const std::vector<double>& signal, std::size_t from, std::size_t to);
 
 // |last - first| when the period is repeated, and the largest step between neighbours inside it.

@@ -138,6 +138,14 @@ TEST(VoiceSounds, SibilantsAreSharperThanTheVelarFricative) {
     EXPECT_LT(h, 2500);
 }
 
+// A hiss has little below 800 Hz, where a noise band too broad puts a murmur under it.
+TEST(VoiceSounds, VoicelessNoisesCarryLittleBelowEightHundredHertz) {
+    for (const char* stem : {"f", "s", "sh", "h", "ts", "ch"}) {
+        const std::vector<double> s = sound(stem);
+        EXPECT_LT(power_share_below(s, first_sound(s), s.size(), 800), 0.12) << stem;
+    }
+}
+
 TEST(VoiceSounds, VowelsAreLoudestAndSibilantsAboutTenDecibelsBelow) {
     auto level = [](const char* stem) {
         const std::vector<double> s = sound(stem);
