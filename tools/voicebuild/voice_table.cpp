@@ -32,6 +32,9 @@ constexpr Formant f5{4200, 300};
 constexpr Formant f6{5000, 500};  // stands for the formants above, which brighten the voice
 // Lifts the glottal pulse's highs, so that F2 and F3 stand out as in a natural voice.
 constexpr double vowel_emphasis = 0.3;
+// A vowel's cross-fade step, averaged with the next sound's: a little brisker than a quarter
+// of the way a period, so that a vowel glides into the next vowel or sonorant without lingering.
+constexpr double vowel_step = 0.3;
 constexpr Formant nasal_murmur{270, 100};
 // The vowels' formants are sharper than the consonants' (bandwidths of a closed glottis), so
 // that F2 and F3 stand clear of the valleys between them.
@@ -83,23 +86,23 @@ constexpr SoundRecipe released(const SoundRecipe& vowel, const char* name, Locus
 // Vowels.
 constexpr SoundRecipe vowel_a{.name = "a", .kind = K::T, .make = M::voiced, .level_db = 0,
     .formants = {{{850, 50}, {1300, 55}, {2600, 85}, vowel_f4, vowel_f5, vowel_f6}},
-    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = vowel_step};
 constexpr SoundRecipe vowel_y{.name = "y", .kind = K::T, .make = M::voiced, .level_db = -1,
     .formants = {{{530, 45}, {1250, 55}, {2500, 85}, vowel_f4, vowel_f5, vowel_f6}},
-    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = vowel_step};
 // о and у have a sharper F3, which the cascade buries under their low F1 and F2.
 constexpr SoundRecipe vowel_o{.name = "o", .kind = K::T, .make = M::voiced, .level_db = -0.5,
     .formants = {{{550, 45}, {900, 50}, {2550, 55}, vowel_f4, vowel_f5, vowel_f6}},
-    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = vowel_step};
 constexpr SoundRecipe vowel_u{.name = "u", .kind = K::T, .make = M::voiced, .level_db = -2,
     .formants = {{{340, 40}, {800, 50}, {2350, 55}, vowel_f4, vowel_f5, vowel_f6}},
-    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = vowel_step};
 constexpr SoundRecipe vowel_e{.name = "e", .kind = K::T, .make = M::voiced, .level_db = -0.5,
     .formants = {{{550, 45}, {1800, 60}, {2550, 90}, {3450, 150}, vowel_f5, vowel_f6}},
-    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = vowel_step};
 constexpr SoundRecipe vowel_i{.name = "i", .kind = K::T, .make = M::voiced, .level_db = -2,
     .formants = {{{310, 40}, {2200, 60}, {2900, 95}, {3550, 150}, vowel_f5, vowel_f6}},
-    .emphasis = vowel_emphasis, .repeats = 5, .step = 0.25};
+    .emphasis = vowel_emphasis, .repeats = 5, .step = vowel_step};
 
 // The voiced fricatives, each spoken as three of its periods (see sounds below).
 constexpr SoundRecipe fricative_v{.name = "v", .kind = K::T, .make = M::voiced_fricative,
