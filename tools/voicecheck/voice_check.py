@@ -250,13 +250,18 @@ class Measure:
         return {k: (right[k], count[k]) for k in sorted(count)}
 
     def line(self, voice):
-        share = sum(nearest == word for word, nearest, _ in self.words) / len(self.words)
+        # The counts beside the rounded shares: 89.6% prints as 90%, and a goal of 90% is
+        # judged by the counts.
+        right = sum(nearest == word for word, nearest, _ in self.words)
+        share = right / len(self.words)
         distance = sum(d for _, _, d in self.words) / len(self.words)
-        pair_share = sum(ok for *_, ok in self.decisions) / len(self.decisions)
+        pairs_right = sum(ok for *_, ok in self.decisions)
+        pair_share = pairs_right / len(self.decisions)
         classes = ", ".join(f"{k} {r}/{n}" for k, (r, n) in self.by_class().items())
         return (f"{voice}: identification {100 * share:.0f}% of {self.words_given} words "
-                f"(mean distance {distance:.2f}), minimal pairs {100 * pair_share:.0f}% of "
-                f"{len(self.decisions)} ({classes})")
+                f"({right} right, mean distance {distance:.2f}), minimal pairs "
+                f"{100 * pair_share:.0f}% of {len(self.decisions)} ({pairs_right} right: "
+                f"{classes})")
 
     def class_line(self):
         return "  by class: " + ", ".join(f"{k} {100 * r / n:.0f}% ({r}/{n})"
