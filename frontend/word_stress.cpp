@@ -17,26 +17,61 @@ bool is_vowel(const Stress& stress, char byte) {
     return byte != '\0' && std::strchr(stress.vowels, byte) != nullptr;
 }
 
+// The first of rows whose text is text, or rows' end.
 template <typename Rows>
-auto rows_with(const StressLexicon& lexicon, const Rows& rows, std::string_view text) {
-    return std::equal_range(
-        rows.begin(), rows.end(), text, [&lexicon](const auto& a, const auto& b) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string_view>) {
-                return a < lexicon.text(b.text);
-            } else {
-                return lexicon.text(a.text) < b;
-            }
-        });
+auto first_with(const StressLexicon& lexicon, const Rows& rows, std::string_view text) {
+    const auto found = std::lower_bound(
+        rows.begin(), rows.end(), text,
+        [&lexicon](const auto& row, std::string_view t) { return lexicon.text(row.text) < t; });
+    return found != rows.end() && lexicon.text(found->text) == text ? found : rows.end();
+}
+
+// The stems that begin with word's first `length` bytes lie together in the sorted stems,
+// and those of exactly that length come first among them. So each longer prefix is found
+// inside the range of the one before, comparing a single byte: far fewer comparisons than a
+// search of all the stems for every prefix.
+struct StemRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+int stem_ranges(const StressLexicon& lexicon, std::string_view word, StemRange* ranges) {
+    const std::vector<StressStem>& stems = lexicon.stems;
+    ranges[0] = {0, stems.size()};
+    int depth = 0;
+    for (std::size_t length = 1; length <= word.size(); ++length) {
+        const auto begin = stems.begin() + static_cast<std::ptrdiff_t>(ranges[depth].first);
+        const auto end = stems.begin() + static_cast<std::ptrdiff_t>(ranges[depth].last);
+        const auto longer = std::partition_point(
+            begin, end, [length](const StressStem& s) { return s.text.length < length; });
+        const auto byte = [&lexicon, length](const StressStem& s) {
+            return static_cast<unsigned char>(lexicon.bytes[s.text.at + length - 1]);
+        };
+        const unsigned char wanted = static_cast<unsigned char>(word[length - 1]);
+        const auto first =
+            std::partition_point(longer, end, [&](const StressStem& s) { return byte(s) < wanted; });
+        const auto last =
+            std::partition_point(first, end, [&](const StressStem& s) { return byte(s) == wanted; });
+        if (first == last) {
+            break;
+        }
+        ranges[++depth] = {static_cast<std::size_t>(first - stems.begin()),
+                           static_cast<std::size_t>(last - stems.begin())};
+    }
+    return depth;
 }
 
 int lexicon_place(const StressLexicon& lexicon, std::string_view word) {
-    for (std::size_t stem_length = word.size() + 1; stem_length-- > 0;) {
-        const auto [first, last] = rows_with(lexicon, lexicon.stems, word.substr(0, stem_length));
-        for (auto stem = first; stem != last; ++stem) {
-            const auto& pattern = lexicon.patterns[static_cast<std::size_t>(stem->pattern)];
-            const auto ending = rows_with(lexicon, pattern, word.substr(stem_length));
-            if (ending.first != ending.second) {
-                return ending.first->place;
+    StemRange ranges[stress_word_size + 1];
+    for (int length = stem_ranges(lexicon, word, ranges); length >= 0; --length) {
+        const std::size_t stem_length = static_cast<std::size_t>(length);
+        for (std::size_t k = ranges[length].first;
+             k < ranges[length].last && lexicon.stems[k].text.length == stem_length; ++k) {
+            const auto& pattern =
+                lexicon.patterns[static_cast<std::size_t>(lexicon.stems[k].pattern)];
+            const auto ending = first_with(lexicon, pattern, word.substr(stem_length));
+            if (ending != pattern.end()) {
+                return ending->place;
             }
         }
     }
@@ -45,9 +80,9 @@ int lexicon_place(const StressLexicon& lexicon, std::string_view word) {
 
 int model_place(const StressLexicon& lexicon, std::string_view word) {
     for (std::size_t length = word.size() + 1; length-- > 0;) {
-        const auto found = rows_with(lexicon, lexicon.model, word.substr(word.size() - length));
-        if (found.first != found.second) {
-            return found.first->place;
+        const auto found = first_with(lexicon, lexicon.model, word.substr(word.size() - length));
+        if (found != lexicon.model.end()) {
+            return found->place;
         }
     }
     return 1;

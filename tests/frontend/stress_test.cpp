@@ -191,6 +191,29 @@ TEST_F(StressFile, WordsAreFoundByStemAndEndingElseByTheModel) {
     }
 }
 
+// Stems that begin one another, a stem listed twice, stems of Latin and Cyrillic letters side
+// by side: the longest stem whose paradigm has the rest of the word decides, a stem listed
+// twice is tried in the file's order, and a word no stem takes goes to the model.
+TEST_F(StressFile, TheLongestStemWithTheWordsEndingDecides) {
+    load(
+        "vowels аеиоуъюяaeiou "
+        "patterns 3 1 а 2 1 и 3 2 - 4 ата 5 "
+        "words 9 водоп 2 вод 0 book 1 во 2 вод 1 водн 1 boo 0 - 2 в 0 "
+        "model 1 - 1");
+    const struct {
+        const char* word;
+        int place;
+    } cases[] = {
+        {"вода", 2},   {"води", 3},    {"во", 4},    {"водоп", 4}, {"водопата", 5},
+        {"водни", 3},  {"водо", 1},    {"водопа", 1}, {"ва", 2},   {"воата", 5},
+        {"bookи", 3},  {"booа", 2},    {"bo", 1},    {"", 4},      {"ата", 5},
+        {"водоповоа", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(place(c.word), c.place) << c.word;
+    }
+}
+
 TEST_F(StressFile, WhatDoesNotFitIsLeftOutAndTheRestIsRead) {
     const std::string long_stem(40, 'x');
     Stress& stress = load(
