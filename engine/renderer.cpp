@@ -67,9 +67,8 @@ void append_tonal(SpeechEngine& engine, const SoundEntry& row, int i) {
     std::int16_t* samples = engine.buffers.samples.get();
     const std::int32_t size = engine.buffers.buffer_output_length;
     const std::int32_t start = engine.buffers.write_pos;
-    const std::int32_t period = static_cast<std::int32_t>(
-        fetch_segment(engine, row.file_name, static_cast<std::uint32_t>(start), samples,
-                      static_cast<std::uint32_t>(size)));
+    const std::int32_t period = static_cast<std::int32_t>(fetch_sound(
+        engine, row, static_cast<std::uint32_t>(start), samples, static_cast<std::uint32_t>(size)));
     mix_reduced_origin(engine, i, samples + start, static_cast<std::uint32_t>(period));
     apply_gain(samples + start, static_cast<std::uint32_t>(period), stress_gain(engine, i));
     engine.buffers.write_pos += period;
@@ -109,10 +108,10 @@ int render_part(SpeechEngine& engine, int first) {
         }
         const std::int32_t before_sound = engine.buffers.write_pos;
         if (row->kind == sound_kind_n) {
-            engine.buffers.write_pos += static_cast<std::int32_t>(fetch_segment_raw(
-                engine, row->file_name, static_cast<std::uint32_t>(engine.buffers.write_pos),
-                engine.buffers.samples.get(),
-                static_cast<std::uint32_t>(engine.buffers.buffer_output_length)));
+            engine.buffers.write_pos += static_cast<std::int32_t>(
+                fetch_sound_raw(engine, *row, static_cast<std::uint32_t>(engine.buffers.write_pos),
+                                engine.buffers.samples.get(),
+                                static_cast<std::uint32_t>(engine.buffers.buffer_output_length)));
         } else if (row->kind == sound_kind_t) {
             append_tonal(engine, *row, i);
         }

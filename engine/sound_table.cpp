@@ -26,6 +26,7 @@ bool same_word(const char* a, const char* b) {
 }
 
 std::uint32_t name_hash(const char* name, std::size_t length);
+void index_rows(SpeechEngine& engine);
 
 // True the first time a file is reported; a full record of reports reports no more.
 bool first_report(SpeechEngine& engine, const char* name) {
@@ -161,6 +162,7 @@ void read_sound_list(SpeechEngine& engine, TokenText& file) {
             row.step = step;
         }
     }
+    index_rows(engine);
     if (raised_steps > 0) {
         std::fprintf(
             stderr,
@@ -171,23 +173,20 @@ void read_sound_list(SpeechEngine& engine, TokenText& file) {
 
 namespace {
 
-// The period as recorded, into the timbre source buffer; found is false when a held package
-// lacks the sound.
-std::uint32_t raw_period(SpeechEngine& engine, const char* name, std::int16_t* src,
-                         std::uint32_t src_size, bool& found) {
-    found = true;
-    if (!package_held(engine)) {
-        return fetch_segment_raw(engine, name, 0, src, src_size);
-    }
-    int i = find_packaged_sound(engine, name);
-    if (i == no_packaged_sound) {
-        found = false;
-        return 0;
-    }
-    return src ? copy_packaged_sound(engine, i, src, src_size) : 0;
+int entry_of_name(const SpeechEngine& engine, const char* name) {
+    return package_held(engine) ? find_packaged_sound(engine, name) : no_packaged_sound;
 }
 
-std::int32_t fetch_resampled(SpeechEngine& engine, const char* name, std::uint32_t index,
+int entry_of_row(const SpeechEngine& engine, const SoundEntry& row) {
+    return engine.sound.row_entries[&row - engine.sound.sound_table] - 1;
+}
+
+// The period as recorded, into the timbre source buffer; found is false when a held package
+// lacks the sound. entry is the sound's package entry (no_packaged_sound: none).
+std::uint32_t raw_period(SpeechEngine& engine, const char* name, int entry, std::int16_t* src,
+                         std::uint32_t src_size, bool& found);
+
+std::int32_t fetch_resampled(SpeechEngine& engine, const char* name, int entry, std::uint32_t index,
                              std::int16_t* dst, std::uint32_t dst_size) {
     const float factor = engine.settings.timbre_factor;
     if (!timbre_factor_usable(factor)) {
@@ -195,44 +194,88 @@ std::int32_t fetch_resampled(SpeechEngine& engine, const char* name, std::uint32
     }
     std::int16_t* src = engine.buffers.work_buffers[work_timbre_source].get();
     bool found = false;
-    std::uint32_t n = raw_period(
-        engine, name, src, static_cast<std::uint32_t>(engine.buffers.buffer_work_length), found);
+    std::uint32_t n =
+        raw_period(engine, name, entry, src,
+                   static_cast<std::uint32_t>(engine.buffers.buffer_work_length), found);
     if (!found || !dst || index >= dst_size) {
         return 0;
     }
     return resample_timbre(factor, src, n, dst + index, dst_size - index);
 }
 
-}  // namespace
-
-std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_t index,
-                            std::int16_t* dst, std::uint32_t dst_size) {
-    if (engine.settings.timbre_on) {
-        std::int32_t resampled = fetch_resampled(engine, name, index, dst, dst_size);
-        if (resampled > 0) {
-            return static_cast<std::uint32_t>(resampled);
-        }
-    }
-    return fetch_segment_raw(engine, name, index, dst, dst_size);
-}
-
-std::uint32_t fetch_segment_raw(SpeechEngine& engine, const char* name, std::uint32_t index,
-                                std::int16_t* dst, std::uint32_t dst_size) {
+std::uint32_t fetch_entry_raw(SpeechEngine& engine, const char* name, int entry,
+                              std::uint32_t index, std::int16_t* dst, std::uint32_t dst_size) {
     if (!dst || index >= dst_size) {
         return 0;
     }
     std::uint32_t room = dst_size - index;
     if (package_held(engine)) {
-        int i = find_packaged_sound(engine, name);
-        if (i == no_packaged_sound) {
+        if (entry == no_packaged_sound) {
             return 0;
         }
-        std::uint32_t count = copy_packaged_sound(engine, i, dst + index, room);
+        std::uint32_t count = copy_packaged_sound(engine, entry, dst + index, room);
         if (count != 0) {
             return count;
         }
     }
     return read_wav_file(engine, name, dst + index, room);
+}
+
+std::uint32_t fetch_entry(SpeechEngine& engine, const char* name, int entry, std::uint32_t index,
+                          std::int16_t* dst, std::uint32_t dst_size) {
+    if (engine.settings.timbre_on) {
+        std::int32_t resampled = fetch_resampled(engine, name, entry, index, dst, dst_size);
+        if (resampled > 0) {
+            return static_cast<std::uint32_t>(resampled);
+        }
+    }
+    return fetch_entry_raw(engine, name, entry, index, dst, dst_size);
+}
+
+std::uint32_t raw_period(SpeechEngine& engine, const char* name, int entry, std::int16_t* src,
+                         std::uint32_t src_size, bool& found) {
+    found = true;
+    if (!package_held(engine)) {
+        return fetch_entry_raw(engine, name, entry, 0, src, src_size);
+    }
+    if (entry == no_packaged_sound) {
+        found = false;
+        return 0;
+    }
+    return src ? copy_packaged_sound(engine, entry, src, src_size) : 0;
+}
+
+// Rebuilds the rows' package index from the name index.
+void index_rows(SpeechEngine& engine) {
+    std::int16_t* entries = engine.sound.row_entries;
+    std::fill(entries, entries + large_sound_table_size, 0);
+    const int rows = std::clamp(engine.sound.sound_rows, 0, large_sound_table_size);
+    for (int r = 0; r < rows; ++r) {
+        const int entry = find_packaged_sound(engine, engine.sound.sound_table[r].file_name);
+        entries[r] = static_cast<std::int16_t>(entry + 1);
+    }
+}
+
+}  // namespace
+
+std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_t index,
+                            std::int16_t* dst, std::uint32_t dst_size) {
+    return fetch_entry(engine, name, entry_of_name(engine, name), index, dst, dst_size);
+}
+
+std::uint32_t fetch_segment_raw(SpeechEngine& engine, const char* name, std::uint32_t index,
+                                std::int16_t* dst, std::uint32_t dst_size) {
+    return fetch_entry_raw(engine, name, entry_of_name(engine, name), index, dst, dst_size);
+}
+
+std::uint32_t fetch_sound(SpeechEngine& engine, const SoundEntry& row, std::uint32_t index,
+                          std::int16_t* dst, std::uint32_t dst_size) {
+    return fetch_entry(engine, row.file_name, entry_of_row(engine, row), index, dst, dst_size);
+}
+
+std::uint32_t fetch_sound_raw(SpeechEngine& engine, const SoundEntry& row, std::uint32_t index,
+                              std::int16_t* dst, std::uint32_t dst_size) {
+    return fetch_entry_raw(engine, row.file_name, entry_of_row(engine, row), index, dst, dst_size);
 }
 
 std::uint32_t copy_packaged_sound(const SpeechEngine& engine, int i, std::int16_t* dst,
@@ -291,4 +334,5 @@ void index_package(SpeechEngine& engine) {
             slot = (slot + 1) & (slot_count - 1);
         }
     }
+    index_rows(engine);
 }

@@ -31,6 +31,12 @@ std::uint32_t fetch_segment(SpeechEngine& engine, const char* name, std::uint32_
 std::uint32_t fetch_segment_raw(SpeechEngine& engine, const char* name, std::uint32_t index,
                                 std::int16_t* dst, std::uint32_t dst_size);
 
+// The same for a row of the sound table, found through the rows' package index.
+std::uint32_t fetch_sound(SpeechEngine& engine, const SoundEntry& row, std::uint32_t index,
+                          std::int16_t* dst, std::uint32_t dst_size);
+std::uint32_t fetch_sound_raw(SpeechEngine& engine, const SoundEntry& row, std::uint32_t index,
+                              std::int16_t* dst, std::uint32_t dst_size);
+
 // The first entry among sound.package.names[0 .. entry_count - 1] equal to name, or
 // no_packaged_sound. How many samples of a sound file to take: its header's count, cut to the bytes
 // after the header. False, with one report per file, when the header is not adopted.
@@ -45,6 +51,7 @@ int find_packaged_sound(const SpeechEngine& engine, const char* name);
 std::uint32_t copy_packaged_sound(const SpeechEngine& engine, int i, std::int16_t* dst,
                                   std::uint32_t dst_size);
 
-// Rebuilds the name index that find_packaged_sound uses; the package builder and reader call
-// it, and so must anything else that changes sound.package.names or entry_count.
+// Rebuilds the name index that find_packaged_sound uses and the rows' index that fetch_sound
+// uses; the package builder and reader and the sound list's reader call it, and so must
+// anything else that changes sound.package.names, entry_count or a held package's rows.
 void index_package(SpeechEngine& engine);

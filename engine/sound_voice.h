@@ -94,6 +94,9 @@ struct SoundVoice {
     Flag package_ready{0};                 // the last build or read of the package succeeded
     std::int32_t package_store_size = 0;   // samples allocated in package.store
     std::int16_t package_slots[2048] = {};  // name hash -> entry + 1 (0: empty), see index_package
+    // Each sound table row's package entry + 1 (0: none), so that a render's fetches look no
+    // name up; see index_package.
+    std::int16_t row_entries[large_sound_table_size] = {};
 
     // Name hashes of the sound files already reported as refused or cut, so a bad file is
     // reported once and not at every utterance.

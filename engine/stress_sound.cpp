@@ -128,8 +128,8 @@ void mix_reduced_origin(SpeechEngine& engine, int i, std::int16_t* period, std::
         return;
     }
     const std::uint32_t other_length =
-        fetch_segment(engine, engine.sound.sound_table[origin].file_name, 0, other,
-                      static_cast<std::uint32_t>(engine.buffers.buffer_work_length));
+        fetch_sound(engine, engine.sound.sound_table[origin], 0, other,
+                    static_cast<std::uint32_t>(engine.buffers.buffer_work_length));
     if (other_length == 0) {
         return;
     }

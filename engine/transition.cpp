@@ -173,8 +173,8 @@ void insert_transition(SpeechEngine& engine, int i) {
     const std::uint32_t work = static_cast<std::uint32_t>(engine.buffers.buffer_work_length);
     std::int16_t* outgoing = engine.buffers.work_buffers[work_outgoing].get();
     std::int16_t* incoming = engine.buffers.work_buffers[work_incoming].get();
-    const std::uint32_t len_out = fetch_segment(engine, out_row->file_name, 0, outgoing, work);
-    const std::uint32_t len_in = fetch_segment(engine, in_row->file_name, 0, incoming, work);
+    const std::uint32_t len_out = fetch_sound(engine, *out_row, 0, outgoing, work);
+    const std::uint32_t len_in = fetch_sound(engine, *in_row, 0, incoming, work);
     mix_reduced_origin(engine, i, outgoing, len_out);
     mix_reduced_origin(engine, i + 1, incoming, len_in);
     apply_gain(outgoing, len_out, stress_gain(engine, i));

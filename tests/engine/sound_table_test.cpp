@@ -167,11 +167,12 @@ TEST_F(SoundTable, PackageLookupReturnsTheFirstMatchAmongSearchedEntries) {
     }
 }
 
-TEST_F(SoundTable, PackagedSoundIsCopiedFromTheStoreOrReadFromItsFile) {
-    write_wav("a.wav", ramp(4, 100));
-    SoundPackage& package = engine().sound.package;
+// A held package of two entries: x.wav, 3 samples from the store's third, and a.wav, recorded
+// as empty, so read from its file instead.
+void hold_two_sounds(SpeechEngine& engine) {
+    SoundPackage& package = engine.sound.package;
     package.store.reset(new std::int16_t[10]{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    engine().sound.package_store_size = 10;
+    engine.sound.package_store_size = 10;
     std::strcpy(package.names[0], "x.wav");
     std::strcpy(package.names[1], "a.wav");
     package.starts[0] = 2;
@@ -179,11 +180,17 @@ TEST_F(SoundTable, PackagedSoundIsCopiedFromTheStoreOrReadFromItsFile) {
     set_wav_sizes(package.headers[0], 6);
     package.starts[1] = 0;
     package.lengths[1] = 4;
-    set_wav_sizes(package.headers[1], 1);  // recorded as empty: read from the file instead
+    set_wav_sizes(package.headers[1], 1);
     package.entry_count = 2;
-    index_package(engine());
-    engine().sound.build_package_on = 1;
-    engine().sound.package_ready = 1;
+    index_package(engine);
+    engine.sound.build_package_on = 1;
+    engine.sound.package_ready = 1;
+}
+
+TEST_F(SoundTable, PackagedSoundIsCopiedFromTheStoreOrReadFromItsFile) {
+    write_wav("a.wav", ramp(4, 100));
+    SoundPackage& package = engine().sound.package;
+    hold_two_sounds(engine());
 
     std::int16_t dst[8] = {};
     WavHeader before = engine().wav_header;
@@ -197,6 +204,52 @@ TEST_F(SoundTable, PackagedSoundIsCopiedFromTheStoreOrReadFromItsFile) {
     package.starts[0] = 9;  // an entry running past the store gives only what the store has
     EXPECT_EQ(fetch_segment(engine(), "x.wav", 0, dst, 8), 1u);
     EXPECT_EQ(dst[0], 10);
+}
+
+// A render fetches a row's sound through the rows' index: it must give what the row's name
+// gives, whether the list was read before the package was indexed or after, and with timbre.
+TEST_F(SoundTable, ARowFetchesWhatItsNameFetchesWhicheverWasReadLast) {
+    allocate();
+    write_wav("a.wav", ramp(6, 100));
+    SoundPackage& package = engine().sound.package;
+    hold_two_sounds(engine());
+    write_text("list.txt", "0 x.wav T 3 0.1 1 a.wav N 2 gone.wav N 3 x.wav N -1");
+
+    struct Order {
+        const char* first_entry;
+        const char* second_entry;
+        bool list_last;
+        float timbre;
+    };
+    for (const Order order :
+         {Order{"x.wav", "a.wav", true, 0.0f}, Order{"x.wav", "a.wav", false, 0.0f},
+          Order{"a.wav", "x.wav", false, 0.0f}, Order{"x.wav", "a.wav", true, 1.7f}}) {
+        std::strcpy(package.names[0], order.first_entry);
+        std::strcpy(package.names[1], order.second_entry);
+        if (order.list_last) {
+            index_package(engine());
+            ASSERT_TRUE(load_sound_list(engine(), "list.txt"));
+        } else {
+            ASSERT_TRUE(load_sound_list(engine(), "list.txt"));
+            index_package(engine());
+        }
+        engine().settings.timbre_on = order.timbre > 0.0f;
+        engine().settings.timbre_factor = order.timbre;
+        for (int code = 0; code < 5; ++code) {
+            const SoundEntry& row = engine().sound.sound_table[code];
+            std::int16_t by_row[16] = {};
+            std::int16_t by_name[16] = {};
+            const std::uint32_t row_count = fetch_sound(engine(), row, 1, by_row, 16);
+            EXPECT_EQ(row_count, fetch_segment(engine(), row.file_name, 1, by_name, 16))
+                << code << " " << order.first_entry << " " << order.list_last;
+            EXPECT_EQ(std::memcmp(by_row, by_name, sizeof by_row), 0) << code;
+            EXPECT_EQ(fetch_sound_raw(engine(), row, 1, by_row, 16),
+                      fetch_segment_raw(engine(), row.file_name, 1, by_name, 16))
+                << code;
+            EXPECT_EQ(std::memcmp(by_row, by_name, sizeof by_row), 0) << code;
+        }
+        EXPECT_EQ(fetch_sound(engine(), engine().sound.sound_table[2], 0, nullptr, 0), 0u);
+    }
 }
 
 }  // namespace
