@@ -6,6 +6,14 @@
 
 #include "engine/sound_table.h"
 
+// Every stressed and unstressed vowel's samples pass through the loops below; where the
+// processor has AVX2 they run on twice as many samples at a time.
+#if defined(__x86_64__)
+#define WIDE_WHERE_AVAILABLE __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_WHERE_AVAILABLE
+#endif
+
 namespace {
 
 StressMark mark_of(const SpeechEngine& engine, int i) {
@@ -43,7 +51,8 @@ std::int16_t scaled(std::int16_t sample, Wide scale) {
 // In blocks of a fixed length, which the compiler turns into vector arithmetic: every vowel's
 // samples pass through here.
 template <auto scaled, typename Scale>
-void scale_samples(std::int16_t* samples, std::uint32_t count, Scale scale) {
+[[gnu::always_inline]] inline void scale_samples(std::int16_t* samples, std::uint32_t count,
+                                                 Scale scale) {
     std::uint32_t k = 0;
     for (; k + 16 <= count; k += 16) {
         for (std::uint32_t j = k; j < k + 16; ++j) {
@@ -71,42 +80,92 @@ SoundCode reduced_origin(const SpeechEngine& engine, int i) {
     return -1;
 }
 
-struct Energies {
-    double own = 0;
-    double other = 0;
-    double mixed = 0;
+template <typename Sum>
+struct Summed {
+    Sum own = 0;
+    Sum other = 0;
+    Sum mixed = 0;
 };
+using Energies = Summed<double>;
 
 // A square of a 16-bit sample is at most 2^30, so the sums of up to 2^23 of them stay below
 // 2^53: summed as integers they are exact, and the same as the doubles summed in order.
 constexpr std::uint32_t exact_integer_sums = 1u << 23;
 
-// Mixes other, stretched to length, into period; other's sample for k is
-// other[k * other_length / length], stepped along without a division.
+// One sample of period mixed with at, other's sample stretched to its place, into the sums.
 template <typename Sum>
-Energies mix_periods(std::int16_t* period, std::uint32_t length, const std::int16_t* other,
-                     std::uint32_t other_length, std::int32_t scale) {
+[[gnu::always_inline]] inline void mix_sample(std::int16_t& sample, std::int32_t at,
+                                              std::int32_t scale, Summed<Sum>& sums) {
+    const std::int32_t own = sample;
+    const std::int32_t mixed = (own * scale + at * (32768 - scale) + (1 << 14)) >> 15;
+    sums.own += static_cast<Sum>(own * own);
+    sums.other += static_cast<Sum>(at * at);
+    sums.mixed += static_cast<Sum>(mixed * mixed);
+    sample = static_cast<std::int16_t>(std::clamp(mixed, -32768, 32767));
+}
+
+// Mixes other, stretched to length, into period; other's sample for k is
+// other[k * other_length / length], stepped along without a division. The stretched samples
+// are picked a block at a time, so that the mixing itself runs over whole blocks of a fixed
+// length, which the compiler turns into vector arithmetic.
+template <typename Sum>
+[[gnu::always_inline]] inline Energies mix_periods(std::int16_t* period, std::uint32_t length,
+                                                   const std::int16_t* other,
+                                                   std::uint32_t other_length, std::int32_t scale) {
     const std::uint32_t whole_step = other_length / length;
     const std::uint64_t part_step = other_length % length;
     std::uint32_t at_index = 0;
     std::uint64_t part = 0;
-    Sum own = 0, other_sum = 0, mixed_sum = 0;
-    for (std::uint32_t k = 0; k < length; ++k) {
-        const std::int32_t at = other[at_index];
-        const std::int32_t mixed = (period[k] * scale + at * (32768 - scale) + (1 << 14)) >> 15;
-        own += static_cast<Sum>(period[k] * period[k]);
-        other_sum += static_cast<Sum>(at * at);
-        mixed_sum += static_cast<Sum>(mixed * mixed);
-        period[k] = static_cast<std::int16_t>(std::clamp(mixed, -32768, 32767));
-        at_index += whole_step;
-        part += part_step;
-        if (part >= length) {
-            part -= length;
-            ++at_index;
+    Summed<Sum> sums;
+    constexpr std::uint32_t block = 16;
+    std::int32_t stretched[block];
+    for (std::uint32_t start = 0; start < length; start += block) {
+        const std::uint32_t count = std::min(block, length - start);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            stretched[k] = other[at_index];
+            at_index += whole_step;
+            part += part_step;
+            if (part >= length) {
+                part -= length;
+                ++at_index;
+            }
+        }
+        std::int16_t* const samples = period + start;
+        if (count == block) {
+            for (std::uint32_t k = 0; k < block; ++k) {
+                mix_sample(samples[k], stretched[k], scale, sums);
+            }
+        } else {
+            for (std::uint32_t k = 0; k < count; ++k) {
+                mix_sample(samples[k], stretched[k], scale, sums);
+            }
         }
     }
-    return {static_cast<double>(own), static_cast<double>(other_sum),
-            static_cast<double>(mixed_sum)};
+    return {static_cast<double>(sums.own), static_cast<double>(sums.other),
+            static_cast<double>(sums.mixed)};
+}
+
+WIDE_WHERE_AVAILABLE
+Energies mixed_periods(std::int16_t* period, std::uint32_t length, const std::int16_t* other,
+                       std::uint32_t other_length, std::int32_t scale) {
+    return length <= exact_integer_sums
+               ? mix_periods<std::int64_t>(period, length, other, other_length, scale)
+               : mix_periods<double>(period, length, other, other_length, scale);
+}
+
+// Samples times scale, in 1/32768ths, from 0 to 4 times 32768. A scale up to 2 keeps a sample
+// times the scale inside 32 bits; the greater ones need 64.
+WIDE_WHERE_AVAILABLE
+void scale_by(std::int16_t* samples, std::uint32_t count, std::int32_t scale) {
+    if (scale < 32768) {
+        scale_samples<scaled_down>(samples, count, static_cast<std::int16_t>(scale));
+    } else if (scale == 32768) {
+        return;  // (sample * 32768 + 16384) >> 15 is the sample
+    } else if (scale <= 2 * 32768) {
+        scale_samples<scaled<std::int32_t>>(samples, count, scale);
+    } else {
+        scale_samples<scaled<std::int64_t>>(samples, count, static_cast<std::int64_t>(scale));
+    }
 }
 
 }  // namespace
@@ -138,10 +197,7 @@ void mix_reduced_origin(SpeechEngine& engine, int i, std::int16_t* period, std::
     // cancel: the mix is brought back to the loudness between theirs.
     const float share = std::clamp(engine.text.stress.reduce_share, 0.0f, 1.0f);
     const std::int32_t scale = static_cast<std::int32_t>(std::lround(share * 32768.0f));
-    const Energies energies =
-        length <= exact_integer_sums
-            ? mix_periods<std::int64_t>(period, length, other, other_length, scale)
-            : mix_periods<double>(period, length, other, other_length, scale);
+    const Energies energies = mixed_periods(period, length, other, other_length, scale);
     const double wanted = share * std::sqrt(energies.own) + (1 - share) * std::sqrt(energies.other);
     if (energies.mixed > 0) {
         apply_gain(period, length, static_cast<float>(wanted / std::sqrt(energies.mixed)));
@@ -152,17 +208,8 @@ void apply_gain(std::int16_t* samples, std::uint32_t count, float gain) {
     if (gain == 1.0f) {
         return;
     }
-    // In 1/32768ths, so that the loop is integer arithmetic. A gain up to 2 keeps a sample
-    // times the scale inside 32 bits; the greater ones, up to 4, need 64.
+    // In 1/32768ths, so that the loop is integer arithmetic.
     const std::int32_t scale =
         static_cast<std::int32_t>(std::lround(std::clamp(gain, 0.0f, 4.0f) * 32768.0f));
-    if (scale < 32768) {
-        scale_samples<scaled_down>(samples, count, static_cast<std::int16_t>(scale));
-    } else if (scale == 32768) {
-        return;  // (sample * 32768 + 16384) >> 15 is the sample
-    } else if (scale <= 2 * 32768) {
-        scale_samples<scaled<std::int32_t>>(samples, count, scale);
-    } else {
-        scale_samples<scaled<std::int64_t>>(samples, count, static_cast<std::int64_t>(scale));
-    }
+    scale_by(samples, count, scale);
 }
