@@ -118,7 +118,7 @@ std::optional<RecoveryRecord> parse_recovery(std::string_view bytes) {
 
 bool write_recovery_file(const std::string& file, const RecoveryRecord& record) {
     FileReplacement replacement;
-    return begin_file_replacement(replacement, file) &&
+    return begin_file_replacement(replacement, file, 0600) &&
            set_file_replacement_mode(replacement, 0600) &&
            write_all_bytes(replacement.fd, recovery_header(record)) &&
            write_all_bytes(replacement.fd, record.text) && write_all_bytes(replacement.fd, "\n") &&

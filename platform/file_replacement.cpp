@@ -113,21 +113,6 @@ void sync_folder_of(const std::string& name) {
     }
 }
 
-mode_t current_umask() {
-    std::FILE* status = std::fopen("/proc/self/status", "re");
-    unsigned mask = 077;  // unknown: the strictest that still lets the user read their file
-    if (status != nullptr) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status) != nullptr) {
-            if (std::sscanf(line, "Umask: %o", &mask) == 1) {
-                break;
-            }
-        }
-        std::fclose(status);
-    }
-    return static_cast<mode_t>(mask & 0777);
-}
-
 std::string temporary_prefix(const std::string& target) {
     std::string tail = std::string(kOwnMark) + std::to_string(::getpid()) + "-";
     std::string base = base_name_of(target);
@@ -135,10 +120,11 @@ std::string temporary_prefix(const std::string& target) {
     return (fits ? "." + base + "." : std::string(".")) + tail;
 }
 
-int create_unique_file(const std::string& folder, std::string_view prefix, std::string& name) {
+int create_unique_file(const std::string& folder, std::string_view prefix, std::string& name,
+                       mode_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = folder + "/" + std::string(prefix) + random_name_letters();
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -146,26 +132,28 @@ int create_unique_file(const std::string& folder, std::string_view prefix, std::
     return -1;
 }
 
-bool begin_file_replacement(FileReplacement& file, const std::string& target) {
+bool begin_file_replacement(FileReplacement& file, const std::string& target,
+                            mode_t new_file_mode) {
     abandon_file_replacement(file);
     file.target = target;
     file.error = 0;
     file.replaces = false;
     struct stat old {};
-    mode_t mode = 0666 & ~current_umask();
     if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         file.replaces = true;
         file.old_owner = old.st_uid;
         file.old_group = old.st_gid;
-        mode = old.st_mode & 07777;
     }
+    // A new target's mode is the one the kernel gives a new file, umask taken off; an old
+    // one's is set while the file is still empty.
     errno = 0;
-    file.fd = create_unique_file(folder_of(target), temporary_prefix(target), file.temporary);
+    file.fd = create_unique_file(folder_of(target), temporary_prefix(target), file.temporary,
+                                 file.replaces ? 0600 : new_file_mode);
     if (file.fd < 0) {
         file.temporary.clear();
         return fail(file);
     }
-    return set_file_replacement_mode(file, mode);
+    return !file.replaces || set_file_replacement_mode(file, old.st_mode & 07777);
 }
 
 bool set_file_replacement_mode(FileReplacement& file, mode_t mode) {

@@ -10,9 +10,9 @@
 //
 // The new file is made beside the target as ".NAME.kivo-PID-RANDOM" (".kivo-PID-RANDOM" when
 // the name leaves no room), created O_CREAT|O_EXCL|O_NOFOLLOW, so an existing file or link is
-// never opened, with mode 0600 until the target's own mode is set, before the first byte. The
-// commit flushes it (unless told otherwise), gives it the old file's owner, renames it over the
-// target and flushes the folder.
+// never opened, with the mode a new file gets from the umask, or 0600 until an old target's own
+// mode is set, before the first byte. The commit flushes it (unless told otherwise), gives it
+// the old file's owner, renames it over the target and flushes the folder.
 
 #include <sys/types.h>
 
@@ -35,8 +35,9 @@ struct FileReplacement {
 };
 
 // Makes the new file beside target; the mode it will have is the old file's, else what the
-// umask leaves of 0666.
-bool begin_file_replacement(FileReplacement& file, const std::string& target);
+// umask leaves of new_file_mode.
+bool begin_file_replacement(FileReplacement& file, const std::string& target,
+                            mode_t new_file_mode = 0666);
 // The mode the file will have, when it is not the one begin chose.
 bool set_file_replacement_mode(FileReplacement& file, mode_t mode);
 
@@ -54,8 +55,9 @@ void abandon_file_replacement(FileReplacement& file);
 bool replace_file_with(const std::string& target, std::string_view bytes);
 
 // Creates "<prefix><RANDOM>" in folder for writing, never an existing name or a link, with mode
-// 0600; the descriptor, or -1 with errno set. name receives the full name.
-int create_unique_file(const std::string& folder, std::string_view prefix, std::string& name);
+// (less the umask); the descriptor, or -1 with errno set. name receives the full name.
+int create_unique_file(const std::string& folder, std::string_view prefix, std::string& name,
+                       mode_t mode = 0600);
 
 // Ten letters no one can guess, for a name of ours beside others' files.
 std::string random_name_letters();
@@ -76,5 +78,3 @@ std::string base_name_of(const std::string& name);
 bool write_all_bytes(int fd, std::string_view bytes);
 // Flushes the folder holding name, so that a rename in it is on disk.
 void sync_folder_of(const std::string& name);
-// The process's file-creation mask, read without changing it.
-mode_t current_umask();

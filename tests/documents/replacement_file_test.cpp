@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "platform/cp1251.h"
 #include "tests/support/temp_folder.h"
@@ -97,10 +99,13 @@ TEST(ReplacementFile, KeepsTheOldFilesPermissionsAndFollowsLinks) {
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path("link.txt")));
     EXPECT_EQ(read_file(real), "through the link");
 
-    mode_t mask = ::umask(022);
-    ASSERT_TRUE(write_in_chunks(folder.path("fresh.txt"), "new", 16));
-    ::umask(mask);
-    EXPECT_EQ(mode_of(folder.path("fresh.txt")), 0644u);
+    for (const auto& [umask, mode] : {std::pair{022u, 0644u}, {077u, 0600u}, {0u, 0666u}}) {
+        const std::string fresh = folder.path("fresh" + std::to_string(umask) + ".txt");
+        mode_t mask = ::umask(umask);
+        ASSERT_TRUE(write_in_chunks(fresh, "new", 16));
+        ::umask(mask);
+        EXPECT_EQ(mode_of(fresh), mode) << umask;
+    }
 }
 
 TEST(ReplacementFile, ANameThatFillsTheFolderEntryIsSavedToo) {
