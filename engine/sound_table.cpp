@@ -31,15 +31,15 @@ void index_rows(SpeechEngine& engine);
 // True the first time a file is reported; a full record of reports reports no more.
 bool first_report(SpeechEngine& engine, const char* name) {
     const std::uint32_t hash = name_hash(name, std::strlen(name));
-    const std::int32_t count = engine.sound.reported_sound_count;
-    const std::uint32_t* reported = engine.sound.reported_sounds;
+    const std::int32_t count = engine.reports.count;
+    const std::uint32_t* reported = engine.reports.sounds;
     // As many as the tables in force have sounds, whatever room the record has.
     const std::int32_t room = engine.sound.sound_rows + engine.sound.package_entry_limit;
     if (std::find(reported, reported + count, hash) != reported + count || count >= room) {
         return false;
     }
-    engine.sound.reported_sounds[count] = hash;
-    engine.sound.reported_sound_count = count + 1;
+    engine.reports.sounds[count] = hash;
+    engine.reports.count = count + 1;
     return true;
 }
 

@@ -97,9 +97,12 @@ struct SoundVoice {
     // Each sound table row's package entry + 1 (0: none), so that a render's fetches look no
     // name up; see index_package.
     std::int16_t row_entries[large_sound_table_size] = {};
+};
 
-    // Name hashes of the sound files already reported as refused or cut, so a bad file is
-    // reported once and not at every utterance.
-    std::uint32_t reported_sounds[large_sound_table_size + large_package_entries] = {};
-    std::int32_t reported_sound_count = 0;
+// Name hashes of the sound files already reported as refused or cut, so a bad file is
+// reported once and not at every utterance. A render writes it, so it is kept apart from
+// the voice's tables, which helper engines copy while another engine renders.
+struct SoundReports {
+    std::uint32_t sounds[large_sound_table_size + large_package_entries] = {};
+    std::int32_t count = 0;
 };

@@ -90,6 +90,7 @@ bool set_voice_folder(SpeechEngine& engine, const char* folder) {
 void share_voice(const SpeechEngine& loaded, SpeechEngine& engine) {
     share_voice_tables(loaded, engine);
     engine.wav_header = loaded.wav_header;
+    engine.reports = loaded.reports;
 }
 
 void share_voice_tables(const SpeechEngine& loaded, SpeechEngine& engine) {

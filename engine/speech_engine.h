@@ -85,6 +85,7 @@ public:
     SoundVoice sound;
     RenderSettings settings;
     RenderBuffers buffers;
+    SoundReports reports;
 
     WavHeader wav_header = {};
     char voice_folder[voice_folder_size] = {};  // relative voice names resolve here
@@ -109,15 +110,15 @@ void trace(const SpeechEngine& engine, const char* format, auto... values) {
 bool set_voice_folder(SpeechEngine& engine, const char* folder);
 
 // Gives engine the voice loaded into `loaded`, as if it had loaded the same folder: its
-// tables, sounds, settings and header are copied, and its sound store and stress lexicon are
+// tables, sounds, settings, header and the sound files it reported are copied, and its sound store and stress lexicon are
 // shared, since nothing changes them once they are loaded. A later load into either engine
 // makes new ones and leaves the other's alone. engine's buffers, trace and sound output stay
 // its own. No render may run on either engine meanwhile.
 void share_voice(const SpeechEngine& loaded, SpeechEngine& engine);
 
-// share_voice but for the header, which engine keeps: a render reads the tables and settings
-// and writes only its buffers, its plan and its header (the format of each sound it reads from
-// a file), so this may run while `loaded` renders.
+// share_voice but for the header and the reports, which engine keeps: a render reads the tables
+// and settings and writes only its buffers, its plan, its header (the format of each sound it
+// reads from a file) and its reports, so this may run while `loaded` renders.
 void share_voice_tables(const SpeechEngine& loaded, SpeechEngine& engine);
 
 void load_wav_header(SpeechEngine& engine, const char* path);

@@ -118,18 +118,20 @@ void render_utterances(SpeechEngine& engine, SpeechQueue& queue, AfterTake after
 }
 
 // The helper engines of one writing. Each copies the first engine's voice on its own thread
-// while the first engine renders (share_voice_tables), with the header that engine had before
-// it began, and starts rendering as soon as it is ready.
+// while the first engine renders (share_voice_tables), with the header and the reports that
+// engine had before it began, and starts rendering as soon as it is ready.
 struct Helpers {
     WavHeader header = {};
+    SoundReports reports;
     std::vector<std::jthread> threads;
 };
 
 // A helper's whole life; buffers it cannot have leave its utterances to the others.
-void run_helper(const SpeechEngine& engine, const WavHeader& header, SpeechQueue& queue) {
+void run_helper(const SpeechEngine& engine, const Helpers& helpers, SpeechQueue& queue) {
     const auto helper = std::make_unique<SpeechEngine>(nullptr, engine.voice_folder);
     share_voice_tables(engine, *helper);
-    helper->wav_header = header;
+    helper->wav_header = helpers.header;
+    helper->reports = helpers.reports;
     allocate_buffers(*helper);
     if (helper->buffers.samples) {
         render_utterances(*helper, queue, [](std::int64_t, const std::string&) {});
@@ -140,10 +142,11 @@ void run_helper(const SpeechEngine& engine, const WavHeader& header, SpeechQueue
 // share to the others.
 void start_helpers(Helpers& helpers, const SpeechEngine& engine, SpeechQueue& queue, int count) {
     helpers.header = engine.wav_header;
+    helpers.reports = engine.reports;
     for (int k = 0; k < count; ++k) {
         try {
-            helpers.threads.emplace_back([&engine, &header = helpers.header, &queue] {
-                run_helper(engine, header, queue);
+            helpers.threads.emplace_back([&engine, &helpers, &queue] {
+                run_helper(engine, helpers, queue);
             });
         } catch (const std::system_error&) {
             return;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -48,7 +51,7 @@ protected:
         WavStream out;
         EXPECT_TRUE(speech_to_wav(*engine, text, path, out, workers)) << wav_stream_error(out);
         EXPECT_EQ(engine->sound_output, &sound);
-        if (!default_voice) {
+        if (!default_voice && fixture_flags) {
             EXPECT_EQ(engine->settings.write_wav, 1) << "the voice's own flags are back";
             EXPECT_EQ(engine->settings.play, 1);
         }
@@ -79,6 +82,7 @@ protected:
     TempFolder scratch;
     TempFolder voice;
     bool default_voice = false;
+    bool fixture_flags = true;  // the fixture voice's own flags, checked after each writing
 };
 
 TEST_F(SpeechToWavTest, SeveralEnginesWriteTheBytesOfOne) {
@@ -97,6 +101,39 @@ TEST_F(SpeechToWavTest, SeveralEnginesWriteTheBytesOfOne) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(voice.path() / "render.wav"));
+}
+
+// Sound files shorter than their headers say are reported by the render that first reads them;
+// the helpers copy the voice while the first engine renders and records that.
+TEST_F(SpeechToWavTest, SeveralEnginesWriteTheBytesOfOneWhenSoundFilesAreCutShort) {
+    namespace fs = std::filesystem;
+    fixture_flags = false;
+    fs::copy(KIVO_SOURCE_VOICE_DIR, voice.path(), fs::copy_options::recursive);
+    std::ifstream settings_in(voice.path() / "osnova_kivo.txt");
+    std::vector<std::string> settings(std::istream_iterator<std::string>(settings_in), {});
+    settings_in.close();
+    ASSERT_GT(settings.size(), 4u);
+    settings[4] = "0";  // no package: each render reads the sound files it needs
+    settings[7] = "20";  // short utterances: the first is long enough to start the helpers
+    std::ofstream settings_out(voice.path() / "osnova_kivo.txt");
+    for (const std::string& token : settings) {
+        settings_out << token << "\n";
+    }
+    settings_out.close();
+    for (const auto& entry : fs::directory_iterator(voice.path() / "zvuci")) {
+        std::string bytes = read_file(entry.path());
+        ASSERT_GE(bytes.size(), 44u);
+        std::uint32_t data_size = 0;
+        std::memcpy(&data_size, bytes.data() + 40, 4);
+        data_size += 2;  // a sample more than the file holds
+        std::memcpy(bytes.data() + 40, &data_size, 4);
+        std::ofstream(entry.path(), std::ios::binary) << bytes;
+    }
+    const std::string text =
+        utf8_to_cp1251("Това е едно дълго изречение, което се чете на няколко части. Да.");
+    const std::string alone = speech(text, 1);
+    ASSERT_GT(alone.size(), 10000u);
+    EXPECT_EQ(speech(text, 4), alone);
 }
 
 // The default voice: its stress, numbers and intonation keep nothing from one utterance to the
