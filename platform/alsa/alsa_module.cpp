@@ -1,5 +1,7 @@
 // The entry point of alsa.so: the one symbol the module shows.
 
+#include <exception>
+
 #include "platform/alsa/alsa_sound_output.h"
 #include "platform/device_sound_output.h"
 #include "platform/module_build.h"
@@ -7,9 +9,15 @@
 
 namespace {
 
-SoundOutput* open_alsa(const char* device, const char* program) {
+// Nothing leaves the module as an exception: kivo-say carries a C++ runtime of its own. A
+// device that cannot be set up is no player: speech is not played.
+SoundOutput* open_alsa(const char* device, const char* program) noexcept {
     program_name = program;  // the module's own copy
-    return new AlsaSoundOutput(device);
+    try {
+        return new AlsaSoundOutput(device);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }
 
 bool alsa_failed(const SoundOutput& output) {
