@@ -7,8 +7,10 @@
 #include "engine/sound_table.h"
 
 // Every stressed and unstressed vowel's samples pass through the loops below; where the
-// processor has AVX2 they run on twice as many samples at a time.
-#if defined(__x86_64__)
+// processor has AVX2 they run on twice as many samples at a time. The choice is made while
+// the program is being linked at start, before ThreadSanitizer's runtime is up, which it does
+// not survive: its builds take the plain loops.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define WIDE_WHERE_AVAILABLE __attribute__((target_clones("avx2", "default")))
 #else
 #define WIDE_WHERE_AVAILABLE
