@@ -367,11 +367,11 @@ int main(int argc, char** argv) {
     const SayOptions& options = *parsed;
     if (options.help) {
         std::fputs(say_usage, stdout);
-        return 0;
+        return end_run(0);
     }
     if (options.version) {
         std::fputs("kivo-say " KIVO_VERSION "\n", stdout);
-        return 0;
+        return end_run(0);
     }
     TextSource text;
     BookText book;

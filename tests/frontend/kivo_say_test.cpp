@@ -80,6 +80,26 @@ protected:
     TempFolder voice;
 };
 
+// Output that cannot be written is an error however little there is: the usage, the version,
+// a plan.
+TEST_F(KivoSayTest, AStandardOutputThatCannotBeWrittenEndsWithStatusOne) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"--help", "kivo-say: cannot write to standard output\n"},
+        {"--version", "kivo-say: cannot write to standard output\n"},
+        {"--plan", "kivo-say: cannot write the plan\n"}};
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(arguments);
+        const fs::path err = scratch.path() / "full_stderr.txt";
+        const std::string command = "echo aaa | '" + std::string(KIVO_SAY_PATH) + "' --voice '" +
+                                    voice_dir().string() + "' " + arguments +
+                                    " > /dev/full 2> '" + err.string() + "'";
+        const int result = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(result));
+        EXPECT_EQ(WEXITSTATUS(result), 1);
+        EXPECT_EQ(read_file(err), message);
+    }
+}
+
 // Two utterances at utterance length 5: "аааааа" and ",бв".
 const std::string two_utterances_utf8 = "ААААаа,бВ";
 
